@@ -1,0 +1,105 @@
+// The DOS file, directory and drive services, as the programs see them.
+// Paths are DOS paths (drive letter, "\" or "/" separators); the host
+// implementation maps them through QELDRIVES. Tests may install a double.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/dos_attr.h"
+#include "platform/dos_error.h"
+#include "platform/dos_string.h"
+#include "platform/dos_time.h"
+
+namespace dos {
+
+using FileHandle = uint16_t;
+
+// Open modes: access in the low bits, sharing in bits 4 to 6.
+inline constexpr uint8_t kOpenRead = 0x00;
+inline constexpr uint8_t kOpenWrite = 0x01;
+inline constexpr uint8_t kOpenReadWrite = 0x02;
+inline constexpr uint8_t kDenyAll = 0x10;
+inline constexpr uint8_t kDenyWrite = 0x20;
+inline constexpr uint8_t kDenyRead = 0x30;
+inline constexpr uint8_t kDenyNone = 0x40;
+
+enum class SeekOrigin { kStart, kCurrent, kEnd };
+
+// Drive numbers: 0 is the current drive, 1 is A:, 2 is B: and so on.
+using DriveNumber = uint8_t;
+
+struct DiskFree {
+  uint16_t sectorsPerCluster = 0;
+  uint16_t bytesPerSector = 0;
+  uint32_t freeClusters = 0;
+  uint32_t totalClusters = 0;
+};
+
+// One directory entry found by a search.
+struct FoundFile {
+  std::string name;  // the host's name, long names included
+  DosAttr attr;
+  DosDateTime time;
+  uint32_t size = 0;
+};
+
+// The state of one search (find first / find next). Each caller keeps its
+// own, so any number of searches can be open at once.
+struct FindState {
+  FoundFile found;                  // the entry the last call delivered
+  std::vector<FoundFile> pending;   // entries still to come
+  std::size_t next = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual DosResult<FileHandle> Open(const DosPath& path, uint8_t mode) = 0;
+  // Creates the file, or truncates it when it exists; opened read/write.
+  virtual DosResult<FileHandle> Create(const DosPath& path, DosAttr attr) = 0;
+  virtual DosResult<uint32_t> Read(FileHandle handle, std::span<uint8_t> buffer) = 0;
+  virtual DosResult<uint32_t> Write(FileHandle handle, std::span<const uint8_t> data) = 0;
+  // Returns the new position from the start of the file.
+  virtual DosResult<uint32_t> Seek(FileHandle handle, int32_t offset, SeekOrigin origin) = 0;
+  virtual DosStatus Close(FileHandle handle) = 0;
+  virtual DosStatus Commit(FileHandle handle) = 0;
+  virtual DosResult<DosDateTime> GetFileTime(FileHandle handle) = 0;
+  virtual DosStatus SetFileTime(FileHandle handle, DosDateTime time) = 0;
+
+  virtual DosStatus Delete(const DosPath& path) = 0;
+  virtual DosResult<DosAttr> GetAttributes(const DosPath& path) = 0;
+  virtual DosStatus SetAttributes(const DosPath& path, DosAttr attr) = 0;
+
+  virtual DosStatus MakeDirectory(const DosPath& path) = 0;
+  virtual DosStatus RemoveDirectory(const DosPath& path) = 0;
+  // Changes the current directory of the path's drive; the current drive stays.
+  virtual DosStatus ChangeDirectory(const DosPath& path) = 0;
+  // The current directory of a drive without drive and leading "\" ("" at the root).
+  virtual DosResult<std::string> CurrentDirectory(DriveNumber drive) = 0;
+  // 1 is A:.
+  virtual DriveNumber CurrentDrive() = 0;
+  virtual DosStatus SetCurrentDrive(DriveNumber drive) = 0;
+  virtual bool DriveExists(DriveNumber drive) = 0;
+  virtual bool IsFloppy(DriveNumber drive) = 0;
+
+  // pattern: a path whose last component may hold * and ?; attrs: the search
+  // attributes (hidden, system, directory, volume label) besides normal files.
+  virtual DosStatus FindFirst(const DosPath& pattern, DosAttr attrs, FindState& state) = 0;
+  virtual DosStatus FindNext(FindState& state) = 0;
+
+  virtual DosResult<DiskFree> GetDiskFree(DriveNumber drive) = 0;
+};
+
+// The file system the programs use now.
+FileSystem& Files();
+// Installs another file system (a test double); nullptr puts the host one back.
+void SetFiles(FileSystem* files);
+
+// Size of an open file; the position is kept.
+DosResult<uint32_t> FileSizeOfHandle(FileHandle handle);
+
+}  // namespace dos

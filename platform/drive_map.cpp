@@ -1,0 +1,156 @@
+#include "platform/drive_map.h"
+
+#include <cctype>
+#include <charconv>
+#include <vector>
+
+namespace dos {
+namespace {
+
+std::string StripTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char sep) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(sep, start);
+    if (end == std::string_view::npos) end = text.size();
+    parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::optional<uint64_t> ParseBytes(std::string_view text) {
+  uint64_t multiplier = 1;
+  if (!text.empty()) {
+    char suffix = static_cast<char>(std::tolower(static_cast<unsigned char>(text.back())));
+    if (suffix == 'k') multiplier = 1024;
+    if (suffix == 'm') multiplier = 1024 * 1024;
+    if (multiplier != 1) text.remove_suffix(1);
+  }
+  uint64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value * multiplier;
+}
+
+std::string Malformed(std::string_view entry) {
+  return "QELDRIVES: malformed entry \"" + std::string(entry) + "\"";
+}
+
+// Converts the host rest "a/b" into DOS form "a\b".
+std::string HostRestToDos(std::string rest) {
+  for (char& c : rest)
+    if (c == '/') c = '\\';
+  return rest;
+}
+
+}  // namespace
+
+std::string DriveMap::Parse(std::string_view text) {
+  drives_ = {};
+  if (text.empty()) text = "C=/";
+  for (std::string_view entry : Split(text, ';')) {
+    if (entry.empty()) continue;
+    std::vector<std::string_view> words = Split(entry, ',');
+    std::string_view head = words[0];
+    if (head.size() < 3 || head[1] != '=' || !std::isalpha(static_cast<unsigned char>(head[0])))
+      return Malformed(entry);
+    std::string_view folder = head.substr(2);
+    if (folder.front() != '/') return Malformed(entry);
+    int index = std::toupper(static_cast<unsigned char>(head[0])) - 'A';
+    if (drives_[index]) return Malformed(entry);
+    Drive drive;
+    drive.hostRoot = StripTrailingSlashes(std::string(folder));
+    for (std::size_t i = 1; i < words.size(); ++i) {
+      std::string_view word = words[i];
+      if (word == "floppy") {
+        drive.floppy = true;
+      } else if (word.substr(0, 5) == "free=") {
+        drive.freeBytes = ParseBytes(word.substr(5));
+        if (!drive.freeBytes) return Malformed(entry);
+      } else {
+        return Malformed(entry);
+      }
+    }
+    drives_[index] = std::move(drive);
+  }
+  current_ = 2;
+  return {};
+}
+
+std::optional<std::pair<int, std::string>> DriveMap::Locate(const std::string& hostPath) const {
+  std::string path = StripTrailingSlashes(hostPath);
+  int best = -1;
+  std::size_t bestLength = 0;
+  for (int i = 0; i < 26; ++i) {
+    if (!drives_[i]) continue;
+    const std::string& root = drives_[i]->hostRoot;
+    bool inside = root == "/" ? path.front() == '/'
+                              : path.compare(0, root.size(), root) == 0 &&
+                                    (path.size() == root.size() || path[root.size()] == '/');
+    if (inside && (best < 0 || root.size() > bestLength)) {
+      best = i;
+      bestLength = root.size();
+    }
+  }
+  if (best < 0) return std::nullopt;
+  std::string rest = path.substr(std::min(bestLength, path.size()));
+  while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+  return std::make_pair(best, HostRestToDos(rest));
+}
+
+std::optional<std::string> DriveMap::ToDos(const std::string& hostPath) const {
+  auto located = Locate(hostPath);
+  if (!located) return std::nullopt;
+  std::string dos(1, static_cast<char>('A' + located->first));
+  return dos + ":\\" + located->second;
+}
+
+void DriveMap::AddProgramDrive(const std::string& hostProgramDir) {
+  if (hostProgramDir.empty() || Locate(hostProgramDir)) return;
+  for (int i = 25; i >= 0; --i) {
+    if (drives_[i]) continue;
+    Drive drive;
+    drive.hostRoot = StripTrailingSlashes(hostProgramDir);
+    drives_[i] = std::move(drive);
+    return;
+  }
+}
+
+void DriveMap::SetStart(const std::string& hostCurrentDir) {
+  auto located = hostCurrentDir.empty() ? std::nullopt : Locate(hostCurrentDir);
+  if (located) {
+    current_ = located->first;
+    drives_[current_]->currentDir = located->second;
+    return;
+  }
+  for (int i = 0; i < 26; ++i) {
+    if (drives_[i]) {
+      current_ = i;
+      drives_[i]->currentDir.clear();
+      return;
+    }
+  }
+}
+
+Drive* DriveMap::Get(int index) {
+  if (index < 0 || index >= 26 || !drives_[index]) return nullptr;
+  return &*drives_[index];
+}
+
+const Drive* DriveMap::Get(int index) const {
+  if (index < 0 || index >= 26 || !drives_[index]) return nullptr;
+  return &*drives_[index];
+}
+
+DriveMap& Drives() {
+  static DriveMap map;
+  return map;
+}
+
+}  // namespace dos

@@ -1,0 +1,50 @@
+// The drive table: which host folder each DOS drive letter stands for, the
+// current drive and every drive's current directory.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+struct Drive {
+  std::string hostRoot;     // absolute host folder, no trailing "/" (but "/")
+  bool floppy = false;
+  std::optional<uint64_t> freeBytes;  // free=N
+  std::string currentDir;   // DOS form below the root, "" or "DIR\SUB"
+};
+
+class DriveMap {
+ public:
+  // Parses a QELDRIVES text; empty means C=/. Returns an error message naming
+  // QELDRIVES and the bad entry, or an empty string.
+  std::string Parse(std::string_view text);
+  // When no drive holds the program's folder, maps it as the highest free
+  // letter (Z: unless Z is taken).
+  void AddProgramDrive(const std::string& hostProgramDir);
+  // The current drive becomes the one holding the host folder (longest match),
+  // its current directory the rest; otherwise the first drive at its root.
+  void SetStart(const std::string& hostCurrentDir);
+
+  // index 0 is A:.
+  Drive* Get(int index);
+  const Drive* Get(int index) const;
+  int Current() const { return current_; }
+  void SetCurrent(int index) { current_ = index; }
+
+  // The DOS form ("C:\DIR\SUB") of a host path inside a mapped drive, or none.
+  std::optional<std::string> ToDos(const std::string& hostPath) const;
+  // The drive index holding a host path (longest match) and the rest.
+  std::optional<std::pair<int, std::string>> Locate(const std::string& hostPath) const;
+
+ private:
+  std::array<std::optional<Drive>, 26> drives_;
+  int current_ = 2;
+};
+
+DriveMap& Drives();
+
+}  // namespace dos

@@ -1,0 +1,72 @@
+#include "platform/host_attributes.h"
+
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace dos {
+namespace {
+
+constexpr const char* kAttrName = "user.DOSATTRIB";
+constexpr uint8_t kStoredBits = DosAttr::kHidden | DosAttr::kSystem | DosAttr::kArchive;
+
+}  // namespace
+
+DosAttr HostAttributes(const std::string& hostPath, const struct stat& info) {
+  uint8_t bits = S_ISDIR(info.st_mode) ? DosAttr::kDirectory : DosAttr::kArchive;
+  char text[32] = {};
+  ssize_t length = getxattr(hostPath.c_str(), kAttrName, text, sizeof text - 1);
+  if (length > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text[length] = '\0';
+    unsigned long stored = std::strtoul(text + 2, nullptr, 16);
+    bits = static_cast<uint8_t>((bits & DosAttr::kDirectory) | (stored & kStoredBits));
+  }
+  if (!S_ISDIR(info.st_mode) && !(info.st_mode & S_IWUSR)) bits |= DosAttr::kReadOnly;
+  return DosAttr(bits);
+}
+
+bool SetHostAttributes(const std::string& hostPath, DosAttr attr) {
+  struct stat info;
+  if (stat(hostPath.c_str(), &info) != 0) return false;
+  mode_t mode = info.st_mode & 07777;
+  mode_t wanted = attr.ReadOnly() ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+  if (!S_ISDIR(info.st_mode) && wanted != mode && chmod(hostPath.c_str(), wanted) != 0)
+    return false;
+  char text[16];
+  int length = std::snprintf(text, sizeof text, "0x%x",
+                             attr.bits() & (kStoredBits | DosAttr::kReadOnly));
+  if (setxattr(hostPath.c_str(), kAttrName, text, static_cast<size_t>(length), 0) != 0) {
+    // Where the file system cannot hold the attribute, the file stays
+    // archive-only and nothing else changes.
+    if (errno != ENOTSUP && errno != EPERM) return false;
+  }
+  return true;
+}
+
+DosDateTime DosTimeFromHost(time_t seconds) {
+  struct tm local;
+  if (!localtime_r(&seconds, &local) || local.tm_year < 80) return DosDateTime::FromParts(0x21, 0);
+  int year = local.tm_year - 80;
+  if (year > 127) year = 127;
+  uint16_t date = static_cast<uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  uint16_t time =
+      static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+  return DosDateTime::FromParts(date, time);
+}
+
+time_t HostTimeFromDos(DosDateTime when) {
+  struct tm local = {};
+  local.tm_year = (when.date() >> 9) + 80;
+  local.tm_mon = ((when.date() >> 5) & 15) - 1;
+  local.tm_mday = when.date() & 31;
+  local.tm_hour = when.time() >> 11;
+  local.tm_min = (when.time() >> 5) & 63;
+  local.tm_sec = (when.time() & 31) * 2;
+  local.tm_isdst = -1;
+  return mktime(&local);
+}
+
+}  // namespace dos

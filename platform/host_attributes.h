@@ -1,0 +1,22 @@
+// DOS attributes and times of host files: read-only is the owner's write
+// permission; hidden, system and archive live in user.DOSATTRIB as "0x.."
+// text; DOS times are local time.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/dos_attr.h"
+#include "platform/dos_time.h"
+
+namespace dos {
+
+DosAttr HostAttributes(const std::string& hostPath, const struct stat& info);
+// Applies read-only, hidden, system and archive; false when the host refused.
+bool SetHostAttributes(const std::string& hostPath, DosAttr attr);
+
+DosDateTime DosTimeFromHost(time_t seconds);
+time_t HostTimeFromDos(DosDateTime time);
+
+}  // namespace dos

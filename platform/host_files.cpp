@@ -1,0 +1,379 @@
+// The DOS file services on the host, through the drive table.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cctype>
+#include <climits>
+#include <map>
+
+#include "platform/dos_files.h"
+#include "platform/drive_map.h"
+#include "platform/host_attributes.h"
+#include "platform/host_paths.h"
+
+namespace dos {
+namespace {
+
+struct OpenFile {
+  int fd = -1;
+  std::string host;
+};
+
+bool HostStat(const std::string& host, struct stat& info) {
+  return stat(host.c_str(), &info) == 0;
+}
+
+bool IsReadOnly(const struct stat& info) { return !(info.st_mode & S_IWUSR); }
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// Normal files always match a search; hidden, system and directory entries
+// only when their bit is among the search attributes.
+bool SearchAdmits(DosAttr searched, DosAttr attr) {
+  uint8_t special = attr.bits() & (DosAttr::kHidden | DosAttr::kSystem | DosAttr::kDirectory);
+  return (special & ~searched.bits()) == 0;
+}
+
+class HostFileSystem final : public FileSystem {
+ public:
+  DosResult<FileHandle> Open(const DosPath& path, uint8_t mode) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return DosResult<FileHandle>::Failure(resolved.error);
+    if (!resolved.value.exists || resolved.value.parts.empty())
+      return DosResult<FileHandle>::Failure(kFileNotFound);
+    struct stat info;
+    if (!HostStat(resolved.value.host, info)) return DosResult<FileHandle>::Failure(kFileNotFound);
+    if (S_ISDIR(info.st_mode)) return DosResult<FileHandle>::Failure(kAccessDenied);
+    uint8_t access = mode & 7;
+    if (access > kOpenReadWrite) return DosResult<FileHandle>::Failure(kInvalidAccess);
+    if (access != kOpenRead && IsReadOnly(info)) return DosResult<FileHandle>::Failure(kAccessDenied);
+    int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
+    return Adopt(open(resolved.value.host.c_str(), flags | O_CLOEXEC), resolved.value.host);
+  }
+
+  DosResult<FileHandle> Create(const DosPath& path, DosAttr attr) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return DosResult<FileHandle>::Failure(resolved.error);
+    if (resolved.value.parts.empty()) return DosResult<FileHandle>::Failure(kAccessDenied);
+    struct stat info;
+    if (resolved.value.exists && HostStat(resolved.value.host, info) &&
+        (S_ISDIR(info.st_mode) || IsReadOnly(info)))
+      return DosResult<FileHandle>::Failure(kAccessDenied);
+    int fd = open(resolved.value.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    auto handle = Adopt(fd, resolved.value.host);
+    if (handle.ok()) {
+      // The new file gets the attributes asked for, with archive; read-only
+      // is applied too, but this handle stays writable as DOS allows.
+      SetHostAttributes(resolved.value.host, attr.With(DosAttr::kArchive));
+    }
+    return handle;
+  }
+
+  DosResult<uint32_t> Read(FileHandle handle, std::span<uint8_t> buffer) override {
+    OpenFile* file = Find(handle);
+    if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+      ssize_t got = read(file->fd, buffer.data() + done, buffer.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return DosResult<uint32_t>::Failure(kAccessDenied);
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return static_cast<uint32_t>(done);
+  }
+
+  DosResult<uint32_t> Write(FileHandle handle, std::span<const uint8_t> data) override {
+    OpenFile* file = Find(handle);
+    if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    std::size_t done = 0;
+    while (done < data.size()) {
+      ssize_t put = write(file->fd, data.data() + done, data.size() - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0 && errno == ENOSPC) break;  // DOS reports a short count when the disk is full
+      if (put < 0) return DosResult<uint32_t>::Failure(kAccessDenied);
+      if (put == 0) break;
+      done += static_cast<std::size_t>(put);
+    }
+    return static_cast<uint32_t>(done);
+  }
+
+  DosResult<uint32_t> Seek(FileHandle handle, int32_t offset, SeekOrigin origin) override {
+    OpenFile* file = Find(handle);
+    if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    int whence = origin == SeekOrigin::kStart ? SEEK_SET : origin == SeekOrigin::kCurrent ? SEEK_CUR
+                                                                                           : SEEK_END;
+    off_t position = lseek(file->fd, offset, whence);
+    if (position < 0) return DosResult<uint32_t>::Failure(kSeekError);
+    if (position > static_cast<off_t>(UINT32_MAX)) return DosResult<uint32_t>::Failure(kSeekError);
+    return static_cast<uint32_t>(position);
+  }
+
+  DosStatus Close(FileHandle handle) override {
+    auto it = open_.find(handle);
+    if (it == open_.end()) return Failed(kInvalidHandle);
+    int result = close(it->second.fd);
+    open_.erase(it);
+    return result == 0 ? DosStatus{} : Failed(kAccessDenied);
+  }
+
+  DosStatus Commit(FileHandle handle) override {
+    OpenFile* file = Find(handle);
+    if (!file) return Failed(kInvalidHandle);
+    return fsync(file->fd) == 0 ? DosStatus{} : Failed(kWriteFault);
+  }
+
+  DosResult<DosDateTime> GetFileTime(FileHandle handle) override {
+    OpenFile* file = Find(handle);
+    struct stat info;
+    if (!file || fstat(file->fd, &info) != 0) return DosResult<DosDateTime>::Failure(kInvalidHandle);
+    return DosTimeFromHost(info.st_mtime);
+  }
+
+  DosStatus SetFileTime(FileHandle handle, DosDateTime time) override {
+    OpenFile* file = Find(handle);
+    if (!file) return Failed(kInvalidHandle);
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = HostTimeFromDos(time);
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    // The time must outlast later writes through this handle, as DOS keeps
+    // it until the close; pending writes have gone out by now (unbuffered).
+    return futimens(file->fd, times) == 0 ? DosStatus{} : Failed(kAccessDenied);
+  }
+
+  DosStatus Delete(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return Failed(resolved.error);
+    struct stat info;
+    if (!resolved.value.exists || !HostStat(resolved.value.host, info)) return Failed(kFileNotFound);
+    if (S_ISDIR(info.st_mode) || IsReadOnly(info)) return Failed(kAccessDenied);
+    return unlink(resolved.value.host.c_str()) == 0 ? DosStatus{}
+                                                    : Failed(DosErrorFromErrno(errno));
+  }
+
+  DosResult<DosAttr> GetAttributes(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return DosResult<DosAttr>::Failure(resolved.error);
+    struct stat info;
+    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
+      return DosResult<DosAttr>::Failure(kFileNotFound);
+    return HostAttributes(resolved.value.host, info);
+  }
+
+  DosStatus SetAttributes(const DosPath& path, DosAttr attr) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return Failed(resolved.error);
+    struct stat info;
+    if (!resolved.value.exists || !HostStat(resolved.value.host, info)) return Failed(kFileNotFound);
+    if (attr.Has(DosAttr::kVolumeLabel) || (attr.Directory() && !S_ISDIR(info.st_mode)))
+      return Failed(kAccessDenied);
+    return SetHostAttributes(resolved.value.host, attr.Without(DosAttr::kDirectory))
+               ? DosStatus{}
+               : Failed(kAccessDenied);
+  }
+
+  DosStatus MakeDirectory(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return Failed(resolved.error);
+    if (resolved.value.exists || resolved.value.parts.empty()) return Failed(kAccessDenied);
+    return mkdir(resolved.value.host.c_str(), 0777) == 0 ? DosStatus{}
+                                                          : Failed(DosErrorFromErrno(errno));
+  }
+
+  DosStatus RemoveDirectory(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return Failed(resolved.error);
+    struct stat info;
+    if (!resolved.value.exists || !HostStat(resolved.value.host, info) || !S_ISDIR(info.st_mode))
+      return Failed(kPathNotFound);
+    if (IsCurrentOfItsDrive(resolved.value)) return Failed(kRemoveCurrentDirectory);
+    if (resolved.value.parts.empty()) return Failed(kAccessDenied);
+    return rmdir(resolved.value.host.c_str()) == 0 ? DosStatus{} : Failed(kAccessDenied);
+  }
+
+  DosStatus ChangeDirectory(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return Failed(resolved.error);
+    struct stat info;
+    if (!resolved.value.exists || !HostStat(resolved.value.host, info) || !S_ISDIR(info.st_mode))
+      return Failed(kPathNotFound);
+    std::string current;
+    for (const std::string& part : resolved.value.parts) {
+      if (!current.empty()) current += '\\';
+      current += part;
+    }
+    Drives().Get(resolved.value.drive)->currentDir = current;
+    return {};
+  }
+
+  DosResult<std::string> CurrentDirectory(DriveNumber drive) override {
+    const Drive* d = Drives().Get(drive == 0 ? Drives().Current() : drive - 1);
+    if (!d) return DosResult<std::string>::Failure(kInvalidDrive);
+    return d->currentDir;
+  }
+
+  DriveNumber CurrentDrive() override { return static_cast<DriveNumber>(Drives().Current() + 1); }
+
+  DosStatus SetCurrentDrive(DriveNumber drive) override {
+    if (drive == 0 || !Drives().Get(drive - 1)) return Failed(kInvalidDrive);
+    Drives().SetCurrent(drive - 1);
+    return {};
+  }
+
+  bool DriveExists(DriveNumber drive) override { return drive > 0 && Drives().Get(drive - 1); }
+
+  bool IsFloppy(DriveNumber drive) override {
+    const Drive* d = drive > 0 ? Drives().Get(drive - 1) : nullptr;
+    return d && d->floppy;
+  }
+
+  DosStatus FindFirst(const DosPath& pattern, DosAttr attrs, FindState& state) override {
+    state = FindState{};
+    std::string mask;
+    auto folder = ResolveParent(pattern.view(), mask);
+    if (!folder.ok()) return Failed(folder.error);
+    if (mask.empty()) return Failed(kNoMoreFiles);
+    std::vector<FoundFile> found = ListFolder(folder.value, mask, attrs);
+    std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
+      return DotFirst(a.name, b.name);
+    });
+    state.pending = std::move(found);
+    return FindNext(state);
+  }
+
+  DosStatus FindNext(FindState& state) override {
+    if (state.next >= state.pending.size()) return Failed(kNoMoreFiles);
+    state.found = state.pending[state.next++];
+    return {};
+  }
+
+  DosResult<DiskFree> GetDiskFree(DriveNumber drive) override {
+    int index = drive == 0 ? Drives().Current() : drive - 1;
+    const Drive* d = Drives().Get(index);
+    if (!d) return DosResult<DiskFree>::Failure(kInvalidDrive);
+    struct statvfs fs;
+    if (statvfs(d->hostRoot.c_str(), &fs) != 0) return DosResult<DiskFree>::Failure(kDriveNotReady);
+    return CappedDiskFree(fs.f_bsize, static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize,
+                          static_cast<uint64_t>(fs.f_blocks) * fs.f_frsize, d->freeBytes);
+  }
+
+ private:
+  static DiskFree CappedDiskFree(uint64_t blockSize, uint64_t freeBytes, uint64_t totalBytes,
+                                 std::optional<uint64_t> configuredFree) {
+    uint64_t cluster = blockSize ? blockSize : 4096;
+    DiskFree result;
+    if (cluster % 512 == 0 && cluster / 512 <= 0xFFFF) {
+      result.bytesPerSector = 512;
+      result.sectorsPerCluster = static_cast<uint16_t>(cluster / 512);
+    } else {
+      result.bytesPerSector = static_cast<uint16_t>(std::min<uint64_t>(cluster, 0xFFFF));
+      result.sectorsPerCluster = 1;
+      cluster = result.bytesPerSector;
+    }
+    if (configuredFree) freeBytes = *configuredFree;
+    uint64_t cap = static_cast<uint64_t>(INT32_MAX) / cluster;  // free bytes stay below 2 GiB
+    uint64_t freeClusters = std::min(freeBytes / cluster, cap);
+    uint64_t totalClusters = std::max(std::min(totalBytes / cluster, cap), freeClusters);
+    result.freeClusters = static_cast<uint32_t>(freeClusters);
+    result.totalClusters = static_cast<uint32_t>(totalClusters);
+    return result;
+  }
+
+  // "." and ".." come first, as DOS lists them; the rest by name.
+  static bool DotFirst(const std::string& a, const std::string& b) {
+    bool dotA = a == "." || a == "..", dotB = b == "." || b == "..";
+    if (dotA != dotB) return dotA;
+    return a < b;
+  }
+
+  std::vector<FoundFile> ListFolder(const ResolvedPath& folder, const std::string& mask,
+                                    DosAttr attrs) {
+    std::vector<FoundFile> found;
+    if (attrs.bits() == DosAttr::kVolumeLabel) return found;  // no volume labels here
+    DIR* dir = opendir(folder.host.c_str());
+    if (!dir) return found;
+    bool root = folder.parts.empty();
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (root && (name == "." || name == "..")) continue;
+      if (!MatchesWildcard(mask, name) && !SameName(mask, name)) continue;
+      std::string host = folder.host + (folder.host.back() == '/' ? "" : "/") + name;
+      struct stat info;
+      if (!HostStat(host, info)) continue;
+      FoundFile file{name, HostAttributes(host, info), DosTimeFromHost(info.st_mtime),
+                     static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX))};
+      if (SearchAdmits(attrs, file.attr)) found.push_back(std::move(file));
+    }
+    closedir(dir);
+    return found;
+  }
+
+  bool IsCurrentOfItsDrive(const ResolvedPath& path) {
+    const Drive* d = Drives().Get(path.drive);
+    std::vector<std::string> current;
+    std::string text = d->currentDir;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\\', start);
+      if (end == std::string::npos) end = text.size();
+      current.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return current == path.parts;
+  }
+
+  DosResult<FileHandle> Adopt(int fd, const std::string& host) {
+    if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
+    if (open_.size() >= 250) {
+      close(fd);
+      return DosResult<FileHandle>::Failure(kTooManyOpenFiles);
+    }
+    FileHandle handle = 5;  // 0 to 4 are the standard handles
+    while (open_.count(handle)) ++handle;
+    open_[handle] = OpenFile{fd, host};
+    return handle;
+  }
+
+  OpenFile* Find(FileHandle handle) {
+    auto it = open_.find(handle);
+    return it == open_.end() ? nullptr : &it->second;
+  }
+
+  std::map<FileHandle, OpenFile> open_;
+};
+
+FileSystem*& Installed() {
+  static FileSystem* files = nullptr;
+  return files;
+}
+
+}  // namespace
+
+FileSystem& Files() {
+  static HostFileSystem host;
+  return Installed() ? *Installed() : host;
+}
+
+void SetFiles(FileSystem* files) { Installed() = files; }
+
+DosResult<uint32_t> FileSizeOfHandle(FileHandle handle) {
+  FileSystem& files = Files();
+  auto here = files.Seek(handle, 0, SeekOrigin::kCurrent);
+  if (!here.ok()) return here;
+  auto end = files.Seek(handle, 0, SeekOrigin::kEnd);
+  files.Seek(handle, static_cast<int32_t>(here.value), SeekOrigin::kStart);
+  return end;
+}
+
+}  // namespace dos

@@ -1,0 +1,194 @@
+#include "platform/host_paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cctype>
+
+#include "platform/drive_map.h"
+
+namespace dos {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+std::string JoinHost(const std::string& root, const std::vector<std::string>& parts,
+                     std::size_t count) {
+  std::string host = root;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (host.empty() || host.back() != '/') host += '/';
+    host += parts[i];
+  }
+  return host;
+}
+
+void AppendComponents(std::string_view text, std::vector<std::string>& parts) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsSeparator(text[i])) ++i;
+    std::size_t start = i;
+    while (i < text.size() && !IsSeparator(text[i])) ++i;
+    std::string_view part = text.substr(start, i - start);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.emplace_back(part);
+  }
+}
+
+// The host name of `name` inside `folder`: the exact name when it exists,
+// otherwise the one entry matching without regard to case.
+bool FindEntry(const std::string& folder, std::string& name) {
+  struct stat info;
+  std::string exact = folder + (folder.back() == '/' ? "" : "/") + name;
+  if (lstat(exact.c_str(), &info) == 0) return true;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* entry = readdir(dir)) {
+    if (SameIgnoringCase(entry->d_name, name)) {
+      name = entry->d_name;
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+bool IsHostDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+DosResult<ResolvedPath> ParseDosPath(std::string_view dosPath) {
+  if (dosPath.empty()) return DosResult<ResolvedPath>::Failure(kPathNotFound);
+  ResolvedPath result;
+  DriveMap& drives = Drives();
+  result.drive = drives.Current();
+  if (dosPath.size() >= 2 && dosPath[1] == ':') {
+    result.drive = std::toupper(static_cast<unsigned char>(dosPath[0])) - 'A';
+    dosPath.remove_prefix(2);
+  }
+  const Drive* drive = drives.Get(result.drive);
+  if (!drive) return DosResult<ResolvedPath>::Failure(kInvalidDrive);
+  if (dosPath.empty() || !IsSeparator(dosPath.front()))
+    AppendComponents(drive->currentDir, result.parts);
+  AppendComponents(dosPath, result.parts);
+  result.host = JoinHost(drive->hostRoot, result.parts, result.parts.size());
+  return result;
+}
+
+DosResult<ResolvedPath> ResolveDosPath(std::string_view dosPath) {
+  DosResult<ResolvedPath> parsed = ParseDosPath(dosPath);
+  if (!parsed.ok()) return parsed;
+  ResolvedPath& path = parsed.value;
+  const Drive* drive = Drives().Get(path.drive);
+  if (!IsHostDirectory(drive->hostRoot)) return DosResult<ResolvedPath>::Failure(kDriveNotReady);
+  std::string folder = drive->hostRoot;
+  path.exists = true;
+  for (std::size_t i = 0; i < path.parts.size(); ++i) {
+    bool last = i + 1 == path.parts.size();
+    if (!FindEntry(folder, path.parts[i])) {
+      if (!last) return DosResult<ResolvedPath>::Failure(kPathNotFound);
+      path.exists = false;
+    }
+    folder = JoinHost(folder, {path.parts[i]}, 1);
+    if (!last && !IsHostDirectory(folder)) return DosResult<ResolvedPath>::Failure(kPathNotFound);
+  }
+  path.host = folder;
+  return parsed;
+}
+
+DosResult<ResolvedPath> ResolveParent(std::string_view dosPath, std::string& lastComponent) {
+  std::size_t cut = dosPath.find_last_of("\\/");
+  std::string_view folder;
+  if (cut == std::string_view::npos) {
+    bool hasDrive = dosPath.size() >= 2 && dosPath[1] == ':';
+    folder = hasDrive ? dosPath.substr(0, 2) : std::string_view(".");
+    lastComponent = std::string(dosPath.substr(hasDrive ? 2 : 0));
+  } else {
+    folder = dosPath.substr(0, cut + 1);
+    lastComponent = std::string(dosPath.substr(cut + 1));
+  }
+  DosResult<ResolvedPath> parent = ResolveDosPath(folder);
+  if (parent.ok() && (!parent.value.exists || !IsHostDirectory(parent.value.host)))
+    return DosResult<ResolvedPath>::Failure(kPathNotFound);
+  return parent;
+}
+
+std::string DosFormOf(const ResolvedPath& path) {
+  std::string text(1, static_cast<char>('A' + path.drive));
+  text += ":\\";
+  for (std::size_t i = 0; i < path.parts.size(); ++i) {
+    if (i) text += '\\';
+    text += path.parts[i];
+  }
+  return text;
+}
+
+bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  if (!pattern.empty() && pattern.back() == '.' && pattern.find('.') == pattern.size() - 1) {
+    // "NAME." and "*." match names without an extension.
+    if (name.find('.') != std::string_view::npos && name != "." && name != "..") return false;
+    pattern.remove_suffix(1);
+  }
+  // Iterative glob: * any run, ? one character.
+  std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' ||
+                               std::tolower(static_cast<unsigned char>(pattern[p])) ==
+                                   std::tolower(static_cast<unsigned char>(name[n])))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?' || pattern[p] == '.'))
+    ++p;
+  return p == pattern.size();
+}
+
+ErrorCode DosErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ENOTEMPTY:
+    case EEXIST: return kAccessDenied;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case ENOMEM: return kNotEnoughMemory;
+    case EBADF: return kInvalidHandle;
+    case ENOSPC: return kWriteFault;
+    case EIO: return kReadFault;
+    default: return kGeneralFailure;
+  }
+}
+
+}  // namespace dos

@@ -1,0 +1,42 @@
+// Resolving DOS paths to host paths through the drive table: components are
+// matched without regard to case (an exact match first), "." and ".." are
+// resolved at the DOS level, so no path leaves its drive's folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_error.h"
+
+namespace dos {
+
+struct ResolvedPath {
+  int drive = 0;                    // 0 is A:
+  std::vector<std::string> parts;   // components below the drive root, host case
+  std::string host;                 // the host path
+  bool exists = false;              // the last component exists on the host
+};
+
+// Splits "X:\A\B" into drive and components, relative to the drive's current
+// directory. Errors: 15 for a drive that is not mapped, 3 for an empty path.
+DosResult<ResolvedPath> ParseDosPath(std::string_view dosPath);
+
+// Resolves every component against the host. A missing directory on the way
+// is 3; a missing last component is not an error (exists is false).
+DosResult<ResolvedPath> ResolveDosPath(std::string_view dosPath);
+
+// Resolves the folder of a search pattern and returns the last component (the
+// pattern) separately.
+DosResult<ResolvedPath> ResolveParent(std::string_view dosPath, std::string& lastComponent);
+
+// DOS form of a resolved path: "C:\A\B".
+std::string DosFormOf(const ResolvedPath& path);
+
+// Case-insensitive match of a name against a DOS wildcard pattern.
+bool MatchesWildcard(std::string_view pattern, std::string_view name);
+
+// Maps an errno value onto a DOS error code.
+ErrorCode DosErrorFromErrno(int error);
+
+}  // namespace dos
