@@ -1,0 +1,39 @@
+// Little-endian byte strings for building archive fixtures from their layouts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qeltest {
+
+class Bytes {
+ public:
+  Bytes& U8(uint32_t v) {
+    text_ += static_cast<char>(v & 0xFF);
+    return *this;
+  }
+  Bytes& U16(uint32_t v) { return U8(v).U8(v >> 8); }
+  Bytes& U32(uint32_t v) { return U16(v).U16(v >> 16); }
+  Bytes& Text(std::string_view t) {
+    text_ += t;
+    return *this;
+  }
+  // A text in a field of n bytes, NUL-padded (cut when longer).
+  Bytes& Field(std::string_view t, std::size_t n) {
+    text_ += std::string(t.substr(0, n)) + std::string(n - std::min(n, t.size()), '\0');
+    return *this;
+  }
+  Bytes& Zeros(std::size_t n) { return Text(std::string(n, '\0')); }
+  Bytes& Fill(std::size_t n, char c) { return Text(std::string(n, c)); }
+  Bytes& Put(const Bytes& more) { return Text(more.str()); }
+
+  std::size_t size() const { return text_.size(); }
+  const std::string& str() const { return text_; }
+  operator std::string() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace qeltest

@@ -1,0 +1,50 @@
+// Test helpers: write an archive into a temporary machine and list it
+// through the reader's public interface.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/arc_reader.h"
+#include "tests/testkit/temp_machine.h"
+
+namespace qeltest {
+
+// More entries than any fixture holds: a walk that reaches it did not end.
+inline constexpr std::size_t kWalkLimit = 100000;
+
+struct Listing {
+  bool opened = false;
+  uint8_t format = 0;
+  std::vector<qel::ArcEntry> entries;
+  bool ended = true;  // false when the walk ran into kWalkLimit
+};
+
+// Opens the DOS path, walks to the end and closes.
+Listing ListArchive(const std::string& dosPath);
+
+// Writes the bytes as C:\NAME in the machine and lists them.
+Listing ListBytes(const TempMachine& machine, const std::string& name, const std::string& bytes);
+
+// Puts the reader's options back to their defaults.
+void ResetArcOptions();
+
+// A machine with C: in a temporary folder and the reader started afresh.
+class ArchiveTest : public ::testing::Test {
+ protected:
+  ArchiveTest() {
+    ResetArcOptions();
+    qel::ArcReaderInit();
+  }
+  ~ArchiveTest() override { ResetArcOptions(); }
+
+  Listing List(const std::string& name, const std::string& bytes) {
+    return ListBytes(machine_, name, bytes);
+  }
+
+  TempMachine machine_;
+};
+
+}  // namespace qeltest

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "archive/arc_time.h"
+#include "tests/archive/listing.h"
+#include "tests/archive/samples.h"
+
+namespace qeltest {
+namespace {
+
+class LzhTest : public ArchiveTest {};
+
+TEST_F(LzhTest, LevelsZeroAndOneSplitTheStoredName) {
+  for (int level : {0, 1}) {
+    std::string lzh =
+        Lzh({{.level = level, .name = "a.txt", .data = "abc"},
+             {.level = level, .method = "-lh5-", .name = "docs\\ReadMe.txt", .data = "zz"}});
+    Listing l = List("X.LZH", lzh);
+    ASSERT_EQ(l.entries.size(), 2u) << level;
+    EXPECT_EQ(l.format, 4);
+    EXPECT_EQ(l.entries[0].EntryCode, 200);
+    EXPECT_EQ(l.entries[0].Name, "A.TXT");
+    EXPECT_EQ(l.entries[0].Path, "");
+    EXPECT_EQ(l.entries[0].DateTime.packed(), kSampleDosTime);
+    EXPECT_EQ(l.entries[0].Attr, 0x20);
+    EXPECT_EQ(l.entries[1].EntryCode, 207);
+    EXPECT_EQ(l.entries[1].Name, "README.TXT");
+    EXPECT_EQ(l.entries[1].Path, "DOCS\\");
+    EXPECT_EQ(l.entries[1].OrigSize, 2);
+    EXPECT_EQ(l.entries[1].HeaderPos + l.entries[1].EntryLength,
+              static_cast<int32_t>(lzh.size()) - 1);
+  }
+}
+
+// LHA writers keep a level-1 directory in an extended header, and directory
+// entries have an empty base name.
+TEST_F(LzhTest, LevelOneDirectoryComesFromItsExtendedHeader) {
+  Listing l = List("X.LZH",
+                   Lzh({{.level = 1, .name = "A.TXT", .data = "a"},
+                        {.level = 1, .method = "-lhd-", .directory = "docs\xFF"},
+                        {.level = 1, .name = "ReadMe.txt", .directory = "docs\xFF", .data = "x"}}));
+  ASSERT_EQ(l.entries.size(), 3u);
+  EXPECT_EQ(l.entries[0].Path, "");
+  EXPECT_EQ(l.entries[1].EntryCode, 249);
+  EXPECT_EQ(l.entries[1].Name, "");
+  EXPECT_EQ(l.entries[1].Path, "DOCS\\");
+  EXPECT_EQ(l.entries[2].Name, "README.TXT");
+  EXPECT_EQ(l.entries[2].Path, "DOCS\\");
+}
+
+TEST_F(LzhTest, LevelTwoFindsNameAndDirectoryByType) {
+  struct Case {
+    bool crcFirst;
+    std::string directory;
+    std::string path;
+  } cases[] = {{true, "docs\xFFsub\xFF", "docs\\sub\\"},
+               {false, "docs", "docs"},
+               {true, "", ""},
+               {false, "A\xFF", "A\\"}};
+  for (const Case& c : cases) {
+    Listing l = List("X.LZH", Lzh({{.level = 2,
+                                    .name = "MixedCase.Txt",
+                                    .directory = c.directory,
+                                    .data = "abc",
+                                    .time = 315532800 + 28800 + 3600,
+                                    .crcHeaderFirst = c.crcFirst}}));
+    ASSERT_EQ(l.entries.size(), 1u) << c.path;
+    EXPECT_EQ(l.entries[0].Name, "MixedCase.Tx");
+    EXPECT_EQ(l.entries[0].Path, c.path);
+    EXPECT_EQ(l.entries[0].DateTime.packed(), 0x00210000u);  // 1980-01-01 00:00 local
+  }
+}
+
+TEST_F(LzhTest, LevelTwoHeaderIsSteppedByItsFullSize) {
+  LzhMember big{
+      .level = 2, .name = "BIG.TXT", .directory = std::string(300, 'd') + "\xFF", .data = "a"};
+  std::string lzh = Lzh({big, {.level = 2, .name = "NEXT.TXT", .data = "b"}});
+  Listing l = List("X.LZH", lzh);
+  ASSERT_EQ(l.entries.size(), 2u);
+  EXPECT_GE(l.entries[0].EntryLength, 256 + 1);
+  EXPECT_EQ(l.entries[0].Name, "BIG.TXT");
+  EXPECT_EQ(l.entries[1].Name, "NEXT.TXT");
+}
+
+TEST_F(LzhTest, MethodIdSelectsTheEntryCode) {
+  const std::pair<const char*, int> cases[] = {{"-lh0-", 200}, {"-lh1-", 201}, {"-lh2-", 204},
+                                               {"-lh3-", 205}, {"-lh4-", 206}, {"-lh5-", 207},
+                                               {"-lz4-", 202}, {"-lz5-", 203}, {"-lzs-", 249},
+                                               {"-lhd-", 249}, {"-lh7-", 249}, {"-pm0-", -1}};
+  for (auto [method, code] : cases) {
+    std::string lzh = Lzh({{.level = 0, .name = "A.TXT", .data = "abc"},
+                           {.level = 0, .method = method, .name = "B.TXT", .data = "b"}});
+    Listing l = List("X.LZH", lzh);
+    ASSERT_TRUE(l.opened) << method;
+    if (code < 0) {
+      EXPECT_EQ(l.entries.size(), 1u) << method;
+    } else {
+      ASSERT_EQ(l.entries.size(), 2u) << method;
+      EXPECT_EQ(l.entries[1].EntryCode, code) << method;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qeltest
