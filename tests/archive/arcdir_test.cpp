@@ -1,0 +1,64 @@
+// ARCDIR as users run it: command line, output lines and exit statuses.
+#include <gtest/gtest.h>
+
+#include "tests/archive/programs.h"
+#include "tests/archive/samples.h"
+
+namespace qeltest {
+namespace {
+
+TEST(ArcdirTest, PrintsFormatThenOneEscapedLinePerEntry) {
+  TempMachine machine;
+  machine.WriteFile("A.ZIP", Zip({{"DIR/R\x81.TXT", "hello", 8, "", "tab\there"}}, "back\\slash"));
+  Output o = RunArcdir(machine, "'C:\\A.ZIP'");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out,
+            "format\t2\n"
+            "58\tDIR\\\tR\\x9A.TXT\t5\t5\t5D965B88\t00\t0\t45\t0\t\n"
+            "88\tDIR\\\tR\\x9A.TXT\t5\t5\t5D965B88\t20\t45\t64\t0\ttab\\x09here\n"
+            "99\t\t\t0\t0\t00000000\t00\t109\t32\t0\tback\\slash\n");
+}
+
+TEST(ArcdirTest, SwitchesSetTheReaderOptions) {
+  TempMachine machine;
+  std::string zip = Zip({{"A.TXT", "a"}, {"B.TXT", "b"}});
+  machine.WriteFile("A.ZIP", zip);
+  machine.WriteFile("A.TXT", zip);
+  machine.WriteFile("A.EXE", std::string(5000, 'M') + zip);
+  machine.WriteFile("A.LBR", LbrSlotBytes({.sectors = 1}).Fill(128, 'x'));
+  struct Case {
+    std::string arguments;
+    int status;
+    std::size_t entries;
+  } cases[] = {{"C:\\\\A.ZIP", 0, 5},
+               {"/nocentral C:\\\\A.ZIP", 0, 2},
+               {"C:\\\\A.TXT", 1, 0},
+               {"/ANY C:\\\\A.TXT", 0, 5},
+               {"C:\\\\A.EXE", 1, 0},
+               {"/Sfx C:\\\\A.EXE", 0, 5},
+               {"C:\\\\A.LBR", 0, 1},
+               {"/NOLBR C:\\\\A.LBR", 1, 0},
+               {"/ANY /SFX /NOCENTRAL C:\\\\A.EXE", 0, 2}};
+  for (const Case& c : cases) {
+    Output o = RunArcdir(machine, c.arguments);
+    EXPECT_EQ(o.status, c.status) << c.arguments;
+    EXPECT_EQ(ArcdirEntries(o.out).size(), c.entries) << c.arguments;
+    std::string message = c.status == 1 ? "Not a recognised archive\n" : "";
+    EXPECT_EQ(o.err, message) << c.arguments;
+  }
+}
+
+TEST(ArcdirTest, UsageErrorsEndWithStatusTwo) {
+  TempMachine machine;
+  machine.WriteFile("A.ZIP", Zip({{"A.TXT", "a"}, {"B.TXT", "b"}}));
+  for (const char* arguments : {"", "/NOCENTRAL", "/X C:\\\\A.ZIP", "C:\\\\A.ZIP C:\\\\A.ZIP"}) {
+    Output o = RunArcdir(machine, arguments);
+    EXPECT_EQ(o.status, 2) << arguments;
+    EXPECT_EQ(o.out, "") << arguments;
+    EXPECT_NE(o.err.find("ARCDIR"), std::string::npos) << arguments;
+  }
+  EXPECT_EQ(RunArcdir(machine, "C:\\\\MISSING.ZIP").status, 1);
+}
+
+}  // namespace
+}  // namespace qeltest
