@@ -58,7 +58,10 @@ std::string SlotName(std::span<const uint8_t> s) {
   while (last > first && static_cast<uint8_t>(name[last - 1]) <= 32) --last;
   std::string result(name.substr(first, last - first));
   std::string_view extension = TextOf(s.subspan(kExtension, kExtensionField));
-  if (extension != "   ") result += "." + std::string(extension);
+  if (extension != "   ") {
+    result += '.';
+    result.append(extension);
+  }
   return result;
 }
 
