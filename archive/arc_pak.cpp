@@ -95,9 +95,9 @@ bool ReadArcPakEntry(ArcState& arc, ArcEntry& entry) {
   if (h[0] == kMemberMark && h[kMethod] != 0) return ReadMember(arc, h, got, entry);
   if (h[0] == kMemberMark) {
     // Past the end marker 1A 00 to the extended records, if any.
-    int64_t past = int64_t{arc.nextHeaderPos} + kEndMarkerSize;
+    int64_t past = int64_t{arc.NextHeaderPos} + kEndMarkerSize;
     if (past > INT32_MAX) return false;
-    arc.nextHeaderPos = static_cast<int32_t>(past);
+    arc.NextHeaderPos = static_cast<int32_t>(past);
   }
   return ReadRecord(arc, entry);
 }

@@ -49,7 +49,7 @@ bool Fail() {
 
 bool Opened(uint8_t format, int32_t firstHeader = 0) {
   Arc().format = format;
-  Arc().nextHeaderPos = firstHeader;
+  Arc().NextHeaderPos = firstHeader;
   Arc().file.Seek(0);
   return true;
 }
@@ -69,7 +69,7 @@ void ArcReaderInit() {
   ArcState& arc = Arc();
   arc.file.Close();
   arc.format = kNoFormat;
-  arc.nextHeaderPos = 0;
+  arc.NextHeaderPos = 0;
   CurrentTimeZone() = ParseTimeZone(dos::GetEnv("TZ"));
 }
 
@@ -77,7 +77,7 @@ bool ArcOpen(std::string_view path) {
   ArcState& arc = Arc();
   arc.file.Close();  // a caller that forgot ArcClose must not leak the file
   arc.format = kNoFormat;
-  arc.nextHeaderPos = 0;
+  arc.NextHeaderPos = 0;
   arc.dwcIndex = 0;
   arc.dwcCount = 0;
   arc.lbrSlots = 0;
@@ -134,7 +134,7 @@ void ArcClose() {
   ArcState& arc = Arc();
   arc.file.Close();
   arc.format = kNoFormat;
-  arc.nextHeaderPos = 0;
+  arc.NextHeaderPos = 0;
 }
 
 }  // namespace qel

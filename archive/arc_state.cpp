@@ -30,14 +30,14 @@ bool ReadField(ArcState& arc, uint32_t n, std::string& text) {
 
 bool SkipBytes(ArcState& arc, uint32_t n) { return arc.file.Skip(n); }
 
-bool SeekNextHeader(ArcState& arc) { return arc.file.Seek(arc.nextHeaderPos); }
+bool SeekNextHeader(ArcState& arc) { return arc.file.Seek(arc.NextHeaderPos); }
 
 bool StepBy(ArcState& arc, ArcEntry& entry, int64_t length) {
-  int64_t next = int64_t{arc.nextHeaderPos} + length;
+  int64_t next = int64_t{arc.NextHeaderPos} + length;
   if (length <= 0 || next > INT32_MAX) return false;
-  entry.HeaderPos = arc.nextHeaderPos;
+  entry.HeaderPos = arc.NextHeaderPos;
   entry.EntryLength = static_cast<int32_t>(length);
-  arc.nextHeaderPos = static_cast<int32_t>(next);
+  arc.NextHeaderPos = static_cast<int32_t>(next);
   return true;
 }
 

@@ -32,7 +32,7 @@ enum FormatNumber : uint8_t {
 struct ArcState {
   ByteSource file;
   uint8_t format = kNoFormat;
-  int32_t nextHeaderPos = 0;
+  int32_t NextHeaderPos = 0;
   uint16_t dwcIndex = 0;
   uint16_t dwcCount = 0;
   int32_t lbrSlots = 0;  // wider than 16 bits: a table of 8,192 sectors or more must not wrap

@@ -54,8 +54,8 @@ TimeZone ParseTimeZone(std::string_view tz) {
   // one that does not convert.
   if (!ParseHours(collected, hours) || hours * kHour > INT32_MAX || hours * kHour < INT32_MIN)
     return zone;
-  zone.offset = static_cast<int32_t>(hours * kHour);
-  zone.daylight = !rest.empty();
+  zone.TzOffset = static_cast<int32_t>(hours * kHour);
+  zone.TzDaylight = !rest.empty();
   return zone;
 }
 
@@ -66,7 +66,7 @@ TimeZone& CurrentTimeZone() {
 
 dos::DosDateTime DosTimeFromUnix(int32_t seconds) {
   const TimeZone& zone = CurrentTimeZone();
-  int64_t t = int64_t{seconds} - zone.offset - (zone.daylight ? kHour : 0);
+  int64_t t = int64_t{seconds} - zone.TzOffset - (zone.TzDaylight ? kHour : 0);
   if (t < kDosEpoch) return dos::DosDateTime(0);
   int year = 1970;
   while (t >= (IsLeap(year) ? 366 : 365) * kDay) t -= (IsLeap(year++) ? 366 : 365) * kDay;

@@ -10,8 +10,8 @@
 namespace qel {
 
 struct TimeZone {
-  int32_t offset = 28800;  // seconds west of universal time
-  bool daylight = true;
+  int32_t TzOffset = 28800;  // seconds west of universal time
+  bool TzDaylight = true;    // a daylight zone name follows the offset
 };
 
 // The zone a TZ value such as EST5EDT or CET-1 gives; defaults where the

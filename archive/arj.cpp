@@ -105,7 +105,7 @@ bool ReadArjEntry(ArcState& arc, ArcEntry& entry) {
 
   // The CRC follows the basic header wherever the texts ended.
   int64_t extended = 0;
-  if (!arc.file.Seek(int64_t{arc.nextHeaderPos} + kIdSizeFields + basicSize) ||
+  if (!arc.file.Seek(int64_t{arc.NextHeaderPos} + kIdSizeFields + basicSize) ||
       !SkipExtendedHeaders(arc, extended))
     return false;
   if (!StepBy(arc, entry, kIdSizeFields + basicSize + extended + packed)) return false;

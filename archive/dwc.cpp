@@ -57,7 +57,7 @@ bool FindDirectory(ArcState& arc) {
   int64_t start = end - (int64_t{t[kEntrySize]} * count + Le16(t, kTrailerLength));
   // A directory at offset 0 would make every later call look like the first.
   if (start <= 0 || !arc.file.Seek(start)) return false;
-  arc.nextHeaderPos = static_cast<int32_t>(start);
+  arc.NextHeaderPos = static_cast<int32_t>(start);
   arc.dwcCount = static_cast<uint16_t>(count);
   arc.dwcIndex = 1;
   return true;
@@ -67,7 +67,7 @@ bool FindDirectory(ArcState& arc) {
 
 bool ReadDwcEntry(ArcState& arc, ArcEntry& entry) {
   entry = ArcEntry{};
-  if (arc.nextHeaderPos == 0 && !FindDirectory(arc)) return false;
+  if (arc.NextHeaderPos == 0 && !FindDirectory(arc)) return false;
   if (arc.dwcIndex > arc.dwcCount) return false;
   std::array<uint8_t, kEntryRead> e;
   if (!arc.file.ReadExact(e)) return false;

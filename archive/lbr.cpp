@@ -77,12 +77,12 @@ bool ReadLbrEntry(ArcState& arc, ArcEntry& entry) {
   entry = ArcEntry{};
   std::array<uint8_t, kSlotSize> s;
   for (;;) {
-    if (arc.nextHeaderPos != 0) {
+    if (arc.NextHeaderPos != 0) {
       if (--arc.lbrSlots < 0) return false;  // the table is exhausted
       if (!SeekNextHeader(arc)) return false;
     }
     if (!arc.file.ReadExact(s)) return false;
-    if (arc.nextHeaderPos == 0) {
+    if (arc.NextHeaderPos == 0) {
       if (s[kStatus] != 0 || Le16(s, kIndex) != 0 || Le16(s, kLength) == 0) {
         arc.lbrSlots = 0;
         return false;
@@ -93,7 +93,7 @@ bool ReadLbrEntry(ArcState& arc, ArcEntry& entry) {
       entry.EntryCode = kMemberCode;
     }
     if (s[kStatus] == 0) break;
-    arc.nextHeaderPos += kSlotSize;  // a deleted or free slot
+    arc.NextHeaderPos += kSlotSize;  // a deleted or free slot
   }
   bool table = entry.EntryCode == kTableCode;
   entry.Name = SlotName(s);

@@ -124,7 +124,7 @@ bool ReadLevel01(ArcState& arc, std::span<const uint8_t> h, ArcEntry& entry) {
     // chain starts with the size field that closes the base header.
     std::array<uint8_t, kExtendedRead> r;
     std::span<const uint8_t> area;
-    if (arc.file.Seek(int64_t{arc.nextHeaderPos} + baseEnd - kExtSizeField) &&
+    if (arc.file.Seek(int64_t{arc.NextHeaderPos} + baseEnd - kExtSizeField) &&
         ReadExtendedArea(arc, int64_t{packed} + kExtSizeField, r, area)) {
       ExtendedNames names = FindExtendedNames(area);
       if (name.empty()) name = names.name;

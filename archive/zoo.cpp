@@ -82,16 +82,16 @@ bool ReadComment(ArcState& arc, int32_t position, uint16_t length, ArcEntry& ent
 
 bool ReadZooEntry(ArcState& arc, ArcEntry& entry) {
   entry = ArcEntry{};
-  if (arc.nextHeaderPos == 0) {
+  if (arc.NextHeaderPos == 0) {
     std::array<uint8_t, kArchiveHeaderRead> a;
     if (!arc.file.ReadExact(a) || !HasTag(a, kArchiveTag)) return false;
-    arc.nextHeaderPos = Le32(a, kFirstEntry);
+    arc.NextHeaderPos = Le32(a, kFirstEntry);
   }
   std::array<uint8_t, kEntryRead> h;
   if (!SeekNextHeader(arc) || !arc.file.ReadExact(h) || !HasTag(h, 0)) return false;
   int32_t next = Le32(h, kNext);
   // 0 ends the chain; a pointer back (or to itself) would never end it.
-  if (next == 0 || !StepBy(arc, entry, int64_t{next} - arc.nextHeaderPos)) return false;
+  if (next == 0 || !StepBy(arc, entry, int64_t{next} - arc.NextHeaderPos)) return false;
 
   uint8_t method = h[kMethod];
   entry.EntryCode =

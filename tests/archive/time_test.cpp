@@ -23,8 +23,8 @@ TEST(TimeZoneTest, ReadsOffsetAndDaylightFromTz) {
       {"ABC1DEFGHIJKLMN2", 3600, true}};  // only 15 characters are read
   for (auto [tz, offset, daylight] : cases) {
     TimeZone zone = ParseTimeZone(tz);
-    EXPECT_EQ(zone.offset, offset) << tz;
-    EXPECT_EQ(zone.daylight, daylight) << tz;
+    EXPECT_EQ(zone.TzOffset, offset) << tz;
+    EXPECT_EQ(zone.TzDaylight, daylight) << tz;
   }
 }
 
@@ -33,12 +33,12 @@ TEST(TimeZoneTest, ReaderInitTakesTzFromTheEnvironment) {
   options.environment = {"TZ=CET-1"};
   qeltest::TempMachine machine(options);
   ArcReaderInit();
-  EXPECT_EQ(CurrentTimeZone().offset, -3600);
-  EXPECT_FALSE(CurrentTimeZone().daylight);
+  EXPECT_EQ(CurrentTimeZone().TzOffset, -3600);
+  EXPECT_FALSE(CurrentTimeZone().TzDaylight);
   qeltest::TempMachine bare;
   ArcReaderInit();
-  EXPECT_EQ(CurrentTimeZone().offset, 28800);
-  EXPECT_TRUE(CurrentTimeZone().daylight);
+  EXPECT_EQ(CurrentTimeZone().TzOffset, 28800);
+  EXPECT_TRUE(CurrentTimeZone().TzDaylight);
 }
 
 uint32_t Packed(int year, int month, int day, int hour, int minute, int second) {
