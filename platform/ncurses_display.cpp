@@ -157,6 +157,7 @@ std::string OpenTerminal(Screen& screen) {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
+  typeahead(-1);  // keys waiting must not cut a repaint short
   static TerminalDisplay terminal;
   display = &terminal;
   drawn = &screen;

@@ -15,14 +15,15 @@ using qeltest::ScreenDump;
 using qeltest::TmuxSession;
 
 // Cells of rows first..last as the dump has them and as the terminal shows
-// them; a blank is compared by its background only.
+// them, `offset` rows further down; a blank is compared by its background.
 void ExpectShown(const std::vector<std::vector<qeltest::TerminalCell>>& shown,
-                 const ScreenDump& dump, int first, int last, const std::string& what) {
-  ASSERT_GE(static_cast<int>(shown.size()), last) << what;
+                 const ScreenDump& dump, int first, int last, const std::string& what,
+                 int offset = 0) {
+  ASSERT_GE(static_cast<int>(shown.size()), last + offset) << what;
   int wrong = 0;
   for (int row = first; row <= last; ++row)
     for (int column = 1; column <= dump.columns && wrong < 5; ++column) {
-      const qeltest::TerminalCell& cell = shown[row - 1][column - 1];
+      const qeltest::TerminalCell& cell = shown[row + offset - 1][column - 1];
       char32_t ch = dump.Char(row, column);
       uint8_t attr = dump.Attr(row, column);
       bool same = ch == U' ' ? cell.ch == U' ' && (cell.attr & 0x70) == (attr & 0x70)
@@ -73,15 +74,17 @@ class TmuxTest : public ::testing::TestWithParam<const char*> {
   qeltest::TempMachine machine;
 };
 
-// The status screen while it is drawn, keys read from the terminal, and the
-// screen left behind after a fatal end.
+// The status screen while it is drawn, keys read from the terminal, the
+// terminal handed to a child and taken back, and the screen left behind
+// after a fatal end.
 TEST_P(TmuxTest, DrawsTheStatusScreenWhereTheDumpSays) {
   TmuxSession tmux(AsFromAShell({STATUS_PROBE}), Environment(), machine.root(), GetParam());
   ASSERT_TRUE(tmux.WaitForText("ready")) << tmux.Text();
   tmux.SendKeys("Up");
-  tmux.SendKeys("x", true);
-  ASSERT_TRUE(tmux.WaitForText("key 78 2D")) << tmux.Text();
+  tmux.SendKeys("c", true);
+  ASSERT_TRUE(tmux.WaitForText("key 63 2E")) << tmux.Text();
   EXPECT_NE(tmux.Text().find("key 00 48"), std::string::npos) << tmux.Text();
+  EXPECT_EQ(tmux.Text().find("a child"), std::string::npos) << "the child's screen stays behind";
   auto live = tmux.Capture();
   tmux.SendKeys("Escape");
   ASSERT_TRUE(tmux.WaitForText("[exit 255]")) << tmux.Text();
@@ -89,10 +92,11 @@ TEST_P(TmuxTest, DrawsTheStatusScreenWhereTheDumpSays) {
   ASSERT_EQ(dump.rows, 25);
   EXPECT_EQ(dump.Text(19, 1, 11), "Probe ended");
   ExpectShown(live, dump, 1, 18, "while drawn");
-  // Left in the terminal: the status screen, the message and the keys on
-  // rows 20 and 21, the prompt below them.
-  ExpectShown(tmux.Capture(), dump, 1, 21, "after the end");
-  EXPECT_EQ(PromptRow(tmux), 22);
+  // Left in the terminal: the child's line first, then the status screen,
+  // the message and the keys on rows 20 and 21, the prompt below them.
+  EXPECT_EQ(tmux.Text().find("a child on the whole screen"), 0u) << tmux.Text();
+  ExpectShown(tmux.Capture(), dump, 1, 21, "after the end", 1);
+  EXPECT_EQ(PromptRow(tmux), 23);
 }
 
 // QEL itself: the status screen and its stop at the first step stay in the
