@@ -86,6 +86,11 @@ TerminalDisplay* display = nullptr;
 const Screen* drawn = nullptr;
 volatile std::sig_atomic_t resized = 0;
 
+bool Capable(const char* capability) {
+  char* value = tigetstr(const_cast<char*>(capability));
+  return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
 void UseUtf8Locale() {
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -148,7 +153,15 @@ namespace detail {
 
 std::string OpenTerminal(Screen& screen) {
   UseUtf8Locale();
-  if (!newterm(nullptr, stdout, stdin)) return "";  // not a terminal ncurses knows: draw nothing
+  // A terminal ncurses does not know, or one that cannot place the cursor,
+  // is no screen to draw on: the program runs as without a terminal.
+  SCREEN* terminal = newterm(nullptr, stdout, stdin);
+  if (!terminal) return "";
+  if (!Capable("cup")) {
+    endwin();
+    delscreen(terminal);
+    return "";
+  }
   if (LINES < 24 || COLS < Screen::kColumns) {
     endwin();
     return "The screen needs a terminal of at least 80 columns and 24 rows";
@@ -158,21 +171,20 @@ std::string OpenTerminal(Screen& screen) {
   nonl();
   intrflush(stdscr, FALSE);
   typeahead(-1);  // keys waiting must not cut a repaint short
-  static TerminalDisplay terminal;
-  display = &terminal;
+  static TerminalDisplay drawer;
+  display = &drawer;
   drawn = &screen;
-  terminal.Open();
+  drawer.Open();
   screen.Reset(LINES);
-  screen.SetObserver(&terminal);
-  terminal.Repaint(screen);
+  screen.SetObserver(&drawer);
+  drawer.Repaint(screen);
   return "";
 }
 
 void CloseTerminal(const Screen& screen) {
   if (!display) return;
   const_cast<Screen&>(screen).SetObserver(nullptr);
-  bool ownScreen = tigetstr(const_cast<char*>("rmcup")) != nullptr &&
-                   tigetstr(const_cast<char*>("rmcup")) != reinterpret_cast<char*>(-1);
+  bool ownScreen = Capable("rmcup");
   bool sixteen = display->sixteen_;
   if (!display->suspended_) endwin();
   display = nullptr;

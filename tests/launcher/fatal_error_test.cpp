@@ -89,6 +89,19 @@ TEST_F(FatalErrorTest, FreesTheEnvironmentCopyAndMakesTheMasterCurrent) {
   EXPECT_EQ(Dump().Text(25, 1, 5), "freed");
 }
 
+TEST_F(FatalErrorTest, NoEnvironmentBlockStopsTheStart) {
+  machine = std::make_unique<qeltest::TempMachine>(Machine("400k"));
+  EXPECT_EXIT(
+      {
+        dos::MasterEnvironment() = dos::EnvBlock();
+        RecordLaunchState();
+      },
+      ::testing::ExitedWithCode(255), "");
+  qeltest::ScreenDump dump = Dump();
+  EXPECT_EQ(dump.Text(19, 1, 36), "Unable to obtain master environment ");
+  EXPECT_EQ(dump.Attr(19, 1), 0x0C);
+}
+
 TEST_F(FatalErrorTest, TheNormalEndPutsTheScreenBackAsConfigured) {
   struct Case {
     bool restoreScreen;
