@@ -30,11 +30,14 @@ class TerminalDisplay : public ScreenObserver {
   void Open() {
     if (has_colors()) {
       start_color();
-      sixteen_ = COLORS >= 16 && COLOR_PAIRS > 128;
+      // Pair 0 cannot be set like the others: it is light grey on black.
+      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+      sixteen_ = COLORS >= 16 && COLOR_PAIRS >= 128;
       for (int bg = 0; bg < 8; ++bg)
         for (int fg = 0; fg < (sixteen_ ? 16 : 8); ++fg)
-          init_pair(static_cast<short>(Pair(static_cast<uint8_t>(bg << 4 | fg))),
-                    static_cast<short>(kCursesColor[fg & 7] + (fg & 8)), kCursesColor[bg]);
+          if (int pair = Pair(static_cast<uint8_t>(bg << 4 | fg)))
+            init_pair(static_cast<short>(pair), static_cast<short>(kCursesColor[fg & 7] + (fg & 8)),
+                      kCursesColor[bg]);
     }
   }
 
@@ -57,9 +60,12 @@ class TerminalDisplay : public ScreenObserver {
   bool sixteen_ = false;
 
  private:
+  // Light grey on black is pair 0; the others fill 1 to 63 (or 127), so
+  // that a terminal with 64 pairs has room for all.
   int Pair(uint8_t attr) const {
-    int fg = attr & (sixteen_ ? 0x0F : 0x07), bg = (attr >> 4) & 7;
-    return 1 + bg * (sixteen_ ? 16 : 8) + fg;
+    int colours = sixteen_ ? 16 : 8;
+    int fg = attr & (colours - 1), bg = (attr >> 4) & 7;
+    return bg * colours + (fg ^ 7);
   }
 
   void DrawRow(const Screen& screen, int row) {

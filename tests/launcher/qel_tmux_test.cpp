@@ -92,6 +92,13 @@ TEST_P(TmuxTest, DrawsTheStatusScreenWhereTheDumpSays) {
   ASSERT_EQ(dump.rows, 25);
   EXPECT_EQ(dump.Text(19, 1, 11), "Probe ended");
   ExpectShown(live, dump, 1, 18, "while drawn");
+  ExpectShown(live, dump, 20, 21, "while drawn");
+  // Row 19 had the marker the message then covered: white on grey, the
+  // colour pair a terminal of 8 colours counts last.
+  for (int column = 1; column <= 5; ++column) {
+    EXPECT_EQ(live[18][column - 1].ch, U"ready"[column - 1]);
+    EXPECT_EQ(live[18][column - 1].attr, 0x7F);
+  }
   // Left in the terminal: the child's line first, then the status screen,
   // the message and the keys on rows 20 and 21, the prompt below them.
   EXPECT_EQ(tmux.Text().find("a child on the whole screen"), 0u) << tmux.Text();

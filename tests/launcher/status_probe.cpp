@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   qel::ShowNotApplicable(qel::kDecompressLine);
   qel::ShowStepStatus(qel::kBackupDeleteLine, "Backup & Delete", 0x0A);
   qel::ShowStepStatus(qel::kCompressingLine, "Done (errorlevel 2)", 0x0E);
-  dos::TheScreen().WriteText(19, 1, "ready", 0x70);
+  dos::TheScreen().WriteText(19, 1, "ready", 0x7F);
   for (int row = 20;; ++row) {
     auto key = dos::ReadKey();
     if (!key || key->ch == 27) break;
