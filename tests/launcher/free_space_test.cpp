@@ -158,7 +158,7 @@ TEST_F(FreeSpaceCheckTest, DriveLettersInEitherCase) {
 }
 
 TEST_F(FreeSpaceCheckTest, AnSqzDirectoryBlockTakesOneCluster) {
-  std::string sqz = "HLSQZ\x01\x00\x00";
+  std::string sqz("HLSQZ\x01\x00\x00", 8);
   // A directory block: type 6, W = 6 + path length, then six more bytes and the path.
   std::string path = "SUB";
   sqz += '\x06';
