@@ -133,6 +133,7 @@ DecodedKey DecodeEscape(std::string_view bytes, bool final) {
 
 DecodedKey DecodeUtf8Char(std::string_view bytes, bool final) {
   uint8_t lead = static_cast<uint8_t>(bytes[0]);
+  if (lead < 0xC0 || lead >= 0xF8) return Ignored(1);
   std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
   if (bytes.size() < length) return final ? Ignored(bytes.size()) : Incomplete();
   std::size_t at = 0;
