@@ -16,8 +16,6 @@ namespace {
 
 }  // namespace
 
-void ReadProductConfiguration() { NotBuilt(kParsingIniLine, "Reading QEL.INI"); }
-void CheckFreeSpace() { NotBuilt(kCalculatingSpaceLine, "The free-space check"); }
 void UnpackProductArchive() { NotBuilt(kDecompressLine, "Unpacking"); }
 void ClearArchiveAttributes() { NotBuilt(kBackupDeleteLine, "Clearing archive attributes"); }
 void BackupAndDeleteArchive() { NotBuilt(kBackupDeleteLine, "Backing up the archive"); }

@@ -1,5 +1,6 @@
 #include "launcher/start_up.h"
 
+#include "archive/arc_reader.h"
 #include "fileutil/console.h"
 #include "launcher/fatal_error.h"
 #include "launcher/launch_state.h"
@@ -13,6 +14,7 @@
 namespace qel {
 
 void StartLauncher() {
+  ArcReaderInit();  // reads TZ once for the whole run
   // Memory requests that cannot be met are the requester's to go without:
   // the heap answers them with an empty block and nothing ends.
   SwapExecSwitches() = {.emsAllowed = true, .xmsAllowed = true};

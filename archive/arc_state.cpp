@@ -1,0 +1,44 @@
+#include "archive/arc_state.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qel {
+
+ArcState& Arc() {
+  static ArcState state;
+  return state;
+}
+
+std::string_view BeforeNul(std::span<const uint8_t> b) {
+  auto nul = std::find(b.begin(), b.end(), uint8_t{0});
+  if (nul == b.end()) return {};
+  return TextOf(b.first(static_cast<std::size_t>(nul - b.begin())));
+}
+
+bool ReadField(ArcState& arc, uint32_t n, std::string& text) {
+  constexpr uint32_t kFieldMax = 255;
+  text.clear();
+  if (n == 0) return true;
+  std::array<uint8_t, kFieldMax> bytes;
+  uint32_t want = n < kFieldMax ? n : kFieldMax;
+  int64_t got = arc.file.Read(std::span(bytes).first(want));
+  if (got <= 0) return false;
+  text.assign(TextOf(std::span(bytes).first(static_cast<std::size_t>(got))));
+  return SkipBytes(arc, n - want);
+}
+
+bool SkipBytes(ArcState& arc, uint32_t n) { return arc.file.Skip(n); }
+
+bool SeekNextHeader(ArcState& arc) { return arc.file.Seek(arc.nextHeaderPos); }
+
+bool StepBy(ArcState& arc, ArcEntry& entry, int64_t length) {
+  int64_t next = int64_t{arc.nextHeaderPos} + length;
+  if (length <= 0 || next > INT32_MAX) return false;
+  entry.HeaderPos = arc.nextHeaderPos;
+  entry.EntryLength = static_cast<int32_t>(length);
+  arc.nextHeaderPos = static_cast<int32_t>(next);
+  return true;
+}
+
+}  // namespace qel
