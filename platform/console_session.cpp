@@ -86,7 +86,7 @@ namespace {
 void OnEndSignal(int) {
   if (!ProgramEnding()) ExitProgram(255);
 }
-void OnInterrupt(int) {}
+void Ignore(int) {}
 void OnResize(int) { NoteTerminalResized(); }
 
 void Handle(int signal, void (*handler)(int), int flags) {
@@ -102,8 +102,10 @@ void Handle(int signal, void (*handler)(int), int flags) {
 void InstallSignalHandlers() {
   Handle(SIGTERM, OnEndSignal, 0);
   Handle(SIGHUP, OnEndSignal, 0);
-  // A handler, not SIG_IGN: children get the default back when they start.
-  Handle(SIGINT, OnInterrupt, SA_RESTART);
+  Handle(SIGINT, Ignore, SA_RESTART);
+  // A reader of our output that went away must not keep the screen from
+  // being handed back or the exit status from being ours.
+  Handle(SIGPIPE, Ignore, SA_RESTART);
   Handle(SIGWINCH, OnResize, 0);
 }
 

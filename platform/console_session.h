@@ -14,7 +14,8 @@ namespace dos::detail {
 std::string StartConsole(const std::vector<std::string>& environment, bool useTerminal);
 
 // SIGTERM and SIGHUP end the program as a fatal error does; SIGINT is the
-// launcher's own (Ctrl-C never ends it); a resized terminal is repainted.
+// launcher's own (Ctrl-C never ends it), SIGPIPE too; a resized terminal is
+// repainted. Handlers, not SIG_IGN, so that children start with the defaults.
 void InstallSignalHandlers();
 
 }  // namespace dos::detail
