@@ -16,6 +16,7 @@
 #include "platform/drive_map.h"
 #include "platform/host_attributes.h"
 #include "platform/host_paths.h"
+#include "platform/host_search.h"
 
 namespace dos {
 namespace {
@@ -28,20 +29,6 @@ struct OpenFile {
 bool HostStat(const std::string& host, struct stat& info) { return stat(host.c_str(), &info) == 0; }
 
 bool IsReadOnly(const struct stat& info) { return !(info.st_mode & S_IWUSR); }
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-// Normal files always match a search; hidden, system and directory entries
-// only when their bit is among the search attributes.
-bool SearchAdmits(DosAttr searched, DosAttr attr) {
-  uint8_t special = attr.bits() & (DosAttr::kHidden | DosAttr::kSystem | DosAttr::kDirectory);
-  return (special & ~searched.bits()) == 0;
-}
 
 class HostFileSystem final : public FileSystem {
  public:
@@ -247,10 +234,7 @@ class HostFileSystem final : public FileSystem {
     auto folder = ResolveParent(pattern.view(), mask);
     if (!folder.ok()) return Failed(folder.error);
     if (mask.empty()) return Failed(kNoMoreFiles);
-    std::vector<FoundFile> found = ListFolder(folder.value, mask, attrs);
-    std::sort(found.begin(), found.end(),
-              [](const FoundFile& a, const FoundFile& b) { return DotFirst(a.name, b.name); });
-    state.pending = std::move(found);
+    state.pending = ListMatches(folder.value, mask, attrs);
     return FindNext(state);
   }
 
@@ -271,35 +255,6 @@ class HostFileSystem final : public FileSystem {
   }
 
  private:
-  // "." and ".." come first, as DOS lists them; the rest by name.
-  static bool DotFirst(const std::string& a, const std::string& b) {
-    bool dotA = a == "." || a == "..", dotB = b == "." || b == "..";
-    if (dotA != dotB) return dotA;
-    return a < b;
-  }
-
-  std::vector<FoundFile> ListFolder(const ResolvedPath& folder, const std::string& mask,
-                                    DosAttr attrs) {
-    std::vector<FoundFile> found;
-    if (attrs.bits() == DosAttr::kVolumeLabel) return found;  // no volume labels here
-    DIR* dir = opendir(folder.host.c_str());
-    if (!dir) return found;
-    bool root = folder.parts.empty();
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (root && (name == "." || name == "..")) continue;
-      if (!MatchesWildcard(mask, name) && !SameName(mask, name)) continue;
-      std::string host = folder.host + (folder.host.back() == '/' ? "" : "/") + name;
-      struct stat info;
-      if (!HostStat(host, info)) continue;
-      FoundFile file{name, HostAttributes(host, info), DosTimeFromHost(info.st_mtime),
-                     static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX))};
-      if (SearchAdmits(attrs, file.attr)) found.push_back(std::move(file));
-    }
-    closedir(dir);
-    return found;
-  }
-
   bool IsCurrentOfItsDrive(const ResolvedPath& path) {
     const Drive* d = Drives().Get(path.drive);
     std::vector<std::string> current;
