@@ -49,8 +49,8 @@ struct FoundFile {
 // The state of one search (find first / find next). Each caller keeps its
 // own, so any number of searches can be open at once.
 struct FindState {
-  FoundFile found;                  // the entry the last call delivered
-  std::vector<FoundFile> pending;   // entries still to come
+  FoundFile found;                 // the entry the last call delivered
+  std::vector<FoundFile> pending;  // entries still to come
   std::size_t next = 0;
 };
 

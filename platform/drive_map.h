@@ -11,10 +11,10 @@
 namespace dos {
 
 struct Drive {
-  std::string hostRoot;     // absolute host folder, no trailing "/" (but "/")
+  std::string hostRoot;  // absolute host folder, no trailing "/" (but "/")
   bool floppy = false;
   std::optional<uint64_t> freeBytes;  // free=N
-  std::string currentDir;   // DOS form below the root, "" or "DIR\SUB"
+  std::string currentDir;             // DOS form below the root, "" or "DIR\SUB"
 };
 
 class DriveMap {

@@ -156,8 +156,8 @@ std::string HostListFromDos(std::string_view dosValue, char separator) {
     std::size_t end = dosValue.find(';', start);
     if (end == std::string_view::npos) end = dosValue.size();
     std::string_view part = dosValue.substr(start, end - start);
-    auto parsed = part.empty() ? DosResult<ResolvedPath>::Failure(kPathNotFound)
-                               : ResolveDosPath(part);
+    auto parsed =
+        part.empty() ? DosResult<ResolvedPath>::Failure(kPathNotFound) : ResolveDosPath(part);
     if (parsed.ok()) {
       if (!host.empty()) host += separator ? separator : ';';
       host += parsed.value.host;
@@ -197,8 +197,8 @@ void BuildMasterEnvironment(const std::vector<std::string>& hostEnvironment,
     if (eq == std::string::npos || eq == 0) continue;
     std::string name = entry.substr(0, eq);
     if (name == "COMSPEC") hasComspec = true;
-    bool translated = std::find(std::begin(kTranslated), std::end(kTranslated), name) !=
-                      std::end(kTranslated);
+    bool translated =
+        std::find(std::begin(kTranslated), std::end(kTranslated), name) != std::end(kTranslated);
     if (!translated) {
       strings.push_back(entry);
       continue;
@@ -213,15 +213,11 @@ void BuildMasterEnvironment(const std::vector<std::string>& hostEnvironment,
 
 EnvBlock& MasterEnvironment() { return Start().master; }
 
-const EnvBlock& CurrentEnvironment() {
-  return Start().current ? *Start().current : Start().master;
-}
+const EnvBlock& CurrentEnvironment() { return Start().current ? *Start().current : Start().master; }
 
 void SetCurrentEnvironment(const EnvBlock* block) { Start().current = block; }
 
-std::string GetEnv(std::string_view name) {
-  return CurrentEnvironment().Get(name).value_or("");
-}
+std::string GetEnv(std::string_view name) { return CurrentEnvironment().Get(name).value_or(""); }
 
 std::vector<std::string> ToHostEnvironment(const EnvBlock& block) {
   std::vector<std::string> host;
@@ -229,9 +225,9 @@ std::vector<std::string> ToHostEnvironment(const EnvBlock& block) {
   for (const std::string& entry : dosStrings) {
     std::size_t eq = entry.find('=');
     std::string name = entry.substr(0, eq);
-    bool translated = eq != std::string::npos &&
-                      std::find(std::begin(kTranslated), std::end(kTranslated), name) !=
-                          std::end(kTranslated);
+    bool translated =
+        eq != std::string::npos &&
+        std::find(std::begin(kTranslated), std::end(kTranslated), name) != std::end(kTranslated);
     host.push_back(translated ? name + "=" + TranslateBack(name, entry.substr(eq + 1)) : entry);
   }
   // A translated variable that had no DOS form (a folder outside every drive)

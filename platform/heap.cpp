@@ -31,7 +31,9 @@ void HeapBlock::Release() {
 }
 
 namespace {
-uint32_t RoundUp(uint32_t size) { return (size + Heap::kGranule - 1) / Heap::kGranule * Heap::kGranule; }
+uint32_t RoundUp(uint32_t size) {
+  return (size + Heap::kGranule - 1) / Heap::kGranule * Heap::kGranule;
+}
 }  // namespace
 
 Heap::Heap(uint32_t size) : arena_(size / kGranule * kGranule) {

@@ -36,8 +36,8 @@ bool SetHostAttributes(const std::string& hostPath, DosAttr attr) {
   if (!S_ISDIR(info.st_mode) && wanted != mode && chmod(hostPath.c_str(), wanted) != 0)
     return false;
   char text[16];
-  int length = std::snprintf(text, sizeof text, "0x%x",
-                             attr.bits() & (kStoredBits | DosAttr::kReadOnly));
+  int length =
+      std::snprintf(text, sizeof text, "0x%x", attr.bits() & (kStoredBits | DosAttr::kReadOnly));
   if (setxattr(hostPath.c_str(), kAttrName, text, static_cast<size_t>(length), 0) != 0) {
     // Where the file system cannot hold the attribute, the file stays
     // archive-only and nothing else changes.

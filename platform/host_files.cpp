@@ -1,20 +1,22 @@
 // The DOS file services on the host, through the drive table.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/statvfs.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <map>
 
+#include "platform/disk_free.h"
 #include "platform/dos_files.h"
 #include "platform/drive_map.h"
 #include "platform/host_attributes.h"
 #include "platform/host_paths.h"
+#include "platform/host_search.h"
 
 namespace dos {
 namespace {
@@ -24,26 +26,9 @@ struct OpenFile {
   std::string host;
 };
 
-bool HostStat(const std::string& host, struct stat& info) {
-  return stat(host.c_str(), &info) == 0;
-}
+bool HostStat(const std::string& host, struct stat& info) { return stat(host.c_str(), &info) == 0; }
 
 bool IsReadOnly(const struct stat& info) { return !(info.st_mode & S_IWUSR); }
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-// Normal files always match a search; hidden, system and directory entries
-// only when their bit is among the search attributes.
-bool SearchAdmits(DosAttr searched, DosAttr attr) {
-  uint8_t special = attr.bits() & (DosAttr::kHidden | DosAttr::kSystem | DosAttr::kDirectory);
-  return (special & ~searched.bits()) == 0;
-}
 
 class HostFileSystem final : public FileSystem {
  public:
@@ -57,7 +42,8 @@ class HostFileSystem final : public FileSystem {
     if (S_ISDIR(info.st_mode)) return DosResult<FileHandle>::Failure(kAccessDenied);
     uint8_t access = mode & 7;
     if (access > kOpenReadWrite) return DosResult<FileHandle>::Failure(kInvalidAccess);
-    if (access != kOpenRead && IsReadOnly(info)) return DosResult<FileHandle>::Failure(kAccessDenied);
+    if (access != kOpenRead && IsReadOnly(info))
+      return DosResult<FileHandle>::Failure(kAccessDenied);
     int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
     return Adopt(open(resolved.value.host.c_str(), flags | O_CLOEXEC), resolved.value.host);
   }
@@ -112,8 +98,9 @@ class HostFileSystem final : public FileSystem {
   DosResult<uint32_t> Seek(FileHandle handle, int32_t offset, SeekOrigin origin) override {
     OpenFile* file = Find(handle);
     if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
-    int whence = origin == SeekOrigin::kStart ? SEEK_SET : origin == SeekOrigin::kCurrent ? SEEK_CUR
-                                                                                           : SEEK_END;
+    int whence = origin == SeekOrigin::kStart     ? SEEK_SET
+                 : origin == SeekOrigin::kCurrent ? SEEK_CUR
+                                                  : SEEK_END;
     off_t position = lseek(file->fd, offset, whence);
     if (position < 0) return DosResult<uint32_t>::Failure(kSeekError);
     if (position > static_cast<off_t>(UINT32_MAX)) return DosResult<uint32_t>::Failure(kSeekError);
@@ -137,7 +124,8 @@ class HostFileSystem final : public FileSystem {
   DosResult<DosDateTime> GetFileTime(FileHandle handle) override {
     OpenFile* file = Find(handle);
     struct stat info;
-    if (!file || fstat(file->fd, &info) != 0) return DosResult<DosDateTime>::Failure(kInvalidHandle);
+    if (!file || fstat(file->fd, &info) != 0)
+      return DosResult<DosDateTime>::Failure(kInvalidHandle);
     return DosTimeFromHost(info.st_mtime);
   }
 
@@ -156,7 +144,8 @@ class HostFileSystem final : public FileSystem {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return Failed(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info)) return Failed(kFileNotFound);
+    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
+      return Failed(kFileNotFound);
     if (S_ISDIR(info.st_mode) || IsReadOnly(info)) return Failed(kAccessDenied);
     return unlink(resolved.value.host.c_str()) == 0 ? DosStatus{}
                                                     : Failed(DosErrorFromErrno(errno));
@@ -175,7 +164,8 @@ class HostFileSystem final : public FileSystem {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return Failed(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info)) return Failed(kFileNotFound);
+    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
+      return Failed(kFileNotFound);
     if (attr.Has(DosAttr::kVolumeLabel) || (attr.Directory() && !S_ISDIR(info.st_mode)))
       return Failed(kAccessDenied);
     return SetHostAttributes(resolved.value.host, attr.Without(DosAttr::kDirectory))
@@ -188,7 +178,7 @@ class HostFileSystem final : public FileSystem {
     if (!resolved.ok()) return Failed(resolved.error);
     if (resolved.value.exists || resolved.value.parts.empty()) return Failed(kAccessDenied);
     return mkdir(resolved.value.host.c_str(), 0777) == 0 ? DosStatus{}
-                                                          : Failed(DosErrorFromErrno(errno));
+                                                         : Failed(DosErrorFromErrno(errno));
   }
 
   DosStatus RemoveDirectory(const DosPath& path) override {
@@ -244,11 +234,7 @@ class HostFileSystem final : public FileSystem {
     auto folder = ResolveParent(pattern.view(), mask);
     if (!folder.ok()) return Failed(folder.error);
     if (mask.empty()) return Failed(kNoMoreFiles);
-    std::vector<FoundFile> found = ListFolder(folder.value, mask, attrs);
-    std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
-      return DotFirst(a.name, b.name);
-    });
-    state.pending = std::move(found);
+    state.pending = ListMatches(folder.value, mask, attrs);
     return FindNext(state);
   }
 
@@ -269,56 +255,6 @@ class HostFileSystem final : public FileSystem {
   }
 
  private:
-  static DiskFree CappedDiskFree(uint64_t blockSize, uint64_t freeBytes, uint64_t totalBytes,
-                                 std::optional<uint64_t> configuredFree) {
-    uint64_t cluster = blockSize ? blockSize : 4096;
-    DiskFree result;
-    if (cluster % 512 == 0 && cluster / 512 <= 0xFFFF) {
-      result.bytesPerSector = 512;
-      result.sectorsPerCluster = static_cast<uint16_t>(cluster / 512);
-    } else {
-      result.bytesPerSector = static_cast<uint16_t>(std::min<uint64_t>(cluster, 0xFFFF));
-      result.sectorsPerCluster = 1;
-      cluster = result.bytesPerSector;
-    }
-    if (configuredFree) freeBytes = *configuredFree;
-    uint64_t cap = static_cast<uint64_t>(INT32_MAX) / cluster;  // free bytes stay below 2 GiB
-    uint64_t freeClusters = std::min(freeBytes / cluster, cap);
-    uint64_t totalClusters = std::max(std::min(totalBytes / cluster, cap), freeClusters);
-    result.freeClusters = static_cast<uint32_t>(freeClusters);
-    result.totalClusters = static_cast<uint32_t>(totalClusters);
-    return result;
-  }
-
-  // "." and ".." come first, as DOS lists them; the rest by name.
-  static bool DotFirst(const std::string& a, const std::string& b) {
-    bool dotA = a == "." || a == "..", dotB = b == "." || b == "..";
-    if (dotA != dotB) return dotA;
-    return a < b;
-  }
-
-  std::vector<FoundFile> ListFolder(const ResolvedPath& folder, const std::string& mask,
-                                    DosAttr attrs) {
-    std::vector<FoundFile> found;
-    if (attrs.bits() == DosAttr::kVolumeLabel) return found;  // no volume labels here
-    DIR* dir = opendir(folder.host.c_str());
-    if (!dir) return found;
-    bool root = folder.parts.empty();
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (root && (name == "." || name == "..")) continue;
-      if (!MatchesWildcard(mask, name) && !SameName(mask, name)) continue;
-      std::string host = folder.host + (folder.host.back() == '/' ? "" : "/") + name;
-      struct stat info;
-      if (!HostStat(host, info)) continue;
-      FoundFile file{name, HostAttributes(host, info), DosTimeFromHost(info.st_mtime),
-                     static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX))};
-      if (SearchAdmits(attrs, file.attr)) found.push_back(std::move(file));
-    }
-    closedir(dir);
-    return found;
-  }
-
   bool IsCurrentOfItsDrive(const ResolvedPath& path) {
     const Drive* d = Drives().Get(path.drive);
     std::vector<std::string> current;

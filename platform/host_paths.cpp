@@ -3,8 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 
 #include "platform/drive_map.h"
 
@@ -151,9 +151,9 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
   // Iterative glob: * any run, ? one character.
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' ||
-                               std::tolower(static_cast<unsigned char>(pattern[p])) ==
-                                   std::tolower(static_cast<unsigned char>(name[n])))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || std::tolower(static_cast<unsigned char>(pattern[p])) ==
+                                  std::tolower(static_cast<unsigned char>(name[n])))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -166,28 +166,36 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
       return false;
     }
   }
-  while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?' || pattern[p] == '.'))
-    ++p;
+  while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?' || pattern[p] == '.')) ++p;
   return p == pattern.size();
 }
 
 ErrorCode DosErrorFromErrno(int error) {
   switch (error) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EROFS:
     case ENOTEMPTY:
-    case EEXIST: return kAccessDenied;
+    case EEXIST:
+      return kAccessDenied;
     case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
-    case ENOMEM: return kNotEnoughMemory;
-    case EBADF: return kInvalidHandle;
-    case ENOSPC: return kWriteFault;
-    case EIO: return kReadFault;
-    default: return kGeneralFailure;
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case ENOMEM:
+      return kNotEnoughMemory;
+    case EBADF:
+      return kInvalidHandle;
+    case ENOSPC:
+      return kWriteFault;
+    case EIO:
+      return kReadFault;
+    default:
+      return kGeneralFailure;
   }
 }
 

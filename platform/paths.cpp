@@ -16,9 +16,10 @@ char DosUpCase(char c) {
   // Capitals of the code page 437 letters 128 to 165, as the DOS country
   // table gives them: accented small letters without an accented capital
   // lose their accent.
-  static const unsigned char kUpper[38] = {
-      128, 154, 144, 'A', 142, 'A', 143, 128, 'E', 'E', 'E', 'I', 'I', 'I', 142, 143, 144, 146, 146,
-      'O', 153, 'O', 'U', 'U', 'Y', 153, 154, 155, 156, 157, 158, 159, 'A', 'I', 'O', 'U', 165, 165};
+  static const unsigned char kUpper[38] = {128, 154, 144, 'A', 142, 'A', 143, 128, 'E', 'E',
+                                           'E', 'I', 'I', 'I', 142, 143, 144, 146, 146, 'O',
+                                           153, 'O', 'U', 'U', 'Y', 153, 154, 155, 156, 157,
+                                           158, 159, 'A', 'I', 'O', 'U', 165, 165};
   unsigned char u = static_cast<unsigned char>(c);
   if (u >= 'a' && u <= 'z') return static_cast<char>(u - 'a' + 'A');
   if (u >= 128 && u <= 165) return static_cast<char>(kUpper[u - 128]);
@@ -77,16 +78,19 @@ PathText ExpandPath(std::string_view path) {
   if (path.size() >= 3 && path[1] == ':' && IsSeparator(path[2])) return PathText(path);
   if (path.size() >= 2 && path[1] == ':') {
     DriveNumber drive = static_cast<DriveNumber>(DosUpCase(path[0]) - 'A' + 1);
-    std::string base = drive >= 1 && drive <= 26 ? DirectoryTextOf(drive)
-                                                 : std::string(path.substr(0, 2)) + "\\";
+    std::string base =
+        drive >= 1 && drive <= 26 ? DirectoryTextOf(drive) : std::string(path.substr(0, 2)) + "\\";
     return PathText(AddTrailingBackslash(base) + std::string(path.substr(2)));
   }
   std::string current = CurrentDirectoryText();
-  if (!path.empty() && IsSeparator(path[0])) return PathText(current.substr(0, 2) + std::string(path));
+  if (!path.empty() && IsSeparator(path[0]))
+    return PathText(current.substr(0, 2) + std::string(path));
   return PathText(AddTrailingBackslash(current) + std::string(path));
 }
 
-bool DirectoryExists(std::string_view directory) { return !directory.empty() && IsDirectory(directory); }
+bool DirectoryExists(std::string_view directory) {
+  return !directory.empty() && IsDirectory(directory);
+}
 
 bool FileExists(std::string_view path) {
   if (path.empty()) return false;

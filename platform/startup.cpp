@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/console_session.h"
 #include "platform/drive_map.h"
 #include "platform/environment.h"
 #include "platform/heap.h"
@@ -25,6 +26,7 @@ namespace {
 struct ProgramState {
   std::vector<std::string> arguments;
   std::vector<std::function<void()>> exitHandlers;
+  bool ending = false;
 };
 
 ProgramState& State() {
@@ -87,7 +89,7 @@ std::string ConfigurePlatform(const HostSettings& settings) {
   BuildMasterEnvironment(settings.environment,
                          programDir.empty() ? std::string() : programDir + "COMMAND.COM");
   State().arguments = settings.arguments;
-  return {};
+  return detail::StartConsole(settings.environment, settings.useTerminal);
 }
 
 void StartPlatform(int argc, char** argv) {
@@ -97,6 +99,9 @@ void StartPlatform(int argc, char** argv) {
   if (getcwd(cwd, sizeof cwd)) settings.currentDirectory = cwd;
   settings.programDirectory = HostProgramDirectory(argc > 0 ? argv[0] : nullptr);
   for (int i = 1; i < argc; ++i) settings.arguments.emplace_back(argv[i]);
+  settings.useTerminal = true;
+  // Before the terminal opens, so that ncurses leaves these signals to us.
+  detail::InstallSignalHandlers();
   std::string error = ConfigurePlatform(settings);
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -110,7 +115,10 @@ void AddExitHandler(std::function<void()> handler) {
   State().exitHandlers.push_back(std::move(handler));
 }
 
+bool ProgramEnding() { return State().ending; }
+
 void ExitProgram(uint8_t status) {
+  State().ending = true;
   auto& handlers = State().exitHandlers;
   while (!handlers.empty()) {
     auto handler = std::move(handlers.back());

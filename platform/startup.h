@@ -19,6 +19,7 @@ struct HostSettings {
   std::string currentDirectory;          // host folder
   std::string programDirectory;          // host folder holding the running program
   std::vector<std::string> arguments;
+  bool useTerminal = false;  // draw on the terminal when there is one
 };
 
 // Sets the platform up from explicit settings (StartPlatform uses it with the
@@ -33,5 +34,7 @@ void AddExitHandler(std::function<void()> handler);
 
 // Ends the program: runs the exit handlers, then exits with the status.
 [[noreturn]] void ExitProgram(uint8_t status);
+// True once ExitProgram has begun.
+bool ProgramEnding();
 
 }  // namespace dos

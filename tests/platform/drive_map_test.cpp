@@ -16,8 +16,7 @@ TEST(DriveMapTest, ParsesEntriesAndOptions) {
 }
 
 TEST(DriveMapTest, RefusesMalformedEntriesNamingThem) {
-  const char* bad[] = {"C", "C=", "1=/x", "C=relative", "C=/x,fast", "C=/x,free=12q",
-                       "C=/x;C=/y"};
+  const char* bad[] = {"C", "C=", "1=/x", "C=relative", "C=/x,fast", "C=/x,free=12q", "C=/x;C=/y"};
   for (const char* text : bad) {
     DriveMap map;
     std::string error = map.Parse(text);

@@ -25,7 +25,8 @@ TempMachine::TempMachine(const MachineOptions& options) {
   dos::SetCurrentEnvironment(nullptr);
   dos::HostSettings settings;
   settings.environment.push_back("QELDRIVES=" + Expand(options.drives));
-  for (const std::string& entry : options.environment) settings.environment.push_back(Expand(entry));
+  for (const std::string& entry : options.environment)
+    settings.environment.push_back(Expand(entry));
   settings.currentDirectory = Host(options.currentFolder);
   settings.programDirectory = Host(options.programFolder);
   startError_ = dos::ConfigurePlatform(settings);

@@ -17,7 +17,7 @@ struct MachineOptions {
   std::vector<std::string> environment;
   // Host folders below the root to create, and the current one at start.
   std::vector<std::string> folders;
-  std::string currentFolder;         // below the root; "" is the root
+  std::string currentFolder;          // below the root; "" is the root
   std::string programFolder = "bin";  // below the root
 };
 

@@ -1,0 +1,54 @@
+#include "fileutil/file_util.h"
+
+#include <cstdint>
+
+#include "platform/dos_files.h"
+
+namespace qel {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+dos::PathText TrimTrailingBackslash(std::string_view path) {
+  dos::PathText text = path;
+  bool root = text.size() >= 2 && text[text.size() - 2] == ':';
+  bool lone = text.size() == 1;
+  if (!root && !lone && !text.empty() && IsSeparator(text.back())) text.resize(text.size() - 1);
+  return text;
+}
+
+bool EraseFile(std::string_view path) {
+  dos::PathText name = path;
+  dos::FileSystem& files = dos::Files();
+  // The open tells a missing or locked file apart before anything changes.
+  auto handle = files.Open(name, dos::kOpenRead);
+  if (!handle.ok()) return false;
+  files.Close(handle.value);
+  files.SetAttributes(name, dos::kArchiveOnly);
+  return files.Delete(name).ok();
+}
+
+bool CanOpenFile(std::string_view path) {
+  dos::PathText name = path;
+  if (name.empty()) return false;
+  dos::FileSystem& files = dos::Files();
+  auto handle = files.Open(name, dos::kOpenRead | dos::kDenyNone);
+  if (!handle.ok()) return false;
+  files.Close(handle.value);
+  return true;
+}
+
+int32_t FileSizeOf(std::string_view path) {
+  dos::PathText name = path;
+  dos::FileSystem& files = dos::Files();
+  auto handle = files.Open(name, dos::kOpenRead | dos::kDenyNone);
+  if (!handle.ok()) return -1;
+  auto size = dos::FileSizeOfHandle(handle.value);
+  files.Close(handle.value);
+  if (!size.ok()) return -1;
+  return size.value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size.value);
+}
+
+}  // namespace qel

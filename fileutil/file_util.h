@@ -1,0 +1,32 @@
+// File operations both programs share. Every path is cut to 79 characters
+// first; DOS errors are read and dropped inside each operation, which
+// answers through its result only.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dos_string.h"
+
+namespace qel {
+
+// The path without a final "\", except "\" itself and a root such as "C:\",
+// since only roots may keep one when made current or tested.
+dos::PathText TrimTrailingBackslash(std::string_view path);
+
+// Deletes the file whatever its read-only, hidden and system attributes;
+// false when it is missing, locked or cannot be deleted.
+bool EraseFile(std::string_view path);
+
+// Copies a file with its date, time and attributes (plus archive). A read or
+// write failure leaves no destination behind; a failed close of the
+// destination leaves it in place and answers false.
+bool CopyFileKeepTime(std::string_view source, std::string_view destination);
+
+// True when the path is not empty and the file can be opened for reading.
+bool CanOpenFile(std::string_view path);
+
+// The file's size in bytes, or -1 when it cannot be opened.
+int32_t FileSizeOf(std::string_view path);
+
+}  // namespace qel

@@ -1,0 +1,54 @@
+// IniFile: an INI file held as a list of lines. Look-ups walk the list;
+// every successful change rewrites the whole file at once.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string_view>
+
+#include "ini/ini_line.h"
+#include "platform/dos_string.h"
+
+namespace qel {
+
+class IniFile {
+ public:
+  dos::PathText FileName;     // with ".INI" added when the name had no extension
+  std::list<IniLine> Lines;   // in file order, each trimmed
+  bool Dirty = false;         // the list must be written when closed
+  bool SkipComments = false;  // comments and blank lines were dropped; read-only
+};
+
+// A missing or unreadable file gives an empty, dirty object; nullptr when
+// reading fails or the heap cannot hold the lines (nothing is left behind).
+std::unique_ptr<IniFile> IniOpen(std::string_view fileName, bool skipComments);
+// Writes the file first when it is dirty, then releases everything.
+void IniClose(std::unique_ptr<IniFile> ini);
+// Rewrites the whole file (never with SkipComments); Dirty is cleared only
+// when every line went out and the file closed.
+void IniFlush(IniFile& ini);
+
+// The first line of the key in the section, or nullptr.
+const IniLine* IniFindKey(const IniFile& ini, std::string_view key, std::string_view section);
+// The line just before the header that follows the section (or the last
+// line), or nullptr when the section is missing.
+const IniLine* IniFindSectionEnd(const IniFile& ini, std::string_view section);
+
+dos::Text255 IniGetString(const IniFile& ini, std::string_view key, std::string_view section,
+                          std::string_view defaultValue);
+bool IniGetBool(const IniFile& ini, std::string_view key, std::string_view section,
+                bool defaultValue);
+int16_t IniGetInt(const IniFile& ini, std::string_view key, std::string_view section,
+                  int16_t defaultValue);
+
+// Replaces everything after the key's first "="; false when the key is
+// missing, the heap is full or the file is read-only.
+bool IniReplaceValue(IniFile& ini, std::string_view key, std::string_view section,
+                     std::string_view value);
+// Adds key=value at the section's end, the section's header first when it
+// is missing; false when the heap is full or the file is read-only.
+bool IniAddKey(IniFile& ini, std::string_view key, std::string_view section,
+               std::string_view value);
+
+}  // namespace qel

@@ -1,0 +1,114 @@
+// IniOpen: reads a DOS text file into the list of lines.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "ini/ini_file.h"
+#include "ini/ini_syntax.h"
+#include "platform/dos_files.h"
+
+namespace qel {
+namespace {
+
+// Reads DOS text lines in chunks: CR LF, CR or LF end a line, Ctrl-Z ends the
+// file, and a line keeps its first 255 characters.
+class TextLineReader {
+ public:
+  explicit TextLineReader(dos::FileHandle handle) : handle_(handle) {}
+
+  // False at the end of the file or on a read error (then failed() is true).
+  bool Next(std::string& line) {
+    line.clear();
+    bool any = false;
+    for (;;) {
+      int c = NextByte();
+      if (c < 0) return any;
+      if (skipLineFeed_) {
+        skipLineFeed_ = false;
+        if (c == '\n') continue;
+      }
+      if (c == '\r' || c == '\n') {
+        skipLineFeed_ = c == '\r';
+        return true;
+      }
+      any = true;
+      if (line.size() < dos::Text255::kMax) line.push_back(static_cast<char>(c));
+    }
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  static constexpr uint8_t kCtrlZ = 0x1A;
+
+  // The next byte, or -1 at the end (a Ctrl-Z, the file's end, an error).
+  int NextByte() {
+    if (ended_) return -1;
+    if (next_ == filled_ && !Fill()) return -1;
+    uint8_t c = buffer_[next_++];
+    if (c == kCtrlZ) {
+      ended_ = true;
+      return -1;
+    }
+    return c;
+  }
+
+  bool Fill() {
+    auto got = dos::Files().Read(handle_, buffer_);
+    next_ = 0;
+    filled_ = got.ok() ? got.value : 0;
+    failed_ = !got.ok();
+    ended_ = filled_ == 0;
+    return !ended_;
+  }
+
+  dos::FileHandle handle_;
+  std::array<uint8_t, 4096> buffer_{};
+  uint32_t next_ = 0;
+  uint32_t filled_ = 0;
+  bool skipLineFeed_ = false;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+bool HasExtension(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  std::size_t separator = name.find_last_of("\\/");
+  return dot != std::string_view::npos && (separator == std::string_view::npos || dot > separator);
+}
+
+// Appends every kept line; false on a read error or a full heap.
+bool LoadLines(IniFile& ini, dos::FileHandle handle) {
+  TextLineReader reader(handle);
+  std::string raw;
+  while (reader.Next(raw)) {
+    std::string_view line = IniTrim(raw);
+    if (ini.SkipComments && (line.empty() || IniIsComment(line))) continue;
+    IniLine& added = ini.Lines.emplace_back();
+    if (!added.SetText(line)) return false;
+  }
+  return !reader.failed();
+}
+
+}  // namespace
+
+std::unique_ptr<IniFile> IniOpen(std::string_view fileName, bool skipComments) {
+  auto ini = std::make_unique<IniFile>();
+  dos::PathText name = fileName;
+  ini->FileName = name;
+  if (!name.empty() && !HasExtension(name)) ini->FileName += ".INI";
+  ini->SkipComments = skipComments;
+
+  dos::FileSystem& files = dos::Files();
+  auto handle = files.Open(ini->FileName, dos::kOpenRead);
+  if (!handle.ok()) {
+    ini->Dirty = true;  // closing creates it (unless read-only)
+    return ini;
+  }
+  bool loaded = LoadLines(*ini, handle.value);
+  files.Close(handle.value);
+  if (!loaded) return nullptr;
+  return ini;
+}
+
+}  // namespace qel

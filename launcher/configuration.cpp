@@ -1,0 +1,247 @@
+#include "launcher/configuration.h"
+
+#include <memory>
+
+#include "fileutil/file_util.h"
+#include "ini/ini_file.h"
+#include "launcher/fatal_error.h"
+#include "launcher/launch_state.h"
+#include "launcher/runner_settings.h"
+#include "launcher/status_screen.h"
+#include "launcher/steps.h"
+#include "platform/environment.h"
+#include "platform/paths.h"
+
+namespace qel {
+namespace {
+
+bool IsArchiveKind(std::string_view kind) {
+  return kind == "ZIP" || kind == "ARJ" || kind == "LZH" || kind == "SQZ" || kind == "HYP";
+}
+
+// A directory is usable when it can be made current; a trailing "\" is
+// refused there except on a root.
+bool DirectoryUsable(std::string_view directory) {
+  return dos::DirectoryExists(TrimTrailingBackslash(directory));
+}
+
+dos::DirText FullDirectory(std::string_view value) {
+  return dos::DirText(dos::AddTrailingBackslash(dos::ExpandPath(value)));
+}
+
+bool HasDirectoryPart(std::string_view path) {
+  return path.find_first_of(":\\/") != std::string_view::npos;
+}
+
+// The up to three characters after the last "." that follows the last "\".
+std::string_view ExtensionOf(std::string_view path) {
+  std::size_t dot = path.rfind('.');
+  std::size_t slash = path.find_last_of("\\/");
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && slash > dot)) return {};
+  return path.substr(dot + 1, 3);
+}
+
+void HandRunnerSwitches(const ProductConfig& config) {
+  SwapExecSwitches().emsAllowed = config.UseEMS;
+  WindowSwapExecSwitches().emsAllowed = config.UseEMS;
+  SwapExecSwitches().xmsAllowed = config.UseXMS;
+}
+
+struct Archiver {
+  dos::PathText ProductConfig::*path;
+  dos::ExtraParmText ProductConfig::*extraParm;
+  const char* pathKey;
+  const char* extraKey;
+  const char* programs[2];
+};
+
+const Archiver kArchivers[] = {
+    {&ProductConfig::PKZIPPath,
+     &ProductConfig::PKZIPExtraParm,
+     "PKZIPPath",
+     "PKZIPExtraParm",
+     {"PKZIP.EXE", nullptr}},
+    {&ProductConfig::PKUNZIPPath,
+     &ProductConfig::PKUNZIPExtraParm,
+     "PKUNZIPPath",
+     "PKUNZIPExtraParm",
+     {"PKUNZIP.EXE", nullptr}},
+    {&ProductConfig::ARJPath,
+     &ProductConfig::ARJExtraParm,
+     "ARJPath",
+     "ARJExtraParm",
+     {"ARJ.EXE", nullptr}},
+    {&ProductConfig::LZHPath,
+     &ProductConfig::LZHExtraParm,
+     "LZHPath",
+     "LZHExtraParm",
+     {"LHA.EXE", "LHARC.EXE"}},
+    {&ProductConfig::SQZPath,
+     &ProductConfig::SQZExtraParm,
+     "SQZPath",
+     "SQZExtraParm",
+     {"SQZ.EXE", nullptr}},
+    {&ProductConfig::HYPERPath,
+     &ProductConfig::HYPERExtraParm,
+     "HYPERPath",
+     "HYPERExtraParm",
+     {"HYPER.EXE", nullptr}},
+};
+
+// A configured archiver must exist; otherwise the program search finds the
+// default, made a full path since the archivers run in the product directory.
+std::string ReadArchiver(const IniFile& ini, const Archiver& archiver, ProductConfig& config) {
+  dos::Text255 configured = IniGetString(ini, archiver.pathKey, "Common", "");
+  dos::PathText& path = config.*archiver.path;
+  if (!configured.empty()) {
+    path = dos::ExpandPath(configured);
+    if (!CanOpenFile(path)) return std::string(archiver.pathKey) + ", program not found";
+  } else {
+    path.clear();
+    for (const char* program : archiver.programs) {
+      if (program && path.empty()) path = dos::LocateFile(program);
+    }
+    if (!path.empty()) path = dos::ExpandPath(path);
+  }
+  dos::Text255 extra = IniGetString(ini, archiver.extraKey, "Common", "");
+  config.*archiver.extraParm = extra;
+  if (!extra.empty()) config.*archiver.extraParm += ' ';
+  return {};
+}
+
+std::string ReadCommon(const IniFile& ini, ProductConfig& config,
+                       std::string_view launchDirectory) {
+  config.UseArchiver = IniGetString(ini, "UseArchiver", "Common", "ZIP");
+  if (!IsArchiveKind(config.UseArchiver)) return "UseArchiver [Common] not ZIP,LZH,SQZ,HYP or ARJ";
+  config.UseSubdirectories = IniGetBool(ini, "UseSubdirectories", "Common", true);
+
+  std::string temp = dos::GetEnv("TEMP");
+  std::string fallback = temp.empty() ? std::string(launchDirectory) : temp;
+  config.TemporaryArchiveDir =
+      dos::AddTrailingBackslash(IniGetString(ini, "TemporaryArchiveDir", "Common", fallback));
+  if (!DirectoryUsable(config.TemporaryArchiveDir))
+    return "TemporaryArchiveDir directory not found";
+  config.SwapDirectory =
+      dos::AddTrailingBackslash(IniGetString(ini, "SwapDirectory", "Common", fallback));
+  if (!DirectoryUsable(config.SwapDirectory)) return "SwapDirectory, directory not found";
+
+  for (const Archiver& archiver : kArchivers) {
+    std::string message = ReadArchiver(ini, archiver, config);
+    if (!message.empty()) return message;
+  }
+  return {};
+}
+
+std::string ReadAdvanced(const IniFile& ini, ProductConfig& config) {
+  config.CreateNew = IniGetBool(ini, "CreateNew", "Advanced", true);
+  config.MakeBackup = IniGetString(ini, "MakeBackup", "Advanced", "");
+  if (!config.MakeBackup.empty()) {
+    config.MakeBackup = FullDirectory(config.MakeBackup);
+    if (!DirectoryUsable(config.MakeBackup)) return "MakeBackup, directory not found";
+  }
+  config.CalcCorrectSpace = IniGetBool(ini, "CalcCorrectSpace", "Advanced", true);
+  config.AddToPath = IniGetBool(ini, "AddToPath", "Advanced", false);
+  config.WaitAfterExecute = IniGetBool(ini, "WaitAfterExecute", "Advanced", false);
+  config.RestoreScreen = IniGetBool(ini, "RestoreScreen", "Advanced", true);
+  config.UseEMS = IniGetBool(ini, "UseEMS", "Advanced", true);
+  config.UseXMS = IniGetBool(ini, "UseXMS", "Advanced", true);
+  HandRunnerSwitches(config);
+  return {};
+}
+
+std::string ReadProductCommon(const IniFile& ini, ProductConfig& config) {
+  std::string section = std::string(config.ProductName) + "-Common";
+  config.ProductDirectory = IniGetString(ini, "ProductDirectory", section, "");
+  if (config.ProductDirectory.empty()) return "ProductDirectory, no directory supplied";
+  config.ProductDirectory = FullDirectory(config.ProductDirectory);
+  if (!DirectoryUsable(config.ProductDirectory)) return "ProductDirectory, directory not found";
+
+  config.ProductArchiveDirectory =
+      FullDirectory(IniGetString(ini, "ProductArchiveDirectory", section, config.ProductDirectory));
+  if (!DirectoryUsable(config.ProductArchiveDirectory))
+    return "ProductArchiveDirectory, directory not found";
+
+  dos::Text255 program = IniGetString(ini, "ProductMainProgram", section, "");
+  if (program.empty()) return "ProductMainProgram, no programname supplied";
+  if (!HasDirectoryPart(program)) program = std::string(config.ProductDirectory) + program.str();
+  config.ProductMainProgram = dos::ExpandPath(program);
+  std::string_view extension = ExtensionOf(config.ProductMainProgram);
+  if (extension != "BAT" && extension != "COM" && extension != "EXE")
+    return "ProductMainProgram, extension not EXE/COM/BAT";
+
+  config.StartingDirectory = IniGetString(ini, "StartingDirectory", section, "");
+  config.StartingDirectory = dos::AddTrailingBackslash(config.StartingDirectory);
+  config.UseSubdirectories =
+      IniGetBool(ini, "UseSubdirectories", section, config.UseSubdirectories);
+  config.UseArchiver = IniGetString(ini, "UseArchiver", section, config.UseArchiver);
+  if (!IsArchiveKind(config.UseArchiver))
+    return "UseArchiver [product-common] not ZIP,LZH,SQZ,HYP or ARJ";
+  return {};
+}
+
+std::string ReadProductAdvanced(const IniFile& ini, ProductConfig& config) {
+  std::string section = std::string(config.ProductName) + "-Advanced";
+  config.CreateNew = IniGetBool(ini, "CreateNew", section, config.CreateNew);
+  config.MakeBackup = IniGetString(ini, "MakeBackup", section, config.MakeBackup);
+  if (!config.MakeBackup.empty()) {
+    config.MakeBackup = FullDirectory(config.MakeBackup);
+    if (!DirectoryUsable(config.MakeBackup)) return "MakeBackup(product), directory not found";
+  }
+  if (IniGetBool(ini, "NoBackup", section, false)) config.MakeBackup.clear();
+  config.CalcCorrectSpace = IniGetBool(ini, "CalcCorrectSpace", section, config.CalcCorrectSpace);
+  config.AddToPath = IniGetBool(ini, "AddToPath", section, config.AddToPath);
+  config.SetVideoMode = IniGetInt(ini, "SetVideoMode", section, -1);
+  if (config.SetVideoMode != -1 && (config.SetVideoMode < 0 || config.SetVideoMode > 255))
+    return "SetVideoMode > 255";
+  config.WaitAfterExecute = IniGetBool(ini, "WaitAfterExecute", section, config.WaitAfterExecute);
+  config.RestoreScreen = IniGetBool(ini, "RestoreScreen", section, config.RestoreScreen);
+  config.UseEMS = IniGetBool(ini, "UseEMS", section, config.UseEMS);
+  config.UseXMS = IniGetBool(ini, "UseXMS", section, config.UseXMS);
+  HandRunnerSwitches(config);
+  return {};
+}
+
+bool SameDirectory(std::string_view a, std::string_view b) {
+  return dos::DosUpper(a) == dos::DosUpper(b);
+}
+
+std::string CheckArchiverKnown(const ProductConfig& config) {
+  std::string_view kind = config.UseArchiver;
+  if (kind == "ZIP" && (config.PKZIPPath.empty() || config.PKUNZIPPath.empty()))
+    return "Archive is ZIP and PK(UN)ZIP.EXE not found";
+  if (kind == "ARJ" && config.ARJPath.empty()) return "Archive is ARJ and ARJ.EXE not found";
+  if (kind == "LZH" && config.LZHPath.empty()) return "Archive is LZH and LHA(RC).EXE not found";
+  if (kind == "SQZ" && config.SQZPath.empty()) return "Archive is SQZ and SQZ.EXE not found";
+  if (kind == "HYP" && config.HYPERPath.empty()) return "Archive is HYP and HYPER.EXE not found";
+  return {};
+}
+
+}  // namespace
+
+std::string LoadProductConfig(ProductConfig& config, std::string_view launchDirectory) {
+  dos::PathText iniPath = dos::LocateFile("QEL.INI");
+  if (iniPath.empty()) return "QEL.INI not found";
+  std::unique_ptr<IniFile> ini = IniOpen(iniPath, true);
+  if (!ini) return "Unable to open QEL.INI file";
+  std::string message = ReadCommon(*ini, config, launchDirectory);
+  if (message.empty()) message = ReadAdvanced(*ini, config);
+  if (message.empty()) message = ReadProductCommon(*ini, config);
+  if (message.empty()) message = ReadProductAdvanced(*ini, config);
+  if (!message.empty()) return message;
+  IniClose(std::move(ini));
+  if (!config.MakeBackup.empty() && SameDirectory(config.MakeBackup, config.ProductDirectory))
+    return "ProductDirectory/MakeBackup are same directories";
+  if (!config.MakeBackup.empty() &&
+      SameDirectory(config.MakeBackup, config.ProductArchiveDirectory))
+    return "ProductArchiveDirectory/MakeBackup are same directories";
+  return CheckArchiverKnown(config);
+}
+
+void ReadProductConfiguration() {
+  ShowBusy(kParsingIniLine);
+  std::string message = LoadProductConfig(Config(), Launch().LaunchDirectory);
+  if (!message.empty()) FatalError(message);
+  ShowDone(kParsingIniLine);
+}
+
+}  // namespace qel

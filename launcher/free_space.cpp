@@ -1,0 +1,92 @@
+#include "launcher/free_space.h"
+
+#include <optional>
+
+#include "archive/arc_reader.h"
+#include "fileutil/file_util.h"
+#include "launcher/fatal_error.h"
+#include "launcher/status_screen.h"
+#include "launcher/steps.h"
+#include "platform/dos_files.h"
+#include "platform/paths.h"
+
+namespace qel {
+namespace {
+
+constexpr uint8_t kSqzDirectoryBlock = 134;
+
+bool InRange(uint8_t code, uint8_t first, uint8_t last) { return code >= first && code <= last; }
+
+// ZIP local headers, SQZ files, ARJ files, HYP members and LZH files.
+bool IsCountedFile(uint8_t code) {
+  return InRange(code, 50, 58) || InRange(code, 120, 124) || InRange(code, 160, 166) ||
+         InRange(code, 190, 191) || InRange(code, 200, 207);
+}
+
+// Sizes add up in 64 bits: a damaged or huge directory must not wrap the
+// sum round to a small figure that passes the test.
+std::optional<int64_t> ArchiveNeed(const ProductConfig& config, int32_t clusterSize) {
+  ArcAnyExt = false;
+  ArcScanSfx = false;
+  if (!ArcOpen(ArchivePath(config))) return std::nullopt;
+  int64_t need = 0;
+  ArcEntry entry;
+  while (ArcNextEntry(entry)) need += EntryNeed(entry.EntryCode, entry.OrigSize, clusterSize);
+  ArcClose();
+  return need;
+}
+
+int64_t SizeOrZero(std::string_view path) {
+  int32_t size = FileSizeOf(path);
+  return size < 0 ? 0 : size;
+}
+
+}  // namespace
+
+int64_t EntryNeed(uint8_t entryCode, int32_t origSize, int32_t clusterSize) {
+  if (entryCode == kSqzDirectoryBlock) return clusterSize;
+  if (!IsCountedFile(entryCode)) return 0;
+  if (origSize < 0) origSize = 0;  // a damaged size must not lower the need
+  if (origSize % clusterSize == 0) return origSize;
+  return (int64_t{origSize} / clusterSize + 1) * clusterSize;
+}
+
+std::string CheckFreeSpaceOf(const ProductConfig& config) {
+  const dos::DirText& directory = config.ProductDirectory;
+  if (config.FirstTime || !config.CalcCorrectSpace || directory.size() < 2 || directory[1] != ':') {
+    ShowNotApplicable(kCalculatingSpaceLine);
+    return {};
+  }
+  ShowBusy(kCalculatingSpaceLine);
+  std::string notReady = std::string("Drive ") + directory[0] + ": not ready";
+  int letter = dos::DosUpCase(directory[0]) - 'A' + 1;
+  if (letter < 1 || letter > 26) return notReady;
+  auto disk = dos::Files().GetDiskFree(static_cast<dos::DriveNumber>(letter));
+  if (!disk.ok()) return notReady;
+  int64_t clusterSize = int64_t{disk.value.bytesPerSector} * disk.value.sectorsPerCluster;
+  if (clusterSize <= 0 || clusterSize > INT32_MAX) return notReady;
+  int64_t freeSpace = int64_t{disk.value.freeClusters} * clusterSize;
+
+  std::optional<int64_t> walked = ArchiveNeed(config, static_cast<int32_t>(clusterSize));
+  if (!walked) {
+    // No archive to measure: the unpacking step reports a missing one.
+    ShowNotApplicable(kCalculatingSpaceLine);
+    return {};
+  }
+  ShowDone(kCalculatingSpaceLine);
+  int64_t need = *walked;
+  if (!config.MakeBackup.empty()) {
+    dos::PathText backup = BackupPath(config);
+    if (dos::FileExists(backup)) need -= SizeOrZero(backup);  // the old backup is replaced
+    need += SizeOrZero(ArchivePath(config));                  // by a copy of the archive
+  }
+  if (need > freeSpace) return "Not enough space on target drive to hold files";
+  return {};
+}
+
+void CheckFreeSpace() {
+  std::string message = CheckFreeSpaceOf(Config());
+  if (!message.empty()) FatalError(message);
+}
+
+}  // namespace qel

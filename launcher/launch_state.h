@@ -1,0 +1,55 @@
+// What start-up records about the machine before anything changes, and what
+// the end of the run reports.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos_string.h"
+#include "platform/environment.h"
+#include "platform/screen.h"
+
+namespace qel {
+
+// An environment block the launcher uses: the process's own, or a copy the
+// launcher made and owns.
+class EnvironmentDescriptor {
+ public:
+  EnvironmentDescriptor() = default;
+  EnvironmentDescriptor(const EnvironmentDescriptor&) = delete;
+  EnvironmentDescriptor& operator=(const EnvironmentDescriptor&) = delete;
+
+  bool empty() const { return block_ == nullptr; }
+  const dos::EnvBlock* block() const { return block_; }
+  bool OwnsCopy() const { return block_ == &copy_; }
+  // Describes a block that someone else owns.
+  void Describe(const dos::EnvBlock* block) { block_ = block; }
+  // Takes a copy into the launcher's care.
+  void Own(dos::EnvBlock copy);
+  dos::EnvBlock* OwnedCopy() { return OwnsCopy() ? &copy_ : nullptr; }
+  // Frees an owned copy and empties the descriptor; one without a copy is
+  // left alone.
+  void Release();
+
+ private:
+  const dos::EnvBlock* block_ = nullptr;
+  dos::EnvBlock copy_;
+};
+
+struct LaunchState {
+  uint8_t StartTextAttr = 0x07;
+  uint8_t StartCursorColumn = 1;
+  uint8_t StartCursorRow = 1;
+  uint8_t StartVideoMode = 3;
+  uint16_t ScreenColumns = 80;
+  uint16_t ScreenRows = 25;
+  dos::SavedRegion StartScreen;  // empty when the heap was short
+  dos::DirText LaunchDirectory;
+  EnvironmentDescriptor StartEnvironment;
+  EnvironmentDescriptor ProductEnvironment;
+  uint16_t MainExitCode = 0;
+  uint16_t ArchiverExitCode = 0;
+};
+
+LaunchState& Launch();
+
+}  // namespace qel

@@ -1,0 +1,66 @@
+#include "launcher/status_screen.h"
+
+#include <string>
+
+#include "platform/screen.h"
+
+namespace qel {
+namespace {
+
+constexpr int kStatusColumn = 42;
+constexpr uint8_t kFrameAttr = 0x03, kLabelAttr = 0x03, kBannerAttr = 0x0B;
+
+struct StepLine {
+  int row;
+  const char* label;
+};
+constexpr StepLine kStepLines[] = {
+    {6, "Calling product                      : "},
+    {8, "Parsing QEL.INI                      : "},
+    {9, "Calculating space on target drive    : "},
+    {10, "Decompress of product archive        : "},
+    {11, "Backup/Delete product archive        : "},
+    {12, "Creating working environment         : "},
+    {13, "Execute of main program              : "},
+    {15, "Compressing to product archive       : "},
+    {16, "Delete of remaining files            : "},
+    {17, "Delete of remaining sub-directories  : "},
+};
+
+constexpr const char* kTitle = "Product Launcher";
+constexpr const char* kNotice = "Packed products on demand";
+constexpr const char kLightToDark[] = "\xB0\xB0\xB0\xB1\xB1\xB1\xB2\xB2\xB2";
+constexpr const char kDarkToLight[] = "\xB2\xB2\xB2\xB1\xB1\xB1\xB0\xB0\xB0";
+
+std::string Banner() {
+  std::string banner = std::string("QEL  V 15.50   ") + kTitle;
+  banner.resize(33, ' ');
+  return banner;
+}
+
+}  // namespace
+
+int StepRow(int line) { return line >= 1 && line <= 10 ? kStepLines[line - 1].row : 0; }
+
+void DrawStatusScreen() {
+  dos::Screen& screen = dos::TheScreen();
+  screen.Clear(screen.TextAttr());
+  screen.SetTextAttr(0x07);
+  screen.DrawFrame({1, 1, 80, 4}, kFrameAttr);
+  for (int row : {2, 3}) screen.WriteText(row, 2, kLightToDark, kFrameAttr);
+  screen.WriteText(2, 12, Banner(), kBannerAttr);
+  screen.WriteText(2, 45, kNotice, kFrameAttr);
+  for (int row : {2, 3}) screen.WriteText(row, 71, kDarkToLight, kFrameAttr);
+  screen.DrawFrame({1, 5, 80, 18}, kFrameAttr);
+  for (const StepLine& line : kStepLines) screen.WriteText(line.row, 3, line.label, kLabelAttr);
+}
+
+void ShowStepStatus(int line, std::string_view text, uint8_t attribute) {
+  if (int row = StepRow(line)) dos::TheScreen().WriteText(row, kStatusColumn, text, attribute);
+}
+
+void ShowBusy(int line) { ShowStepStatus(line, "Busy", 0x8D); }
+void ShowDone(int line) { ShowStepStatus(line, "Done", 0x0B); }
+void ShowNotApplicable(int line) { ShowStepStatus(line, "N/A ", 0x0E); }
+
+}  // namespace qel

@@ -1,0 +1,27 @@
+// The status screen: a banner, one line per step of the run, and the area
+// below for messages and archiver output. Steps write their status words at
+// column 42 of their line.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace qel {
+
+inline constexpr int kCallingProductLine = 1, kParsingIniLine = 2, kCalculatingSpaceLine = 3,
+                     kDecompressLine = 4, kBackupDeleteLine = 5, kWorkingEnvironmentLine = 6,
+                     kExecuteLine = 7, kCompressingLine = 8, kDeleteFilesLine = 9,
+                     kDeleteDirectoriesLine = 10;
+
+// The screen row of a step line (1-10).
+int StepRow(int line);
+
+void DrawStatusScreen();
+// Writes over the field without clearing it first: a shorter word leaves the
+// rest of a longer one standing.
+void ShowStepStatus(int line, std::string_view text, uint8_t attribute);
+void ShowBusy(int line);           // "Busy", 0x8D
+void ShowDone(int line);           // "Done", 0x0B
+void ShowNotApplicable(int line);  // "N/A ", 0x0E
+
+}  // namespace qel

@@ -1,0 +1,112 @@
+#include "platform/console_session.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/screen_dump.h"
+#include "platform/startup.h"
+#include "platform/terminal_host.h"
+
+namespace dos::detail {
+namespace {
+
+struct ConsoleState {
+  std::string dumpFile;
+  bool terminal = false;
+  bool handlerAdded = false;
+};
+
+ConsoleState& State() {
+  static ConsoleState state;
+  return state;
+}
+
+std::string Variable(const std::vector<std::string>& environment, std::string_view name) {
+  for (const std::string& entry : environment)
+    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+        entry[name.size()] == '=')
+      return entry.substr(name.size() + 1);
+  return {};
+}
+
+void WriteDump(const std::string& path, const Screen& screen) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return;
+  std::string dump = FormatScreenDump(screen);
+  std::fwrite(dump.data(), 1, dump.size(), file);
+  std::fclose(file);
+}
+
+void EndConsole() {
+  ConsoleState& state = State();
+  Screen& screen = TheScreen();
+  if (!state.dumpFile.empty()) WriteDump(state.dumpFile, screen);
+  if (state.terminal) {
+    CloseTerminal(screen);
+    state.terminal = false;
+    return;
+  }
+  // A log shows the outcome, not the blank screen found at start.
+  std::string text =
+      FormatPlainText(screen.ShowsFoundScreen() ? screen.CellsBeforeFoundScreen() : screen.Cells(),
+                      screen.Columns());
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+std::string StartConsole(const std::vector<std::string>& environment, bool useTerminal) {
+  ConsoleState& state = State();
+  state.dumpFile = Variable(environment, "QELSCREEN");
+  std::string error;
+  auto keys = ParseTypedKeys(Variable(environment, "QELKEYS"), error);
+  if (!keys) return error;
+  SetTypedKeys(std::move(*keys));
+  TheScreen().SetObserver(nullptr);
+  TheScreen().Reset(25);
+  state.terminal = false;
+  if (useTerminal && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    error = OpenTerminal(TheScreen());
+    if (!error.empty()) return error;
+    state.terminal = TerminalInputDescriptor() >= 0;
+  }
+  if (!state.handlerAdded) AddExitHandler(EndConsole);
+  state.handlerAdded = true;
+  return "";
+}
+
+namespace {
+
+void OnEndSignal(int) {
+  if (!ProgramEnding()) ExitProgram(255);
+}
+void Ignore(int) {}
+void OnResize(int) { NoteTerminalResized(); }
+
+void Handle(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  Handle(SIGTERM, OnEndSignal, 0);
+  Handle(SIGHUP, OnEndSignal, 0);
+  Handle(SIGINT, Ignore, SA_RESTART);
+  // A reader of our output that went away must not keep the screen from
+  // being handed back or the exit status from being ours.
+  Handle(SIGPIPE, Ignore, SA_RESTART);
+  Handle(SIGWINCH, OnResize, 0);
+}
+
+}  // namespace dos::detail

@@ -1,0 +1,21 @@
+// Inside the platform: the screen, keyboard and terminal of a program run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dos::detail {
+
+// Sets the console up from the host variables (QELSCREEN, QELKEYS) and, with
+// `useTerminal`, takes over the terminal when standard input and output are
+// one. Registers, once, the exit handler that ends the console: the
+// QELSCREEN dump, the terminal given back or the final screen printed.
+// Returns an error message, or "".
+std::string StartConsole(const std::vector<std::string>& environment, bool useTerminal);
+
+// SIGTERM and SIGHUP end the program as a fatal error does; SIGINT is the
+// launcher's own (Ctrl-C never ends it), SIGPIPE too; a resized terminal is
+// repainted. Handlers, not SIG_IGN, so that children start with the defaults.
+void InstallSignalHandlers();
+
+}  // namespace dos::detail

@@ -1,0 +1,22 @@
+// Code page 437, the PC's character set, and its Unicode equivalents.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// The glyph a PC shows for the character (NUL shows as a blank).
+char32_t Cp437ToUnicode(uint8_t c);
+// The character whose glyph this is; none when code page 437 has no such glyph.
+std::optional<uint8_t> UnicodeToCp437(char32_t c);
+
+void AppendUtf8(std::string& out, char32_t c);
+// CP437 text as UTF-8.
+std::string Cp437ToUtf8(std::string_view text);
+// Decodes one UTF-8 character at `at`, advancing it; U+FFFD for a bad byte.
+char32_t NextUtf8(std::string_view text, std::size_t& at);
+
+}  // namespace dos

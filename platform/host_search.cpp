@@ -1,0 +1,61 @@
+#include "platform/host_search.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+
+#include "platform/host_attributes.h"
+
+namespace dos {
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// Normal files always match a search; hidden, system and directory entries
+// only when their bit is among the search attributes.
+bool SearchAdmits(DosAttr searched, DosAttr attr) {
+  uint8_t special = attr.bits() & (DosAttr::kHidden | DosAttr::kSystem | DosAttr::kDirectory);
+  return (special & ~searched.bits()) == 0;
+}
+
+bool IsDots(const std::string& name) { return name == "." || name == ".."; }
+
+bool DotsFirst(const FoundFile& a, const FoundFile& b) {
+  if (IsDots(a.name) != IsDots(b.name)) return IsDots(a.name);
+  return a.name < b.name;
+}
+
+}  // namespace
+
+std::vector<FoundFile> ListMatches(const ResolvedPath& folder, const std::string& mask,
+                                   DosAttr attrs) {
+  std::vector<FoundFile> found;
+  if (attrs.bits() == DosAttr::kVolumeLabel) return found;  // no volume labels here
+  DIR* dir = opendir(folder.host.c_str());
+  if (!dir) return found;
+  bool root = folder.parts.empty();
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (root && IsDots(name)) continue;
+    if (!MatchesWildcard(mask, name) && !SameName(mask, name)) continue;
+    std::string host = folder.host + (folder.host.back() == '/' ? "" : "/") + name;
+    struct stat info;
+    if (stat(host.c_str(), &info) != 0) continue;
+    FoundFile file{name, HostAttributes(host, info), DosTimeFromHost(info.st_mtime),
+                   static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX))};
+    if (SearchAdmits(attrs, file.attr)) found.push_back(std::move(file));
+  }
+  closedir(dir);
+  std::sort(found.begin(), found.end(), DotsFirst);
+  return found;
+}
+
+}  // namespace dos

@@ -1,0 +1,20 @@
+// The host terminal the screen is drawn on, if the program has one.
+#pragma once
+
+namespace dos {
+
+// True when the program draws its screen on a terminal.
+bool HasTerminal();
+
+// Hands the terminal to a child that runs on the whole screen: the user's
+// own screen and the terminal's usual modes come back. ResumeTerminal takes
+// it back and repaints the whole screen. Both do nothing without a terminal.
+void SuspendTerminal();
+void ResumeTerminal();
+
+// Repaints everything, after something else has written to the terminal.
+void RepaintTerminal();
+
+void RingTerminalBell();
+
+}  // namespace dos

@@ -1,0 +1,98 @@
+#include "fileutil/file_util.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/dos_files.h"
+#include "tests/testkit/temp_machine.h"
+
+namespace qel {
+namespace {
+
+TEST(TrimTrailingBackslashTest, KeepsRootsAndDropsOneFinalBackslash) {
+  std::string longDir(78, 'D');  // cut to 79, the "\" at 79 is the last character
+  struct Case {
+    std::string path, expected;
+  } cases[] = {
+      {"\\", "\\"},
+      {"A:\\", "A:\\"},
+      {"D:\\X\\", "D:\\X"},
+      {"", ""},
+      {"C:\\TEMP\\", "C:\\TEMP"},
+      {"TEMP", "TEMP"},
+      {"TEMP\\\\", "TEMP\\"},
+      {"C:", "C:"},
+      {"C:\\TEMP/", "C:\\TEMP"},
+      {"/", "/"},
+      {longDir + "\\TAIL", longDir},
+      {std::string(90, 'X'), std::string(79, 'X')},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrimTrailingBackslash(c.path).str(), c.expected) << c.path;
+}
+
+class FileUtilTest : public ::testing::Test {
+ protected:
+  qeltest::TempMachine machine;
+};
+
+TEST_F(FileUtilTest, EraseFileDeletesWhateverItsAttributes) {
+  const uint8_t attributes[] = {
+      0,
+      dos::DosAttr::kReadOnly,
+      dos::DosAttr::kHidden,
+      dos::DosAttr::kSystem,
+      dos::DosAttr::kReadOnly | dos::DosAttr::kHidden | dos::DosAttr::kSystem,
+  };
+  for (uint8_t bits : attributes) {
+    machine.WriteFile("VICTIM.DAT", "data");
+    ASSERT_TRUE(dos::Files().SetAttributes("C:\\VICTIM.DAT", dos::DosAttr(bits)).ok());
+    EXPECT_TRUE(EraseFile("C:\\victim.dat")) << int(bits);
+    EXPECT_FALSE(machine.Exists("VICTIM.DAT")) << int(bits);
+  }
+}
+
+TEST_F(FileUtilTest, EraseFileRefusesWhatIsNoFile) {
+  machine.MakeFolder("DIR");
+  EXPECT_FALSE(EraseFile("C:\\MISSING.DAT"));
+  EXPECT_FALSE(EraseFile("C:\\DIR"));
+  EXPECT_FALSE(EraseFile("Q:\\ANY.DAT"));
+  EXPECT_FALSE(EraseFile(""));
+  EXPECT_TRUE(machine.Exists("DIR"));
+}
+
+TEST_F(FileUtilTest, CanOpenFileAndFileSizeOf) {
+  machine.WriteFile("EMPTY.TXT", "");
+  machine.WriteFile("SOME.TXT", std::string(1234, 'x'));
+  machine.WriteFile("LOCKED.TXT", "abc");
+  ASSERT_TRUE(dos::Files()
+                  .SetAttributes("C:\\LOCKED.TXT",
+                                 dos::DosAttr(dos::DosAttr::kReadOnly | dos::DosAttr::kHidden))
+                  .ok());
+  machine.MakeFolder("DIR");
+  // A long name the cut to 79 characters still reaches.
+  std::string longName = std::string(72, 'L') + ".TXT";
+  machine.WriteFile(longName, "12345");
+  struct Case {
+    std::string path;
+    bool opens;
+    int32_t size;
+  } cases[] = {
+      {"C:\\MISSING.TXT", false, -1},
+      {"C:\\EMPTY.TXT", true, 0},
+      {"C:\\some.txt", true, 1234},
+      {"C:\\LOCKED.TXT", true, 3},
+      {"C:\\DIR", false, -1},
+      {"C:\\", false, -1},
+      {"", false, -1},
+      {"Q:\\SOME.TXT", false, -1},
+      {"C:\\" + longName + "JUNK", true, 5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CanOpenFile(c.path), c.opens) << c.path;
+    EXPECT_EQ(FileSizeOf(c.path), c.size) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,179 @@
+// The free-space check: cluster rounding, the entries that count, the backup
+// adjustment and the comparison with the drive's free space.
+#include "launcher/free_space.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dos_files.h"
+#include "tests/testkit/temp_machine.h"
+
+namespace qel {
+namespace {
+
+using qeltest::TempMachine;
+
+TEST(FreeSpaceTest, EntriesCountInWholeClusters) {
+  struct {
+    uint8_t code;
+    int32_t size;
+    int64_t need;
+  } cases[] = {
+      {50, 1, 2048},
+      {58, 2048, 2048},
+      {56, 2049, 4096},
+      {50, 0, 0},
+      {120, 5000, 6144},
+      {124, 1, 2048},
+      {134, 0, 2048},
+      {134, 99999, 2048},
+      {160, 4096, 4096},
+      {166, 1, 2048},
+      {190, 1, 2048},
+      {191, 2047, 2048},
+      {200, 1, 2048},
+      {207, 2049, 4096},
+      // Not counted: central directory, end record, ARJ backup files, labels
+      // and main headers, other LZH and SQZ codes, methods above 8.
+      {80, 100, 0},
+      {99, 100, 0},
+      {59, 100, 0},
+      {167, 100, 0},
+      {168, 100, 0},
+      {169, 100, 0},
+      {230, 100, 0},
+      {249, 100, 0},
+      {129, 100, 0},
+      {125, 100, 0},
+      {50, -5, 0},  // a damaged size never lowers the need
+  };
+  for (const auto& c : cases) EXPECT_EQ(EntryNeed(c.code, c.size, 2048), c.need) << int(c.code);
+  // The example: files of 1, 2,048 and 2,049 bytes with 2,048-byte clusters.
+  EXPECT_EQ(EntryNeed(50, 1, 2048) + EntryNeed(50, 2048, 2048) + EntryNeed(50, 2049, 2048), 8192);
+}
+
+void Put16(std::string& out, uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+// A ZIP archive of local headers without data (the sizes are what counts)
+// and an end record.
+std::string ZipOf(const std::vector<std::pair<std::string, uint32_t>>& files) {
+  std::string zip;
+  for (const auto& [name, size] : files) {
+    zip += "PK\x03\x04";
+    Put16(zip, 20);
+    Put16(zip, 0);
+    Put16(zip, 8);  // deflated: stored sizes need not match the data
+    Put32(zip, 0);
+    Put32(zip, 0);     // CRC
+    Put32(zip, 0);     // compressed size
+    Put32(zip, size);  // uncompressed size
+    Put16(zip, static_cast<uint32_t>(name.size()));
+    Put16(zip, 0);
+    zip += name;
+  }
+  zip += "PK\x05\x06";
+  zip += std::string(18, '\0');
+  return zip;
+}
+
+class FreeSpaceCheckTest : public testing::Test {
+ protected:
+  // Free space given in clusters of the host's block size.
+  void Start(uint32_t freeClusters, const std::string& archive) {
+    cluster_ = 4096;
+    machine_ = std::make_unique<TempMachine>(
+        qeltest::MachineOptions{.drives = "C=%ROOT%", .folders = {"PROD", "ARC", "BAK"}});
+    auto disk = dos::Files().GetDiskFree(3);
+    ASSERT_TRUE(disk.ok());
+    cluster_ = disk.value.bytesPerSector * disk.value.sectorsPerCluster;
+    machine_ = std::make_unique<TempMachine>(qeltest::MachineOptions{
+        .drives = "C=%ROOT%,free=" + std::to_string(uint64_t{freeClusters} * cluster_),
+        .folders = {"PROD", "ARC", "BAK"}});
+    if (!archive.empty()) machine_->WriteFile("ARC/EDITOR.ZIP", archive);
+    config_.ProductName = "EDITOR";
+    config_.UseArchiver = "ZIP";
+    config_.ProductDirectory = "C:\\PROD\\";
+    config_.ProductArchiveDirectory = "C:\\ARC\\";
+  }
+  uint32_t cluster_ = 0;
+  std::unique_ptr<TempMachine> machine_;
+  ProductConfig config_;
+};
+
+TEST_F(FreeSpaceCheckTest, NeedEqualToTheFreeSpacePassesOneClusterMoreFails) {
+  Start(3, "");
+  std::string zip = ZipOf({{"A.TXT", 1}, {"B.TXT", cluster_}, {"DOCS/", 0}, {"DOCS/C.TXT", 0}});
+  machine_->WriteFile("ARC/EDITOR.ZIP", zip);
+  EXPECT_EQ(CheckFreeSpaceOf(config_), "");  // 1 + 1 + 0 + 0 clusters
+  machine_->WriteFile("ARC/EDITOR.ZIP", ZipOf({{"A.TXT", 1}, {"B.TXT", 2 * cluster_ + 1}}));
+  EXPECT_EQ(CheckFreeSpaceOf(config_), "Not enough space on target drive to hold files");
+}
+
+TEST_F(FreeSpaceCheckTest, TheBackupCountsAgainstTheTargetDrive) {
+  Start(1, "");
+  std::string zip = ZipOf({{"A.TXT", 1}});  // one cluster of need
+  machine_->WriteFile("ARC/EDITOR.ZIP", zip + std::string(200, 'x'));
+  config_.MakeBackup = "C:\\BAK\\";
+  EXPECT_EQ(CheckFreeSpaceOf(config_), "Not enough space on target drive to hold files");
+  // An old backup is replaced: only the growth counts.
+  machine_->WriteFile("BAK/EDITOR.BAK", std::string(zip.size() + 200, 'o'));
+  EXPECT_EQ(CheckFreeSpaceOf(config_), "");
+  machine_->WriteFile("BAK/EDITOR.BAK", std::string(zip.size() + 199, 'o'));
+  EXPECT_EQ(CheckFreeSpaceOf(config_), "Not enough space on target drive to hold files");
+}
+
+TEST_F(FreeSpaceCheckTest, CasesWithoutATest) {
+  Start(0, ZipOf({{"BIG.DAT", 1u << 30}}));
+  ProductConfig firstTime = config_;
+  firstTime.FirstTime = true;
+  EXPECT_EQ(CheckFreeSpaceOf(firstTime), "");
+  ProductConfig noCalc = config_;
+  noCalc.CalcCorrectSpace = false;
+  EXPECT_EQ(CheckFreeSpaceOf(noCalc), "");
+  ProductConfig noDrive = config_;
+  noDrive.ProductDirectory = "\\\\SERVER\\PROD\\";
+  EXPECT_EQ(CheckFreeSpaceOf(noDrive), "");
+  ProductConfig missing = config_;
+  missing.ProductName = "OTHER";  // no OTHER.ZIP: the unpacking step reports it
+  EXPECT_EQ(CheckFreeSpaceOf(missing), "");
+  EXPECT_EQ(CheckFreeSpaceOf(config_), "Not enough space on target drive to hold files");
+}
+
+TEST_F(FreeSpaceCheckTest, DriveLettersInEitherCase) {
+  Start(0, ZipOf({{"A.TXT", 1}}));
+  ProductConfig lower = config_;
+  lower.ProductDirectory = "c:\\prod\\";
+  EXPECT_EQ(CheckFreeSpaceOf(lower), "Not enough space on target drive to hold files");
+  for (const char* dir : {"Q:\\PROD\\", "q:\\prod\\", "1:\\X\\"}) {
+    ProductConfig unmapped = config_;
+    unmapped.ProductDirectory = dir;
+    EXPECT_EQ(CheckFreeSpaceOf(unmapped), std::string("Drive ") + dir[0] + ": not ready");
+  }
+}
+
+TEST_F(FreeSpaceCheckTest, AnSqzDirectoryBlockTakesOneCluster) {
+  std::string sqz("HLSQZ\x01\x00\x00", 8);
+  // A directory block: type 6, W = 6 + path length, then six more bytes and the path.
+  std::string path = "SUB";
+  sqz += '\x06';
+  Put16(sqz, 6 + static_cast<uint32_t>(path.size()));
+  sqz += std::string(6, '\0') + path;
+  sqz += std::string(1, '\0');  // end of the archive
+  Start(0, "");
+  machine_->WriteFile("ARC/EDITOR.SQZ", sqz + std::string(32, '\0'));
+  config_.UseArchiver = "SQZ";
+  EXPECT_EQ(CheckFreeSpaceOf(config_), "Not enough space on target drive to hold files");
+  Start(1, "");
+  machine_->WriteFile("ARC/EDITOR.SQZ", sqz + std::string(32, '\0'));
+  config_.UseArchiver = "SQZ";
+  EXPECT_EQ(CheckFreeSpaceOf(config_), "");
+}
+
+}  // namespace
+}  // namespace qel

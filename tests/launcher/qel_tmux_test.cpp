@@ -1,0 +1,126 @@
+// On a real terminal: what tmux shows must be what the QELSCREEN dump says,
+// character and colour, while the screen is drawn and after the program
+// ended and left it in the terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "tests/testkit/run_program.h"
+#include "tests/testkit/tmux_session.h"
+
+namespace {
+
+using qeltest::ScreenDump;
+using qeltest::TmuxSession;
+
+// Cells of rows first..last as the dump has them and as the terminal shows
+// them, `offset` rows further down; a blank is compared by its background.
+void ExpectShown(const std::vector<std::vector<qeltest::TerminalCell>>& shown,
+                 const ScreenDump& dump, int first, int last, const std::string& what,
+                 int offset = 0) {
+  ASSERT_GE(static_cast<int>(shown.size()), last + offset) << what;
+  int wrong = 0;
+  for (int row = first; row <= last; ++row)
+    for (int column = 1; column <= dump.columns && wrong < 5; ++column) {
+      const qeltest::TerminalCell& cell = shown[row + offset - 1][column - 1];
+      char32_t ch = dump.Char(row, column);
+      uint8_t attr = dump.Attr(row, column);
+      bool same = ch == U' ' ? cell.ch == U' ' && (cell.attr & 0x70) == (attr & 0x70)
+                             : cell.ch == ch && cell.attr == attr;
+      if (!same) {
+        ++wrong;
+        std::string shownText, dumpText;
+        dos::AppendUtf8(shownText, cell.ch);
+        dos::AppendUtf8(dumpText, ch);
+        ADD_FAILURE() << what << " row " << row << " column " << column << ": shows \"" << shownText
+                      << "\" " << std::hex << int(cell.attr) << ", dump has \"" << dumpText << "\" "
+                      << int(attr);
+      }
+    }
+}
+
+// Runs the program the way a shell does, and says how it ended on the line
+// the shell's prompt would take.
+std::vector<std::string> AsFromAShell(std::vector<std::string> program) {
+  std::vector<std::string> command = {"/bin/sh", "-c", "\"$@\"; echo \"[exit $?]\"; exec sleep 300",
+                                      "sh"};
+  command.insert(command.end(), program.begin(), program.end());
+  return command;
+}
+
+// Where the prompt goes after the program: the first row that shows it.
+int PromptRow(const TmuxSession& tmux) {
+  std::string text = tmux.Text();
+  std::size_t at = text.find("[exit ");
+  if (at == std::string::npos) return 0;
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+class TmuxTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  }
+  std::vector<std::string> Environment() const {
+    return {"QELDRIVES=C=" + machine.root(), "QELSCREEN=" + machine.Host("screen.txt"),
+            "LANG=C.UTF-8"};
+  }
+  ScreenDump Dump() const {
+    auto dump = ScreenDump::Parse(machine.ReadFile("screen.txt"));
+    EXPECT_TRUE(dump) << "no QELSCREEN dump";
+    return dump.value_or(ScreenDump{});
+  }
+  qeltest::TempMachine machine;
+};
+
+// The status screen while it is drawn, keys read from the terminal, the
+// terminal handed to a child and taken back, and the screen left behind
+// after a fatal end.
+TEST_P(TmuxTest, DrawsTheStatusScreenWhereTheDumpSays) {
+  TmuxSession tmux(AsFromAShell({STATUS_PROBE}), Environment(), machine.root(), GetParam());
+  ASSERT_TRUE(tmux.WaitForText("ready")) << tmux.Text();
+  tmux.SendKeys("Up");
+  tmux.SendKeys("c", true);
+  ASSERT_TRUE(tmux.WaitForText("key 63 2E")) << tmux.Text();
+  EXPECT_NE(tmux.Text().find("key 00 48"), std::string::npos) << tmux.Text();
+  EXPECT_EQ(tmux.Text().find("a child"), std::string::npos) << "the child's screen stays behind";
+  auto live = tmux.Capture();
+  tmux.SendKeys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("[exit 255]")) << tmux.Text();
+  ScreenDump dump = Dump();
+  ASSERT_EQ(dump.rows, 25);
+  EXPECT_EQ(dump.Text(19, 1, 11), "Probe ended");
+  ExpectShown(live, dump, 1, 18, "while drawn");
+  ExpectShown(live, dump, 20, 21, "while drawn");
+  // Row 19 had the marker the message then covered: white on grey, the
+  // colour pair a terminal of 8 colours counts last.
+  for (int column = 1; column <= 5; ++column) {
+    EXPECT_EQ(live[18][column - 1].ch, U"ready"[column - 1]);
+    EXPECT_EQ(live[18][column - 1].attr, 0x7F);
+  }
+  // Left in the terminal: the child's line first, then the status screen,
+  // the message and the keys on rows 20 and 21, the prompt below them.
+  EXPECT_EQ(tmux.Text().find("a child on the whole screen"), 0u) << tmux.Text();
+  ExpectShown(tmux.Capture(), dump, 1, 21, "after the end", 1);
+  EXPECT_EQ(PromptRow(tmux), 23);
+}
+
+// QEL itself: the status screen and its stop at the first step stay in the
+// terminal after it ends, cell for cell as its dump has them.
+TEST_P(TmuxTest, QelLeavesItsScreenInTheTerminal) {
+  TmuxSession tmux(AsFromAShell({qeltest::ProgramPath("QEL"), "myprod"}), Environment(),
+                   machine.root(), GetParam());
+  ASSERT_TRUE(tmux.WaitForText("[exit 255]")) << tmux.Text();
+  ScreenDump dump = Dump();
+  ASSERT_EQ(dump.rows, 25);
+  EXPECT_EQ(dump.Text(8, 42, 4), "Busy");
+  ExpectShown(tmux.Capture(), dump, 1, 19, "after the end");
+  EXPECT_EQ(PromptRow(tmux), 20);
+}
+
+// An 8-colour terminal shows bright colours as bold, a 256-colour one as
+// colours of their own.
+INSTANTIATE_TEST_SUITE_P(Terminals, TmuxTest, ::testing::Values("screen", "tmux-256color"));
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include "tests/testkit/run_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/cp437.h"
+
+namespace qeltest {
+namespace {
+
+namespace fs = std::filesystem;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
+}
+
+// Feeds `input` to the child and collects its two outputs until both close.
+void Exchange(int in, int out, int err, std::string_view input, RunResult& result) {
+  pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
+  std::string* sinks[2] = {&result.output, &result.errors};
+  int open = 2;
+  if (input.empty()) {
+    close(in);
+    fds[2].fd = -1;
+  }
+  while (open > 0) {
+    if (poll(fds, 3, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[4096];
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+    if (fds[2].fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      ssize_t put = write(in, input.data(), input.size());
+      if (put > 0) input.remove_prefix(static_cast<std::size_t>(put));
+      if (put <= 0 || input.empty()) {
+        close(in);
+        fds[2].fd = -1;
+      }
+    }
+  }
+  if (fds[2].fd >= 0) close(fds[2].fd);
+}
+
+}  // namespace
+
+std::optional<ScreenDump> ScreenDump::Parse(std::string_view text) {
+  std::vector<std::string_view> lines = Lines(text);
+  ScreenDump dump;
+  int visible = 0;
+  if (lines.empty() ||
+      std::sscanf(std::string(lines[0]).c_str(), "mode %d cols %d rows %d cursor %d %d visible %d",
+                  &dump.mode, &dump.columns, &dump.rows, &dump.cursorColumn, &dump.cursorRow,
+                  &visible) != 6)
+    return std::nullopt;
+  dump.cursorVisible = visible == 1;
+  if (dump.rows < 1 || lines.size() != static_cast<std::size_t>(1 + 2 * dump.rows))
+    return std::nullopt;
+  for (int row = 0; row < dump.rows; ++row) {
+    std::string_view line = lines[1 + row];
+    std::u32string chars;
+    for (std::size_t at = 0; at < line.size();) chars += dos::NextUtf8(line, at);
+    if (chars.size() != static_cast<std::size_t>(dump.columns)) return std::nullopt;
+    dump.chars.push_back(chars);
+  }
+  for (int row = 0; row < dump.rows; ++row) {
+    std::string_view line = lines[1 + dump.rows + row];
+    if (line.size() != static_cast<std::size_t>(2 * dump.columns)) return std::nullopt;
+    std::vector<uint8_t> attrs;
+    for (std::size_t i = 0; i < line.size(); i += 2) {
+      int high = HexDigit(line[i]), low = HexDigit(line[i + 1]);
+      if (high < 0 || low < 0) return std::nullopt;
+      attrs.push_back(static_cast<uint8_t>(high << 4 | low));
+    }
+    dump.attrs.push_back(attrs);
+  }
+  return dump;
+}
+
+std::string ScreenDump::Text(int row, int column, int length) const {
+  const std::u32string& line = chars.at(row - 1);
+  std::size_t from = static_cast<std::size_t>(column - 1);
+  std::size_t count = length < 0 ? std::u32string::npos : static_cast<std::size_t>(length);
+  std::string out;
+  for (char32_t c : line.substr(from, count)) dos::AppendUtf8(out, c);
+  return out;
+}
+
+std::string ProgramPath(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  const char* dir = std::getenv("QEL_BIN_DIR");
+  if (!dir) throw std::runtime_error("QEL_BIN_DIR is not set");
+  return std::string(dir) + "/" + program;
+}
+
+RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
+  // The dump lives outside the machine's drives, where no program looks.
+  std::string dumpDir = (fs::temp_directory_path() / "qelrun-XXXXXX").string();
+  if (!mkdtemp(dumpDir.data())) throw std::runtime_error("mkdtemp failed");
+  std::string dumpFile = dumpDir + "/screen.txt";
+
+  std::vector<std::string> environment = {"QELDRIVES=" + machine.Expand(options.drives),
+                                          "QELSCREEN=" + dumpFile};
+  for (const std::string& entry : options.environment) environment.push_back(machine.Expand(entry));
+  std::string path = ProgramPath(options.program);
+  std::vector<std::string> argv = {path};
+  argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
+
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
+    throw std::runtime_error("pipe failed");
+  std::string folder = machine.Host(options.currentFolder);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    std::vector<char*> args, env;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    for (std::string& entry : environment) env.push_back(entry.data());
+    args.push_back(nullptr);
+    env.push_back(nullptr);
+    if (chdir(folder.c_str()) == 0) execve(path.c_str(), args.data(), env.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  RunResult result;
+  Exchange(in[1], out[0], err[0], options.input, result);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+
+  std::ifstream dump(dumpFile, std::ios::binary);
+  if (dump) {
+    std::stringstream text;
+    text << dump.rdbuf();
+    result.screen = ScreenDump::Parse(text.str());
+  }
+  std::error_code ignored;
+  fs::remove_all(dumpDir, ignored);
+  return result;
+}
+
+RunResult RunProgram(const TempMachine& machine, const std::string& program,
+                     const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& environment) {
+  RunOptions options;
+  options.program = program;
+  options.arguments = arguments;
+  options.environment = environment;
+  return RunProgram(machine, options);
+}
+
+MachineOptions WithEnvironment(std::vector<std::string> environment) {
+  MachineOptions options;
+  options.environment = std::move(environment);
+  return options;
+}
+
+}  // namespace qeltest

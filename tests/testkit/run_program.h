@@ -1,0 +1,65 @@
+// Runs a built program (from QEL_BIN_DIR) on a TempMachine's drives, with no
+// terminal, and collects what it left: exit status, standard output and
+// error, and the screen it wrote through QELSCREEN.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/testkit/temp_machine.h"
+
+namespace qeltest {
+
+// A QELSCREEN dump: the cells' characters and attributes, rows and columns
+// 1-based as the program counts them.
+struct ScreenDump {
+  int mode = 0, columns = 0, rows = 0;
+  int cursorColumn = 0, cursorRow = 0;
+  bool cursorVisible = false;
+  std::vector<std::u32string> chars;
+  std::vector<std::vector<uint8_t>> attrs;
+
+  // None when the text is not a well-formed dump.
+  static std::optional<ScreenDump> Parse(std::string_view text);
+
+  // `length` cells from (row, column) on, as UTF-8; the rest of the row when
+  // length is -1.
+  std::string Text(int row, int column, int length = -1) const;
+  char32_t Char(int row, int column) const { return chars.at(row - 1).at(column - 1); }
+  uint8_t Attr(int row, int column) const { return attrs.at(row - 1).at(column - 1); }
+};
+
+struct RunOptions {
+  std::string program;  // a file in QEL_BIN_DIR, or a host path with a "/"
+  std::vector<std::string> arguments;
+  std::string drives = "C=%ROOT%";       // QELDRIVES
+  std::vector<std::string> environment;  // further NAME=value; %ROOT% is expanded
+  std::string currentFolder;             // below the machine's root
+  std::string input;                     // standard input (a pipe)
+};
+
+struct RunResult {
+  int exitStatus = -1;  // -1 when the program did not exit by itself
+  int signal = 0;       // the signal that ended it, if one did
+  std::string output;   // standard output
+  std::string errors;   // standard error
+  std::optional<ScreenDump> screen;
+};
+
+// The host path of a built program.
+std::string ProgramPath(const std::string& program);
+
+// Runs the program with only QELDRIVES, QELSCREEN and the given variables in
+// its environment, and waits for it to end.
+RunResult RunProgram(const TempMachine& machine, const RunOptions& options);
+RunResult RunProgram(const TempMachine& machine, const std::string& program,
+                     const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& environment = {});
+
+// Machine options with these host variables.
+MachineOptions WithEnvironment(std::vector<std::string> environment);
+
+}  // namespace qeltest
