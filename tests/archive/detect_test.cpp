@@ -26,6 +26,15 @@ TEST_F(DetectTest, TheBytesDecideWhateverTheListedExtension) {
   EXPECT_TRUE(List("NOEXT", kZip).opened);
 }
 
+TEST_F(DetectTest, OnlyTheFirst79CharactersOfThePathCount) {
+  std::string name = std::string(72, 'N') + ".ZIP";  // "C:\\" and the name make 79
+  machine_.WriteFile(name, kZip);
+  EXPECT_TRUE(qel::ArcOpen("C:\\" + name + "IGNORED.TXT"));
+  EXPECT_EQ(qel::ArcFormat(), 2);
+  qel::ArcClose();
+  EXPECT_EQ(qel::ArcFormat(), 0);
+}
+
 TEST_F(DetectTest, ProgramsNeedTheSfxOptionAndItsSevenBlocks) {
   auto at = [](std::size_t offset) { return std::string(offset, '\xCC') + kZip; };
   EXPECT_FALSE(List("X.EXE", at(0)).opened);
