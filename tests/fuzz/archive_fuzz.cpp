@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "archive/arc_reader.h"
@@ -37,6 +39,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/qel-archive-fuzz-XXXXXX";
   if (!mkdtemp(pattern)) abort();
   Root() = pattern;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(Root(), ignored);
+  });
   dos::HostSettings settings;
   settings.environment = {"QELDRIVES=C=" + Root()};
   settings.currentDirectory = Root();
