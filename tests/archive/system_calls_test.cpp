@@ -5,73 +5,26 @@
 #include "platform/dos_files.h"
 #include "tests/archive/listing.h"
 #include "tests/archive/samples.h"
+#include "tests/testkit/forwarding_files.h"
 
 namespace qeltest {
 namespace {
 
 // Counts the reads and seeks that reach the file system underneath.
-class CountingFiles final : public dos::FileSystem {
+class CountingFiles final : public ForwardingFiles {
  public:
-  explicit CountingFiles(dos::FileSystem& inner) : inner_(inner) {}
+  explicit CountingFiles(dos::FileSystem& inner) : ForwardingFiles(inner) {}
   int reads = 0;
   int seeks = 0;
 
-  dos::DosResult<dos::FileHandle> Open(const dos::DosPath& p, uint8_t m) override {
-    return inner_.Open(p, m);
-  }
-  dos::DosResult<dos::FileHandle> Create(const dos::DosPath& p, dos::DosAttr a) override {
-    return inner_.Create(p, a);
-  }
   dos::DosResult<uint32_t> Read(dos::FileHandle h, std::span<uint8_t> b) override {
     ++reads;
     return inner_.Read(h, b);
-  }
-  dos::DosResult<uint32_t> Write(dos::FileHandle h, std::span<const uint8_t> d) override {
-    return inner_.Write(h, d);
   }
   dos::DosResult<uint32_t> Seek(dos::FileHandle h, int32_t o, dos::SeekOrigin s) override {
     ++seeks;
     return inner_.Seek(h, o, s);
   }
-  dos::DosStatus Close(dos::FileHandle h) override { return inner_.Close(h); }
-  dos::DosStatus Commit(dos::FileHandle h) override { return inner_.Commit(h); }
-  dos::DosResult<dos::DosDateTime> GetFileTime(dos::FileHandle h) override {
-    return inner_.GetFileTime(h);
-  }
-  dos::DosStatus SetFileTime(dos::FileHandle h, dos::DosDateTime t) override {
-    return inner_.SetFileTime(h, t);
-  }
-  dos::DosStatus Delete(const dos::DosPath& p) override { return inner_.Delete(p); }
-  dos::DosResult<dos::DosAttr> GetAttributes(const dos::DosPath& p) override {
-    return inner_.GetAttributes(p);
-  }
-  dos::DosStatus SetAttributes(const dos::DosPath& p, dos::DosAttr a) override {
-    return inner_.SetAttributes(p, a);
-  }
-  dos::DosStatus MakeDirectory(const dos::DosPath& p) override { return inner_.MakeDirectory(p); }
-  dos::DosStatus RemoveDirectory(const dos::DosPath& p) override {
-    return inner_.RemoveDirectory(p);
-  }
-  dos::DosStatus ChangeDirectory(const dos::DosPath& p) override {
-    return inner_.ChangeDirectory(p);
-  }
-  dos::DosResult<std::string> CurrentDirectory(dos::DriveNumber d) override {
-    return inner_.CurrentDirectory(d);
-  }
-  dos::DriveNumber CurrentDrive() override { return inner_.CurrentDrive(); }
-  dos::DosStatus SetCurrentDrive(dos::DriveNumber d) override { return inner_.SetCurrentDrive(d); }
-  bool DriveExists(dos::DriveNumber d) override { return inner_.DriveExists(d); }
-  bool IsFloppy(dos::DriveNumber d) override { return inner_.IsFloppy(d); }
-  dos::DosStatus FindFirst(const dos::DosPath& p, dos::DosAttr a, dos::FindState& s) override {
-    return inner_.FindFirst(p, a, s);
-  }
-  dos::DosStatus FindNext(dos::FindState& s) override { return inner_.FindNext(s); }
-  dos::DosResult<dos::DiskFree> GetDiskFree(dos::DriveNumber d) override {
-    return inner_.GetDiskFree(d);
-  }
-
- private:
-  dos::FileSystem& inner_;
 };
 
 class SystemCallsTest : public ArchiveTest {

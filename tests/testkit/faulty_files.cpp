@@ -4,7 +4,7 @@
 
 namespace qeltest {
 
-FaultyFiles::FaultyFiles() : inner_(dos::Files()) { dos::SetFiles(this); }
+FaultyFiles::FaultyFiles() : ForwardingFiles(dos::Files()) { dos::SetFiles(this); }
 
 FaultyFiles::~FaultyFiles() { dos::SetFiles(&inner_); }
 

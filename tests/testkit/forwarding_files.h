@@ -1,0 +1,75 @@
+// A file system that passes every call to another one: the base of test
+// doubles that change a few calls and leave the rest alone.
+#pragma once
+
+#include "platform/dos_files.h"
+
+namespace qeltest {
+
+class ForwardingFiles : public dos::FileSystem {
+ public:
+  explicit ForwardingFiles(dos::FileSystem& inner) : inner_(inner) {}
+
+  dos::DosResult<dos::FileHandle> Open(const dos::DosPath& path, uint8_t mode) override {
+    return inner_.Open(path, mode);
+  }
+  dos::DosResult<dos::FileHandle> Create(const dos::DosPath& path, dos::DosAttr attr) override {
+    return inner_.Create(path, attr);
+  }
+  dos::DosResult<uint32_t> Read(dos::FileHandle handle, std::span<uint8_t> buffer) override {
+    return inner_.Read(handle, buffer);
+  }
+  dos::DosResult<uint32_t> Write(dos::FileHandle handle, std::span<const uint8_t> data) override {
+    return inner_.Write(handle, data);
+  }
+  dos::DosResult<uint32_t> Seek(dos::FileHandle handle, int32_t offset,
+                                dos::SeekOrigin origin) override {
+    return inner_.Seek(handle, offset, origin);
+  }
+  dos::DosStatus Close(dos::FileHandle handle) override { return inner_.Close(handle); }
+  dos::DosStatus Commit(dos::FileHandle handle) override { return inner_.Commit(handle); }
+  dos::DosResult<dos::DosDateTime> GetFileTime(dos::FileHandle handle) override {
+    return inner_.GetFileTime(handle);
+  }
+  dos::DosStatus SetFileTime(dos::FileHandle handle, dos::DosDateTime time) override {
+    return inner_.SetFileTime(handle, time);
+  }
+  dos::DosStatus Delete(const dos::DosPath& path) override { return inner_.Delete(path); }
+  dos::DosResult<dos::DosAttr> GetAttributes(const dos::DosPath& path) override {
+    return inner_.GetAttributes(path);
+  }
+  dos::DosStatus SetAttributes(const dos::DosPath& path, dos::DosAttr attr) override {
+    return inner_.SetAttributes(path, attr);
+  }
+  dos::DosStatus MakeDirectory(const dos::DosPath& path) override {
+    return inner_.MakeDirectory(path);
+  }
+  dos::DosStatus RemoveDirectory(const dos::DosPath& path) override {
+    return inner_.RemoveDirectory(path);
+  }
+  dos::DosStatus ChangeDirectory(const dos::DosPath& path) override {
+    return inner_.ChangeDirectory(path);
+  }
+  dos::DosResult<std::string> CurrentDirectory(dos::DriveNumber drive) override {
+    return inner_.CurrentDirectory(drive);
+  }
+  dos::DriveNumber CurrentDrive() override { return inner_.CurrentDrive(); }
+  dos::DosStatus SetCurrentDrive(dos::DriveNumber drive) override {
+    return inner_.SetCurrentDrive(drive);
+  }
+  bool DriveExists(dos::DriveNumber drive) override { return inner_.DriveExists(drive); }
+  bool IsFloppy(dos::DriveNumber drive) override { return inner_.IsFloppy(drive); }
+  dos::DosStatus FindFirst(const dos::DosPath& pattern, dos::DosAttr attrs,
+                           dos::FindState& state) override {
+    return inner_.FindFirst(pattern, attrs, state);
+  }
+  dos::DosStatus FindNext(dos::FindState& state) override { return inner_.FindNext(state); }
+  dos::DosResult<dos::DiskFree> GetDiskFree(dos::DriveNumber drive) override {
+    return inner_.GetDiskFree(drive);
+  }
+
+ protected:
+  dos::FileSystem& inner_;
+};
+
+}  // namespace qeltest
