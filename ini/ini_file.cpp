@@ -77,20 +77,42 @@ bool Commit(IniFile& ini) {
   return true;
 }
 
+// The file's name with the extension "$$$".
+dos::PathText SideFileName(std::string_view fileName) {
+  std::size_t dot = fileName.rfind('.');
+  std::size_t slash = fileName.find_last_of("\\/:");
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && slash > dot))
+    dot = fileName.size();
+  return dos::PathText(std::string(fileName.substr(0, dot)) + ".$$$");
+}
+
 }  // namespace
 
 void IniClose(std::unique_ptr<IniFile> ini) {
   if (ini && ini->Dirty) IniFlush(*ini);
 }
 
+// The new text goes to a side file first ("QEL.$$$" beside "QEL.INI") and
+// replaces the file only when all of it is on disk: a full disk or a write
+// error leaves the old file as it was.
 void IniFlush(IniFile& ini) {
   if (ini.SkipComments) return;
   dos::FileSystem& files = dos::Files();
-  auto handle = files.Create(ini.FileName, dos::kNormalFile);
+  dos::PathText side = SideFileName(ini.FileName);
+  auto handle = files.Create(side, dos::kNormalFile);
   if (!handle.ok()) return;
   bool written = WriteLines(ini, handle.value);
   bool closed = files.Close(handle.value).ok();
-  if (written && closed) ini.Dirty = false;
+  if (!written || !closed) {
+    files.Delete(side);
+    return;
+  }
+  dos::DosStatus removed = files.Delete(ini.FileName);
+  if (!removed.ok() && removed.error != dos::kFileNotFound) {
+    files.Delete(side);  // a read-only file stays as it is
+    return;
+  }
+  if (files.Rename(side, ini.FileName).ok()) ini.Dirty = false;
 }
 
 const IniLine* IniFindKey(const IniFile& ini, std::string_view key, std::string_view section) {

@@ -22,6 +22,7 @@ inline constexpr ErrorCode kBadFormat = 11;
 inline constexpr ErrorCode kInvalidAccess = 12;
 inline constexpr ErrorCode kInvalidDrive = 15;
 inline constexpr ErrorCode kRemoveCurrentDirectory = 16;
+inline constexpr ErrorCode kNotSameDevice = 17;
 inline constexpr ErrorCode kNoMoreFiles = 18;
 inline constexpr ErrorCode kDriveNotReady = 21;
 inline constexpr ErrorCode kSeekError = 25;

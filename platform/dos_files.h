@@ -71,6 +71,8 @@ class FileSystem {
   virtual DosStatus SetFileTime(FileHandle handle, DosDateTime time) = 0;
 
   virtual DosStatus Delete(const DosPath& path) = 0;
+  // Renames or moves a file within its drive; an existing target is refused.
+  virtual DosStatus Rename(const DosPath& from, const DosPath& to) = 0;
   virtual DosResult<DosAttr> GetAttributes(const DosPath& path) = 0;
   virtual DosStatus SetAttributes(const DosPath& path, DosAttr attr) = 0;
 

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <map>
 
 #include "platform/disk_free.h"
@@ -149,6 +150,19 @@ class HostFileSystem final : public FileSystem {
     if (S_ISDIR(info.st_mode) || IsReadOnly(info)) return Failed(kAccessDenied);
     return unlink(resolved.value.host.c_str()) == 0 ? DosStatus{}
                                                     : Failed(DosErrorFromErrno(errno));
+  }
+
+  DosStatus Rename(const DosPath& from, const DosPath& to) override {
+    auto source = ResolveDosPath(from.view());
+    if (!source.ok()) return Failed(source.error);
+    if (!source.value.exists || source.value.parts.empty()) return Failed(kFileNotFound);
+    auto target = ResolveDosPath(to.view());
+    if (!target.ok()) return Failed(target.error);
+    if (target.value.drive != source.value.drive) return Failed(kNotSameDevice);
+    if (target.value.exists || target.value.parts.empty()) return Failed(kAccessDenied);
+    return rename(source.value.host.c_str(), target.value.host.c_str()) == 0
+               ? DosStatus{}
+               : Failed(DosErrorFromErrno(errno));
   }
 
   DosResult<DosAttr> GetAttributes(const DosPath& path) override {

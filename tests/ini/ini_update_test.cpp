@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ini/ini_file.h"
+#include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "tests/testkit/faulty_files.h"
 #include "tests/testkit/temp_machine.h"
@@ -96,6 +97,32 @@ TEST_F(IniUpdateTest, AFailedFlushKeepsDirty) {
     EXPECT_FALSE(ini->Dirty) << c.what;
     EXPECT_EQ(machine.ReadFile(name), "[Common]\r\nUseArchiver=ZIP\r\n") << c.what;
   }
+}
+
+TEST_F(IniUpdateTest, AFailedFlushLeavesTheOldFileAsItWas) {
+  const std::string old = "[Common]\r\nUseArchiver=ARJ\r\nSwapDirectory=C:\\TMP\r\n";
+  auto ini = Open(old);
+  {
+    qeltest::FaultyFiles files;
+    files.DiskFullAfter(12);
+    EXPECT_TRUE(IniReplaceValue(*ini, "UseArchiver", "Common", "ZIP"));
+    EXPECT_TRUE(ini->Dirty);
+  }
+  EXPECT_EQ(OnDisk(), old);
+  EXPECT_FALSE(machine.Exists("QEL.$$$"));
+  IniClose(std::move(ini));
+  EXPECT_EQ(OnDisk(), "[Common]\r\nUseArchiver=ZIP\r\nSwapDirectory=C:\\TMP\r\n");
+  EXPECT_FALSE(machine.Exists("QEL.$$$"));
+}
+
+TEST_F(IniUpdateTest, AReadOnlyFileIsNotReplaced) {
+  auto ini = Open("[Common]\r\nKey=old\r\n");
+  ASSERT_TRUE(
+      dos::Files().SetAttributes("C:\\QEL.INI", dos::DosAttr(dos::DosAttr::kReadOnly)).ok());
+  EXPECT_TRUE(IniReplaceValue(*ini, "Key", "Common", "new"));
+  EXPECT_TRUE(ini->Dirty);
+  EXPECT_EQ(OnDisk(), "[Common]\r\nKey=old\r\n");
+  EXPECT_FALSE(machine.Exists("QEL.$$$"));
 }
 
 TEST_F(IniUpdateTest, AChangeThatFailedToWriteIsWrittenOnClose) {

@@ -132,6 +132,19 @@ TEST(FilesTest, ACallSucceedingAfterAFailureReportsNoError) {
   EXPECT_TRUE(Files().Close(handle.value).ok());
 }
 
+TEST(FilesTest, RenameMovesAFileWithinItsDrive) {
+  TempMachine machine({.drives = "C=%ROOT%/c;D=%ROOT%/d", .folders = {"c/sub", "d"}});
+  machine.WriteFile("c/old.txt", "text");
+  machine.WriteFile("c/taken.txt", "");
+  EXPECT_EQ(Files().Rename("C:\\OLD.TXT", "C:\\TAKEN.TXT").error, kAccessDenied);
+  EXPECT_EQ(Files().Rename("C:\\OLD.TXT", "D:\\OLD.TXT").error, kNotSameDevice);
+  EXPECT_EQ(Files().Rename("C:\\NONE.TXT", "C:\\NEW.TXT").error, kFileNotFound);
+  EXPECT_EQ(Files().Rename("C:\\OLD.TXT", "C:\\NONE\\NEW.TXT").error, kPathNotFound);
+  ASSERT_TRUE(Files().Rename("c:\\old.txt", "C:\\SUB\\New.Txt").ok());
+  EXPECT_EQ(machine.ReadFile("c/sub/New.Txt"), "text");
+  EXPECT_FALSE(machine.Exists("c/old.txt"));
+}
+
 TEST(FilesTest, TheCurrentDirectoryCannotBeRemoved) {
   TempMachine machine({.folders = {"gone"}});
   ASSERT_TRUE(Files().ChangeDirectory("C:\\GONE").ok());

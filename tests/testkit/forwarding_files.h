@@ -35,6 +35,9 @@ class ForwardingFiles : public dos::FileSystem {
     return inner_.SetFileTime(handle, time);
   }
   dos::DosStatus Delete(const dos::DosPath& path) override { return inner_.Delete(path); }
+  dos::DosStatus Rename(const dos::DosPath& from, const dos::DosPath& to) override {
+    return inner_.Rename(from, to);
+  }
   dos::DosResult<dos::DosAttr> GetAttributes(const dos::DosPath& path) override {
     return inner_.GetAttributes(path);
   }
