@@ -1,5 +1,8 @@
 #include "tests/testkit/temp_machine.h"
 
+#include <sys/xattr.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +16,34 @@ namespace qeltest {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool HoldsUserAttributes(const fs::path& folder) {
+  std::string probe = (folder / "qeltest-probe-XXXXXX").string();
+  int fd = mkstemp(probe.data());
+  if (fd < 0) return false;
+  close(fd);
+  bool holds = setxattr(probe.c_str(), "user.DOSATTRIB", "0x20", 4, 0) == 0;
+  unlink(probe.c_str());
+  return holds;
+}
+
+// DOS attributes live in user extended attributes: the machine goes where
+// the file system keeps them (/tmp on tmpfs may not).
+fs::path MachinesFolder() {
+  static const fs::path folder = [] {
+    fs::path temp = fs::temp_directory_path();
+    for (const fs::path& candidate : {temp, fs::path("/var/tmp")})
+      if (HoldsUserAttributes(candidate)) return candidate;
+    return temp;
+  }();
+  return folder;
+}
+
+}  // namespace
+
 TempMachine::TempMachine(const MachineOptions& options) {
-  std::string pattern = (fs::temp_directory_path() / "qeltest-XXXXXX").string();
+  std::string pattern = (MachinesFolder() / "qeltest-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   root_ = pattern;
   for (const std::string& folder : options.folders) MakeFolder(folder);
