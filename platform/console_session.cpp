@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/host_environment.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/screen_dump.h"
@@ -24,14 +25,6 @@ struct ConsoleState {
 ConsoleState& State() {
   static ConsoleState state;
   return state;
-}
-
-std::string Variable(const std::vector<std::string>& environment, std::string_view name) {
-  for (const std::string& entry : environment)
-    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
-        entry[name.size()] == '=')
-      return entry.substr(name.size() + 1);
-  return {};
 }
 
 void WriteDump(const std::string& path, const Screen& screen) {
@@ -63,9 +56,9 @@ void EndConsole() {
 
 std::string StartConsole(const std::vector<std::string>& environment, bool useTerminal) {
   ConsoleState& state = State();
-  state.dumpFile = Variable(environment, "QELSCREEN");
+  state.dumpFile = HostVariable(environment, "QELSCREEN").value_or("");
   std::string error;
-  auto keys = ParseTypedKeys(Variable(environment, "QELKEYS"), error);
+  auto keys = ParseTypedKeys(HostVariable(environment, "QELKEYS").value_or(""), error);
   if (!keys) return error;
   SetTypedKeys(std::move(*keys));
   TheScreen().SetObserver(nullptr);

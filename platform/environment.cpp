@@ -121,14 +121,6 @@ HostStart& Start() {
 
 const char* kTranslated[] = {"PATH", "TEMP", "TMP"};
 
-std::optional<std::string> HostValue(const std::vector<std::string>& env, std::string_view name) {
-  for (const std::string& entry : env)
-    if (entry.compare(0, name.size(), name) == 0 && entry.size() > name.size() &&
-        entry[name.size()] == '=')
-      return entry.substr(name.size() + 1);
-  return std::nullopt;
-}
-
 // Host "a:b" (PATH) or "a" (TEMP) to DOS "C:\A;D:\B"; folders outside every
 // drive are left out.
 std::string DosListFromHost(std::string_view hostValue, char separator) {
@@ -169,7 +161,7 @@ std::string HostListFromDos(std::string_view dosValue, char separator) {
 
 std::string TranslateBack(std::string_view name, std::string_view dosValue) {
   const std::vector<std::string>& original = Start().hostEnvironment;
-  std::optional<std::string> hostValue = HostValue(original, name);
+  std::optional<std::string> hostValue = HostVariable(original, name);
   char separator = name == "PATH" ? ':' : 0;
   std::string startDos = hostValue ? DosListFromHost(*hostValue, separator) : "";
   // What the program started with comes back exactly, unreachable folders too.
@@ -185,6 +177,15 @@ std::string TranslateBack(std::string_view name, std::string_view dosValue) {
 }
 
 }  // namespace
+
+std::optional<std::string> HostVariable(const std::vector<std::string>& environment,
+                                        std::string_view name) {
+  for (const std::string& entry : environment)
+    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+        entry[name.size()] == '=')
+      return entry.substr(name.size() + 1);
+  return std::nullopt;
+}
 
 void BuildMasterEnvironment(const std::vector<std::string>& hostEnvironment,
                             const std::string& comspec) {
@@ -235,7 +236,7 @@ std::vector<std::string> ToHostEnvironment(const EnvBlock& block) {
   for (const char* name : kTranslated) {
     bool present = std::any_of(dosStrings.begin(), dosStrings.end(),
                                [&](const std::string& e) { return NameIs(e, name); });
-    if (auto value = HostValue(Start().hostEnvironment, name); !present && value)
+    if (auto value = HostVariable(Start().hostEnvironment, name); !present && value)
       host.push_back(std::string(name) + "=" + *value);
   }
   return host;

@@ -13,15 +13,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 std::string JoinHost(const std::string& root, const std::vector<std::string>& parts,
                      std::size_t count) {
   std::string host = root;
@@ -74,6 +65,15 @@ bool IsHostDirectory(const std::string& path) {
 }
 
 }  // namespace
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
 
 DosResult<ResolvedPath> ParseDosPath(std::string_view dosPath) {
   if (dosPath.empty()) return DosResult<ResolvedPath>::Failure(kPathNotFound);

@@ -33,6 +33,9 @@ DosResult<ResolvedPath> ResolveParent(std::string_view dosPath, std::string& las
 // DOS form of a resolved path: "C:\A\B".
 std::string DosFormOf(const ResolvedPath& path);
 
+// Names equal without regard to (ASCII) case.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 // Case-insensitive match of a name against a DOS wildcard pattern.
 bool MatchesWildcard(std::string_view pattern, std::string_view name);
 

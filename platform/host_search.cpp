@@ -12,13 +12,6 @@
 namespace dos {
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
 // Normal files always match a search; hidden, system and directory entries
 // only when their bit is among the search attributes.
 bool SearchAdmits(DosAttr searched, DosAttr attr) {
@@ -45,7 +38,7 @@ std::vector<FoundFile> ListMatches(const ResolvedPath& folder, const std::string
   while (dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
     if (root && IsDots(name)) continue;
-    if (!MatchesWildcard(mask, name) && !SameName(mask, name)) continue;
+    if (!MatchesWildcard(mask, name) && !SameIgnoringCase(mask, name)) continue;
     std::string host = folder.host + (folder.host.back() == '/' ? "" : "/") + name;
     struct stat info;
     if (stat(host.c_str(), &info) != 0) continue;

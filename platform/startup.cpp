@@ -34,14 +34,6 @@ ProgramState& State() {
   return state;
 }
 
-std::optional<std::string> Lookup(const std::vector<std::string>& env, std::string_view name) {
-  for (const std::string& entry : env)
-    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
-        entry[name.size()] == '=')
-      return entry.substr(name.size() + 1);
-  return std::nullopt;
-}
-
 // QELHEAP: bytes, or KiB with a k suffix.
 std::optional<uint32_t> ParseHeapSize(std::string_view text) {
   uint32_t multiplier = 1;
@@ -70,13 +62,13 @@ std::string HostProgramDirectory(const char* argv0) {
 
 std::string ConfigurePlatform(const HostSettings& settings) {
   DriveMap& drives = Drives();
-  std::string error = drives.Parse(Lookup(settings.environment, "QELDRIVES").value_or(""));
+  std::string error = drives.Parse(HostVariable(settings.environment, "QELDRIVES").value_or(""));
   if (!error.empty()) return error;
   drives.AddProgramDrive(settings.programDirectory);
   drives.SetStart(settings.currentDirectory);
 
   uint32_t heapSize = 400 * 1024;
-  if (auto text = Lookup(settings.environment, "QELHEAP"); text && !text->empty()) {
+  if (auto text = HostVariable(settings.environment, "QELHEAP"); text && !text->empty()) {
     auto parsed = ParseHeapSize(*text);
     if (!parsed) return "QELHEAP: malformed value \"" + *text + "\"";
     heapSize = *parsed;
