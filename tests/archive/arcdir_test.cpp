@@ -56,8 +56,31 @@ TEST(ArcdirTest, UsageErrorsEndWithStatusTwo) {
     EXPECT_EQ(o.status, 2) << arguments;
     EXPECT_EQ(o.out, "") << arguments;
     EXPECT_NE(o.err.find("ARCDIR"), std::string::npos) << arguments;
+    EXPECT_NE(o.err.find("5 access denied"), std::string::npos) << arguments;
   }
-  EXPECT_EQ(RunArcdir(machine, "C:\\\\MISSING.ZIP").status, 1);
+}
+
+TEST(ArcdirTest, AFileThatCannotBeOpenedSaysWhyWithItsOwnStatus) {
+  TempMachine machine;
+  machine.WriteFile("DIR.ZIP/X.TXT", "a directory named like an archive");
+  machine.WriteFile("NOTE.TXT", "not an archive");
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string message;
+  } cases[] = {{"C:\\\\NOTHERE.ZIP", 3, "File not found\n"},
+               {"C:\\\\NOTHERE.TXT", 3, "File not found\n"},
+               {"C:\\\\NODIR\\\\X.ZIP", 4, "Path not found\n"},
+               {"C:\\\\NOTE.TXT\\\\X.ZIP", 4, "Path not found\n"},
+               {"C:\\\\DIR.ZIP", 5, "Access denied\n"},
+               {"Q:\\\\X.ZIP", 6, "Invalid drive specification\n"},
+               {"C:\\\\NOTE.TXT", 1, "Not a recognised archive\n"}};
+  for (const Case& c : cases) {
+    Output o = RunArcdir(machine, c.arguments);
+    EXPECT_EQ(o.status, c.status) << c.arguments;
+    EXPECT_EQ(o.err, c.message) << c.arguments;
+    EXPECT_EQ(o.out, "") << c.arguments;
+  }
 }
 
 }  // namespace
