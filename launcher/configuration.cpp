@@ -222,7 +222,9 @@ std::string LoadProductConfig(ProductConfig& config, std::string_view launchDire
   dos::PathText iniPath = dos::LocateFile("QEL.INI");
   if (iniPath.empty()) return "QEL.INI not found";
   std::unique_ptr<IniFile> ini = IniOpen(iniPath, true);
-  if (!ini) return "Unable to open QEL.INI file";
+  // A dirty file is one the search found but the open could not read (a
+  // FIFO or device in its place): its settings are not to be had.
+  if (!ini || ini->Dirty) return "Unable to open QEL.INI file";
   std::string message = ReadCommon(*ini, config, launchDirectory);
   if (message.empty()) message = ReadAdvanced(*ini, config);
   if (message.empty()) message = ReadProductCommon(*ini, config);
