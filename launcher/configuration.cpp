@@ -201,10 +201,6 @@ std::string ReadProductAdvanced(const IniFile& ini, ProductConfig& config) {
   return {};
 }
 
-bool SameDirectory(std::string_view a, std::string_view b) {
-  return dos::DosUpper(a) == dos::DosUpper(b);
-}
-
 std::string CheckArchiverKnown(const ProductConfig& config) {
   std::string_view kind = config.UseArchiver;
   if (kind == "ZIP" && (config.PKZIPPath.empty() || config.PKUNZIPPath.empty()))
@@ -231,10 +227,11 @@ std::string LoadProductConfig(ProductConfig& config, std::string_view launchDire
   if (message.empty()) message = ReadProductAdvanced(*ini, config);
   if (!message.empty()) return message;
   IniClose(std::move(ini));
-  if (!config.MakeBackup.empty() && SameDirectory(config.MakeBackup, config.ProductDirectory))
+  // Compared as folders, not as texts: C:\PROD\. or C:/prod is C:\PROD.
+  if (!config.MakeBackup.empty() && dos::SameDirectory(config.MakeBackup, config.ProductDirectory))
     return "ProductDirectory/MakeBackup are same directories";
   if (!config.MakeBackup.empty() &&
-      SameDirectory(config.MakeBackup, config.ProductArchiveDirectory))
+      dos::SameDirectory(config.MakeBackup, config.ProductArchiveDirectory))
     return "ProductArchiveDirectory/MakeBackup are same directories";
   return CheckArchiverKnown(config);
 }
