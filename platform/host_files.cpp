@@ -31,6 +31,8 @@ bool HostStat(const std::string& host, struct stat& info) { return stat(host.c_s
 
 bool IsReadOnly(const struct stat& info) { return !(info.st_mode & S_IWUSR); }
 
+constexpr mode_t kPermissionBits = 0777;
+
 class HostFileSystem final : public FileSystem {
  public:
   DosResult<FileHandle> Open(const DosPath& path, uint8_t mode) override {
@@ -266,6 +268,27 @@ class HostFileSystem final : public FileSystem {
     if (statvfs(d->hostRoot.c_str(), &fs) != 0) return DosResult<DiskFree>::Failure(kDriveNotReady);
     return CappedDiskFree(fs.f_bsize, static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize,
                           static_cast<uint64_t>(fs.f_blocks) * fs.f_frsize, d->freeBytes);
+  }
+
+  DosResult<uint16_t> GetPermissions(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return DosResult<uint16_t>::Failure(resolved.error);
+    struct stat info;
+    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
+      return DosResult<uint16_t>::Failure(kFileNotFound);
+    return static_cast<uint16_t>(info.st_mode & kPermissionBits);
+  }
+
+  DosStatus SetPermissions(const DosPath& path, uint16_t bits) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return Failed(resolved.error);
+    struct stat info;
+    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
+      return Failed(kFileNotFound);
+    // Only the nine permission bits: set-user-ID and the like are never set.
+    return chmod(resolved.value.host.c_str(), bits & kPermissionBits) == 0
+               ? DosStatus{}
+               : Failed(DosErrorFromErrno(errno));
   }
 
  private:

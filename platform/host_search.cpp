@@ -43,7 +43,8 @@ std::vector<FoundFile> ListMatches(const ResolvedPath& folder, const std::string
     struct stat info;
     if (stat(host.c_str(), &info) != 0) continue;
     FoundFile file{name, HostAttributes(host, info), DosTimeFromHost(info.st_mtime),
-                   static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX))};
+                   static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX)),
+                   static_cast<uint16_t>(info.st_mode & 0777)};
     if (SearchAdmits(attrs, file.attr)) found.push_back(std::move(file));
   }
   closedir(dir);

@@ -204,6 +204,25 @@ TEST(FilesTest, CreateGivesTheAttributesAskedForAndTruncates) {
             DosAttr(DosAttr::kHidden | DosAttr::kSystem | DosAttr::kArchive));
 }
 
+TEST(FilesTest, PermissionBitsAreTheHostsAndSearchesReportThem) {
+  TempMachine machine;
+  machine.WriteFile("tool.sh", "");
+  ASSERT_EQ(chmod(machine.Host("tool.sh").c_str(), 04751), 0);
+  EXPECT_EQ(Files().GetPermissions("C:\\TOOL.SH").value, 0751);
+  FindState search;
+  ASSERT_TRUE(Files().FindFirst("C:\\TOOL.SH", kNormalFile, search).ok());
+  EXPECT_EQ(search.found.permissions, 0751);
+
+  // Only the nine permission bits are ever set; owner write is read-only.
+  ASSERT_TRUE(Files().SetPermissions("C:\\TOOL.SH", 07444).ok());
+  struct stat info;
+  ASSERT_EQ(stat(machine.Host("tool.sh").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0444u);
+  EXPECT_TRUE(Files().GetAttributes("C:\\TOOL.SH").value.ReadOnly());
+  EXPECT_EQ(Files().GetPermissions("C:\\MISSING").error, kFileNotFound);
+  EXPECT_EQ(Files().SetPermissions("Q:\\X", 0644).error, kInvalidDrive);
+}
+
 TEST(FilesTest, DateAndTimeRoundTripInLocalTime) {
   TempMachine machine;
   machine.WriteFile("dated", "x");
