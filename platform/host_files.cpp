@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 #include "platform/disk_free.h"
 #include "platform/dos_files.h"
@@ -70,11 +71,11 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosResult<uint32_t> Read(FileHandle handle, std::span<uint8_t> buffer) override {
-    OpenFile* file = Find(handle);
-    if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    int fd = Descriptor(handle);
+    if (fd < 0) return DosResult<uint32_t>::Failure(kInvalidHandle);
     std::size_t done = 0;
     while (done < buffer.size()) {
-      ssize_t got = read(file->fd, buffer.data() + done, buffer.size() - done);
+      ssize_t got = read(fd, buffer.data() + done, buffer.size() - done);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return DosResult<uint32_t>::Failure(kAccessDenied);
       if (got == 0) break;
@@ -84,11 +85,11 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosResult<uint32_t> Write(FileHandle handle, std::span<const uint8_t> data) override {
-    OpenFile* file = Find(handle);
-    if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    int fd = Descriptor(handle);
+    if (fd < 0) return DosResult<uint32_t>::Failure(kInvalidHandle);
     std::size_t done = 0;
     while (done < data.size()) {
-      ssize_t put = write(file->fd, data.data() + done, data.size() - done);
+      ssize_t put = write(fd, data.data() + done, data.size() - done);
       if (put < 0 && errno == EINTR) continue;
       if (put < 0 && errno == ENOSPC) break;  // DOS reports a short count when the disk is full
       if (put < 0) return DosResult<uint32_t>::Failure(kAccessDenied);
@@ -99,48 +100,52 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosResult<uint32_t> Seek(FileHandle handle, int32_t offset, SeekOrigin origin) override {
-    OpenFile* file = Find(handle);
-    if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    int fd = Descriptor(handle);
+    if (fd < 0) return DosResult<uint32_t>::Failure(kInvalidHandle);
     int whence = origin == SeekOrigin::kStart     ? SEEK_SET
                  : origin == SeekOrigin::kCurrent ? SEEK_CUR
                                                   : SEEK_END;
-    off_t position = lseek(file->fd, offset, whence);
+    off_t position = lseek(fd, offset, whence);
     if (position < 0) return DosResult<uint32_t>::Failure(kSeekError);
     if (position > static_cast<off_t>(UINT32_MAX)) return DosResult<uint32_t>::Failure(kSeekError);
     return static_cast<uint32_t>(position);
   }
 
   DosStatus Close(FileHandle handle) override {
-    auto it = open_.find(handle);
-    if (it == open_.end()) return Failed(kInvalidHandle);
-    int result = close(it->second.fd);
-    open_.erase(it);
+    int fd = -1;
+    {
+      std::lock_guard lock(openLock_);
+      auto it = open_.find(handle);
+      if (it == open_.end()) return Failed(kInvalidHandle);
+      fd = it->second.fd;
+      open_.erase(it);
+    }
+    int result = close(fd);
     return result == 0 ? DosStatus{} : Failed(kAccessDenied);
   }
 
   DosStatus Commit(FileHandle handle) override {
-    OpenFile* file = Find(handle);
-    if (!file) return Failed(kInvalidHandle);
-    return fsync(file->fd) == 0 ? DosStatus{} : Failed(kWriteFault);
+    int fd = Descriptor(handle);
+    if (fd < 0) return Failed(kInvalidHandle);
+    return fsync(fd) == 0 ? DosStatus{} : Failed(kWriteFault);
   }
 
   DosResult<DosDateTime> GetFileTime(FileHandle handle) override {
-    OpenFile* file = Find(handle);
+    int fd = Descriptor(handle);
     struct stat info;
-    if (!file || fstat(file->fd, &info) != 0)
-      return DosResult<DosDateTime>::Failure(kInvalidHandle);
+    if (fd < 0 || fstat(fd, &info) != 0) return DosResult<DosDateTime>::Failure(kInvalidHandle);
     return DosTimeFromHost(info.st_mtime);
   }
 
   DosStatus SetFileTime(FileHandle handle, DosDateTime time) override {
-    OpenFile* file = Find(handle);
-    if (!file) return Failed(kInvalidHandle);
+    int fd = Descriptor(handle);
+    if (fd < 0) return Failed(kInvalidHandle);
     struct timespec times[2];
     times[0].tv_sec = times[1].tv_sec = HostTimeFromDos(time);
     times[0].tv_nsec = times[1].tv_nsec = 0;
     // The time must outlast later writes through this handle, as DOS keeps
     // it until the close; pending writes have gone out by now (unbuffered).
-    return futimens(file->fd, times) == 0 ? DosStatus{} : Failed(kAccessDenied);
+    return futimens(fd, times) == 0 ? DosStatus{} : Failed(kAccessDenied);
   }
 
   DosStatus Delete(const DosPath& path) override {
@@ -308,6 +313,7 @@ class HostFileSystem final : public FileSystem {
 
   DosResult<FileHandle> Adopt(int fd, const std::string& host) {
     if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
+    std::lock_guard lock(openLock_);
     if (open_.size() >= 250) {
       close(fd);
       return DosResult<FileHandle>::Failure(kTooManyOpenFiles);
@@ -318,11 +324,16 @@ class HostFileSystem final : public FileSystem {
     return handle;
   }
 
-  OpenFile* Find(FileHandle handle) {
+  // The host descriptor of a handle, -1 when it is not open.
+  int Descriptor(FileHandle handle) {
+    std::lock_guard lock(openLock_);
     auto it = open_.find(handle);
-    return it == open_.end() ? nullptr : &it->second;
+    return it == open_.end() ? -1 : it->second.fd;
   }
 
+  // Programs may use their handles from several threads at once (each
+  // handle from one thread at a time), so the table has a lock.
+  std::mutex openLock_;
   std::map<FileHandle, OpenFile> open_;
 };
 

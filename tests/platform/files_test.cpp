@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/dos_files.h"
 #include "platform/paths.h"
@@ -221,6 +222,24 @@ TEST(FilesTest, PermissionBitsAreTheHostsAndSearchesReportThem) {
   EXPECT_TRUE(Files().GetAttributes("C:\\TOOL.SH").value.ReadOnly());
   EXPECT_EQ(Files().GetPermissions("C:\\MISSING").error, kFileNotFound);
   EXPECT_EQ(Files().SetPermissions("Q:\\X", 0644).error, kInvalidDrive);
+}
+
+TEST(FilesTest, HandlesCanBeUsedFromSeveralThreadsAtOnce) {
+  TempMachine machine({.folders = {"many"}});
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < 100; ++i) {
+        std::string name = "C:\\MANY\\F" + std::to_string(t) + "_" + std::to_string(i);
+        ASSERT_TRUE(WriteAll(name, name));
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 8; ++t)
+    for (int i = 0; i < 100; i += 33) {
+      std::string name = "C:\\MANY\\F" + std::to_string(t) + "_" + std::to_string(i);
+      EXPECT_EQ(ReadAll(name), name);
+    }
 }
 
 TEST(FilesTest, DateAndTimeRoundTripInLocalTime) {
