@@ -32,6 +32,10 @@ bool HostStat(const std::string& host, struct stat& info) { return stat(host.c_s
 
 bool IsReadOnly(const struct stat& info) { return !(info.st_mode & S_IWUSR); }
 
+// Only regular files and directories exist for DOS: a FIFO, socket or
+// device node is never opened, so that it cannot block a program.
+bool IsDosEntry(const struct stat& info) { return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode); }
+
 constexpr mode_t kPermissionBits = 0777;
 
 class HostFileSystem final : public FileSystem {
@@ -43,13 +47,15 @@ class HostFileSystem final : public FileSystem {
       return DosResult<FileHandle>::Failure(kFileNotFound);
     struct stat info;
     if (!HostStat(resolved.value.host, info)) return DosResult<FileHandle>::Failure(kFileNotFound);
-    if (S_ISDIR(info.st_mode)) return DosResult<FileHandle>::Failure(kAccessDenied);
+    if (!S_ISREG(info.st_mode)) return DosResult<FileHandle>::Failure(kAccessDenied);
     uint8_t access = mode & 7;
     if (access > kOpenReadWrite) return DosResult<FileHandle>::Failure(kInvalidAccess);
     if (access != kOpenRead && IsReadOnly(info))
       return DosResult<FileHandle>::Failure(kAccessDenied);
     int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
-    return Adopt(open(resolved.value.host.c_str(), flags | O_CLOEXEC), resolved.value.host);
+    // Non-blocking, should the entry have changed into a FIFO since.
+    return Adopt(open(resolved.value.host.c_str(), flags | O_CLOEXEC | O_NONBLOCK),
+                 resolved.value.host);
   }
 
   DosResult<FileHandle> Create(const DosPath& path, DosAttr attr) override {
@@ -58,7 +64,7 @@ class HostFileSystem final : public FileSystem {
     if (resolved.value.parts.empty()) return DosResult<FileHandle>::Failure(kAccessDenied);
     struct stat info;
     if (resolved.value.exists && HostStat(resolved.value.host, info) &&
-        (S_ISDIR(info.st_mode) || IsReadOnly(info)))
+        (!S_ISREG(info.st_mode) || IsReadOnly(info)))
       return DosResult<FileHandle>::Failure(kAccessDenied);
     int fd = open(resolved.value.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     auto handle = Adopt(fd, resolved.value.host);
@@ -178,6 +184,7 @@ class HostFileSystem final : public FileSystem {
     struct stat info;
     if (!resolved.value.exists || !HostStat(resolved.value.host, info))
       return DosResult<DosAttr>::Failure(kFileNotFound);
+    if (!IsDosEntry(info)) return DosResult<DosAttr>::Failure(kAccessDenied);
     return HostAttributes(resolved.value.host, info);
   }
 

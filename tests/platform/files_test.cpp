@@ -242,6 +242,16 @@ TEST(FilesTest, HandlesCanBeUsedFromSeveralThreadsAtOnce) {
     }
 }
 
+TEST(FilesTest, AFifoIsNoFileAndNeverBlocks) {
+  TempMachine machine;
+  ASSERT_EQ(mkfifo(machine.Host("pipe").c_str(), 0644), 0);
+  EXPECT_EQ(Files().Open("C:\\PIPE", kOpenRead).error, kAccessDenied);
+  EXPECT_EQ(Files().Create("C:\\PIPE", kNormalFile).error, kAccessDenied);
+  EXPECT_FALSE(FileExists("C:\\PIPE"));
+  FindState search;
+  EXPECT_EQ(Files().FindFirst("C:\\*.*", DosAttr(DosAttr::kHidden), search).error, kNoMoreFiles);
+}
+
 TEST(FilesTest, DateAndTimeRoundTripInLocalTime) {
   TempMachine machine;
   machine.WriteFile("dated", "x");
