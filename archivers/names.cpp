@@ -68,6 +68,14 @@ std::string_view ParentOf(std::string_view name) {
   return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut);
 }
 
+std::string DirectoryOf(std::string_view path) {
+  std::size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  std::size_t cut = path.find_last_of("\\/");
+  if (cut == std::string_view::npos || cut < drive) return std::string(path.substr(0, drive));
+  if (cut == drive) return std::string(path.substr(0, cut + 1));  // a root keeps its "\"
+  return std::string(path.substr(0, cut));
+}
+
 std::string JoinPath(std::string_view directory, std::string_view name) {
   if (directory.empty()) return std::string(name);
   std::string joined = dos::AddTrailingBackslash(directory);

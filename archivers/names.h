@@ -26,6 +26,9 @@ void SplitSpec(std::string_view spec, std::string& directory, std::string& mask)
 std::string_view BaseName(std::string_view name);
 // What comes before the last "\" or "/", "" when there is none.
 std::string_view ParentOf(std::string_view name);
+// The directory a file lies in, to join names to: "C:\X.ZIP" gives "C:\",
+// "C:X.ZIP" gives "C:", "A\B.ZIP" gives "A", "B.ZIP" gives "".
+std::string DirectoryOf(std::string_view path);
 // "A\B" and "C" give "A\B\C"; an empty directory gives the name alone.
 std::string JoinPath(std::string_view directory, std::string_view name);
 

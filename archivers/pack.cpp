@@ -181,9 +181,7 @@ Failure Pack(Engine& engine, const PackRequest& request, Report& report) {
   if (!CheckArchive(request.archive, exists, report)) return report.worst();
   std::string directory = request.temporaryDirectory;
   if (directory.empty()) {
-    directory = ParentOf(request.archive);
-    if (directory.empty() && request.archive.size() >= 2 && request.archive[1] == ':')
-      directory = request.archive.substr(0, 2);
+    directory = DirectoryOf(request.archive);
   } else if (!dos::DirectoryExists(directory.size() > 3 && directory.back() == '\\'
                                        ? directory.substr(0, directory.size() - 1)
                                        : directory)) {

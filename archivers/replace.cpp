@@ -54,8 +54,7 @@ std::string UniqueName(std::string_view directory, std::size_t tag) {
 Outcome ReplaceArchive(const std::string& built, const std::string& archive, bool oldExists) {
   dos::FileSystem& files = dos::Files();
   std::string ready = built;
-  std::string home(ParentOf(archive));
-  if (archive.size() >= 2 && archive[1] == ':' && home.empty()) home = archive.substr(0, 2);
+  std::string home = DirectoryOf(archive);
   if (DriveOf(built) != DriveOf(archive)) {
     ready = UniqueName(home);
     Outcome copied = ready.empty()
