@@ -25,4 +25,8 @@ class DosDateTime {
   uint32_t packed_ = 0;
 };
 
+// The DOS date and time, in local time, of a moment counted as Unix hosts
+// count it (seconds since 1970, UTC); before 1980 it is 1980-01-01.
+DosDateTime DosTimeFromUnixSeconds(int64_t seconds);
+
 }  // namespace dos

@@ -57,6 +57,10 @@ DosDateTime DosTimeFromHost(time_t seconds) {
   return DosDateTime::FromParts(date, time);
 }
 
+DosDateTime DosTimeFromUnixSeconds(int64_t seconds) {
+  return DosTimeFromHost(static_cast<time_t>(seconds));
+}
+
 time_t HostTimeFromDos(DosDateTime when) {
   struct tm local = {};
   local.tm_year = (when.date() >> 9) + 80;
