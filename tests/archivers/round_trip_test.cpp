@@ -91,8 +91,12 @@ TEST_P(RoundTripTest, TheArchiveReaderListsEveryFile) {
   std::map<std::string, long> listed;
   for (const auto& fields : ArcdirEntries(listing.out)) {
     int code = std::stoi(fields.at(0));
-    if (code < kind().listedLow || code > kind().listedHigh || fields.at(2).empty()) continue;
-    listed[fields.at(1) + fields.at(2)] = std::stol(fields.at(3));
+    bool directory = fields.at(2).empty() || (std::stoi(fields.at(6), nullptr, 16) & 0x10);
+    if (code < kind().listedLow || code > kind().listedHigh || directory) continue;
+    // ZIP keeps the path's final "", ARJ does not.
+    std::string path = fields.at(1);
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    listed[path + fields.at(2)] = std::stol(fields.at(3));
   }
   EXPECT_EQ(listed, expected);
 }
@@ -133,7 +137,8 @@ TEST_P(RoundTripTest, UpdateAddsNewAndChangedFilesAndKeepsTheRest) {
   EXPECT_EQ(machine_.ReadFile("out/SUB/DEEP/NOISE.BIN").size(), 70000u);
 }
 
-// Extracting only new and newer files leaves newer files on the disk alone.
+// Extracting only new and newer files leaves newer files on the disk alone;
+// a kind whose unpacking replaces every file replaces the newer one too.
 TEST_P(RoundTripTest, UnpackingReplacesOnlyOlderFiles) {
   MakeSampleTree(machine_, "prod");
   std::string packed = machine_.ReadFile("prod/SUB/B.DAT");
@@ -141,7 +146,7 @@ TEST_P(RoundTripTest, UnpackingReplacesOnlyOlderFiles) {
   PutFile(machine_, "out/A.TXT", "newer\n", SampleTime(100));
   PutFile(machine_, "out/SUB/B.DAT", "older\n", SampleTime(-20));
   ExpectRan(Unpack("out"));
-  EXPECT_EQ(machine_.ReadFile("out/A.TXT"), "newer\n");
+  EXPECT_EQ(machine_.ReadFile("out/A.TXT"), kind().unpackKeepsNewer ? "newer\n" : "hello\n");
   EXPECT_EQ(machine_.ReadFile("out/SUB/B.DAT"), packed);
 }
 
