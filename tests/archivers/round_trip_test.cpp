@@ -56,11 +56,6 @@ class RoundTripTest : public ::testing::TestWithParam<ArchiverKind> {
   TempMachine machine_;
 };
 
-void ExpectRan(const RunResult& run, int status = 0) {
-  EXPECT_FALSE(run.timedOut) << "the archiver hung\n" << run.output;
-  EXPECT_EQ(run.exitStatus, status) << run.output << run.errors;
-}
-
 TEST_P(RoundTripTest, KeepsNamesPathsSizesDatesAttributesAndPermissions) {
   MakeSampleTree(machine_, "prod");
   TreeState before = Snapshot(machine_, "prod");

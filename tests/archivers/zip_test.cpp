@@ -64,11 +64,6 @@ class ZipTest : public ::testing::Test {
   TempMachine machine_;
 };
 
-void ExpectRan(const RunResult& run, int status = 0) {
-  EXPECT_FALSE(run.timedOut) << "the archiver hung\n" << run.output;
-  EXPECT_EQ(run.exitStatus, status) << run.output << run.errors;
-}
-
 TEST_F(ZipTest, InfoZipTestsCleanWhatPkzipWritesAtEveryLevel) {
   MakeSampleTree(machine_, "prod");
   for (std::string level : {"", "-e0 ", "-es ", "-ef ", "-en ", "-ex "}) {
