@@ -5,6 +5,7 @@
 
 #include "archivers/names.h"
 #include "platform/dos_files.h"
+#include "platform/startup.h"
 
 namespace qel::archivers {
 namespace {
@@ -37,6 +38,10 @@ Outcome CopyCommitted(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+void DeleteAtExit(const std::string& path) {
+  dos::AddExitHandler([path] { dos::Files().Delete(dos::DosPath(path)); });
+}
+
 std::string UniqueName(std::string_view directory, std::size_t tag) {
   for (int n = 1; n <= 999; ++n) {
     char name[24];
@@ -57,6 +62,7 @@ Outcome ReplaceArchive(const std::string& built, const std::string& archive, boo
   std::string home = DirectoryOf(archive);
   if (DriveOf(built) != DriveOf(archive)) {
     ready = UniqueName(home);
+    if (!ready.empty()) DeleteAtExit(ready);
     Outcome copied = ready.empty()
                          ? Outcome{Failure::kCannotWrite, "No free temporary name in " + home}
                          : CopyCommitted(built, ready);

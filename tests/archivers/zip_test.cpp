@@ -1,7 +1,10 @@
 // PKZIP.EXE and PKUNZIP.EXE against Info-ZIP's zip and unzip, made and run
 // at test time, and against damaged and hostile archives.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <random>
@@ -149,6 +152,41 @@ TEST_F(ZipTest, AMemberLargerThanTheMemoryLimitIsStreamed) {
   EXPECT_EQ(RunCommand("unzip -tq " + Quoted(machine_.Host("arc/P.ZIP"))).status, 0);
   ExpectRan(Pkunzip("C:\\ARC\\P.ZIP"));
   EXPECT_TRUE(machine_.ReadFile("out/BIG.DAT") == big);
+}
+
+// Seen from outside while it runs: the new archive grows in the temporary
+// directory, not in the archive's place; ended by a signal, PKZIP leaves
+// neither behind, and the file it was packing stays.
+TEST_F(ZipTest, TheTemporaryDirectoryHoldsTheArchiveWhileItIsBuilt) {
+  std::mt19937 random(3);
+  std::string noise(zip::kWholeLimit + (8 << 20), '\0');
+  for (char& c : noise) c = static_cast<char>(random() % 10 + '0');
+  machine_.WriteFile("prod/BIG.DAT", noise);
+  std::string program = ProgramPath("PKZIP.EXE");
+  std::string drives = "QELDRIVES=C=" + machine_.root();
+  char* environment[] = {drives.data(), nullptr};
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(machine_.Host("prod").c_str()) == 0)
+      execle(program.c_str(), program.c_str(), "-bC:\\TMP\\", "C:\\ARC\\P.ZIP", "BIG.DAT", nullptr,
+             environment);
+    _exit(127);
+  }
+  bool seen = false;
+  for (int i = 0; i < 2000 && !seen; ++i) {
+    seen = Snapshot(machine_, "tmp").size() == 1;
+    if (!seen) usleep(5000);
+  }
+  bool placed = machine_.Exists("arc/P.ZIP");
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(seen) << "no file in the temporary directory";
+  EXPECT_FALSE(placed) << "the archive's place was written to while it was built";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+  EXPECT_EQ(Snapshot(machine_, "tmp"), TreeState{});
+  EXPECT_FALSE(machine_.Exists("arc/P.ZIP"));
+  EXPECT_TRUE(machine_.Exists("prod/BIG.DAT"));
 }
 
 TEST_F(ZipTest, WithoutDirectoriesEveryFileLandsInTheCurrentOne) {
