@@ -19,18 +19,23 @@ namespace {
 
 namespace zip = qel::archivers::zip;
 
-// A ZIP archive of stored members, made byte by byte: names no real
-// archiver would write.
-std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
+struct Crafted {
+  std::string name, content;
+  uint8_t attr = 0x20;
+};
+
+// A ZIP archive of stored members made byte by byte, as DOS's PKZIP made
+// them (no permission bits), with names no real archiver would write.
+std::string StoredZip(const std::vector<Crafted>& members) {
   std::vector<uint8_t> out, directory;
-  for (const auto& [name, content] : members) {
+  for (const auto& [name, content, attr] : members) {
     zip::CentralRecord record;
     record.name = name;
     record.crc = zip::Crc32(0, {reinterpret_cast<const uint8_t*>(content.data()), content.size()});
     record.size = record.packed = static_cast<uint32_t>(content.size());
     record.offset = static_cast<uint32_t>(out.size());
     record.date = (14 << 9) | (6 << 5) | 15;
-    record.external = 0x20;
+    record.external = attr;
     record.madeBy = 20;
     std::vector<uint8_t> header = zip::LocalHeader(record);
     out.insert(out.end(), header.begin(), header.end());
@@ -198,6 +203,24 @@ TEST_F(ZipTest, WithoutDirectoriesEveryFileLandsInTheCurrentOne) {
   EXPECT_TRUE(out.count("NOISE.BIN"));
   EXPECT_TRUE(
       std::none_of(out.begin(), out.end(), [](const auto& e) { return e.second.directory; }));
+}
+
+// An archive from DOS carries attributes but no permission bits: programs
+// are made executable, the rest keep the bits a new file gets.
+TEST_F(ZipTest, WithoutPermissionBitsProgramsAreMadeExecutable) {
+  machine_.WriteFile("arc/DOS.ZIP", StoredZip({{"RUN.EXE", "MZ"},
+                                               {"GO.BAT", "echo"},
+                                               {"TOOL.COM", "\xC3"},
+                                               {"README.TXT", "text"},
+                                               {"SECRET.TXT", "hidden", 0x23}}));
+  ExpectRan(Pkunzip("C:\\ARC\\DOS.ZIP"));
+  TreeState out = Snapshot(machine_, "out");
+  uint16_t plain = out["README.TXT"].permissions;
+  EXPECT_EQ(plain & 0111, 0);
+  for (const char* program : {"RUN.EXE", "GO.BAT", "TOOL.COM"})
+    EXPECT_EQ(out[program].permissions, plain | ((plain & 0444) >> 2)) << program;
+  EXPECT_EQ(out["SECRET.TXT"].attr, 0x23);
+  EXPECT_EQ(out["SECRET.TXT"].permissions, plain & ~0200);
 }
 
 TEST_F(ZipTest, NamesReachingOutsideTheCurrentDirectoryAreRefused) {
