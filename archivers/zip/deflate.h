@@ -44,7 +44,8 @@ class InflateStream {
   InflateStream(const InflateStream&) = delete;
   InflateStream& operator=(const InflateStream&) = delete;
   // Unpacks what it can of `in` into `out`; `used` and `made` say how much
-  // of each. False when the data is damaged; `ended` once the stream ends.
+  // of each (both 0: it needs more input). False when the data is damaged;
+  // `ended` once the stream ends.
   bool Take(std::span<const uint8_t> in, std::span<uint8_t> out, std::size_t& used,
             std::size_t& made, bool& ended);
 

@@ -151,7 +151,10 @@ TEST_F(ZipTest, AMemberLargerThanTheMemoryLimitIsStreamed) {
   std::string block;
   for (int i = 0; i < 4000; ++i) block += "line " + std::to_string(i) + "\n";
   std::string big;
-  for (uint32_t i = 0; big.size() <= zip::kWholeLimit; ++i) big += std::to_string(i) + block;
+  for (uint32_t i = 0; big.size() <= zip::kWholeLimit / 2; ++i) big += std::to_string(i) + block;
+  // Zeros at the end: the last packed block unpacks to far more than one
+  // output block, which the inflater must hand over after its input ends.
+  big.resize(zip::kWholeLimit + 4096, '\0');
   machine_.WriteFile("prod/BIG.DAT", big);
   ExpectRan(Pkzip("C:\\ARC\\P.ZIP BIG.DAT"));
   EXPECT_EQ(RunCommand("unzip -tq " + Quoted(machine_.Host("arc/P.ZIP"))).status, 0);
