@@ -9,8 +9,10 @@
 
 namespace qel::archivers::zip {
 
-// Members up to this size are packed and unpacked in memory whole.
-inline constexpr uint32_t kWholeLimit = 64u << 20;
+// Members up to this size are packed and unpacked in memory whole, several
+// at once; larger ones go through the streams one at a time, so that a run
+// never holds more than a few hundred MiB.
+inline constexpr uint32_t kWholeLimit = 32u << 20;
 
 uint32_t Crc32(uint32_t crc, std::span<const uint8_t> data);
 
