@@ -88,7 +88,7 @@ class Packer {
       Outcome written = WriteItem(i, out);
       if (!written.ok()) return written;
     }
-    if (!out.Write(EndOfArchive()) || !out.Finish(std::nullopt, true)) return Failed(out);
+    if (!out.Write(EndOfArchive()) || !out.Finish(true)) return Failed(out);
     return {};
   }
 
@@ -156,7 +156,7 @@ class Packer {
     OutputFile listFile;
     std::span<const uint8_t> text(reinterpret_cast<const uint8_t*>(list.data()), list.size());
     if (!listFile.Create(dos::DosPath(run.scratch->DosPathOf(kList)), nullptr) ||
-        !listFile.Write(text) || !listFile.Finish(std::nullopt, false)) {
+        !listFile.Write(text) || !listFile.Finish(false)) {
       run.outcome = {Failure::kCannotWrite, "cannot write in " + run.scratch->dosPath()};
       return;
     }

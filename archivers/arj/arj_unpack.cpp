@@ -123,7 +123,7 @@ Outcome Unpacking::Stage(Run& run) {
     Outcome copied = CopyBytes(archive_, headers_[i].dataOffset, headers_[i].Packed(), staged);
     if (!copied.ok()) return copied;
   }
-  if (!staged.Write(EndOfArchive()) || !staged.Finish(std::nullopt, false))
+  if (!staged.Write(EndOfArchive()) || !staged.Finish(false))
     return {Failure::kCannotWrite, "cannot write in " + run.scratch->dosPath()};
   return {};
 }

@@ -27,11 +27,6 @@ Output RealArj(const TempMachine& machine, const std::string& folder, const std:
   return RunCommand("cd " + Quoted(machine.Host(folder)) + " && timeout 60 arj " + command);
 }
 
-void ExpectRan(const RunResult& run, int status = 0) {
-  EXPECT_FALSE(run.timedOut) << "ARJ.EXE hung\n" << run.output;
-  EXPECT_EQ(run.exitStatus, status) << run.output << run.errors;
-}
-
 struct CraftedMember {
   std::string name;
   std::string data;
