@@ -222,6 +222,11 @@ std::string HostScratch::DosPathOf(std::string_view name) const {
   return dosPath_ + "\\" + std::string(name);
 }
 
+ErrorCode HostScratch::MakeFolder(std::string_view name) {
+  std::string path = hostPath_ + "/" + std::string(name);
+  return mkdir(path.c_str(), 0700) == 0 ? kNoError : DosErrorFromErrno(errno);
+}
+
 ErrorCode HostScratch::Link(std::string_view name, std::string_view dosTarget) {
   DosResult<std::string> target = HostPathOf(dosTarget);
   if (!target.ok()) return target.error;
@@ -231,7 +236,9 @@ ErrorCode HostScratch::Link(std::string_view name, std::string_view dosTarget) {
 
 void HostScratch::Remove(std::string_view name) {
   std::string path = hostPath_ + "/" + std::string(name);
-  unlink(path.c_str());
+  if (unlink(path.c_str()) == 0 || errno != EISDIR) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
 }
 
 }  // namespace dos
