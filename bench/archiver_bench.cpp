@@ -41,6 +41,10 @@ struct Kind {
 const Kind kKinds[] = {
     {"ZIP", "ZIP", "PKZIP.EXE -p -r -wHSR {A} *.*", "PKUNZIP.EXE -d {A}", "zip", "zip -q -r {A} .",
      "unzip -q {A}"},
+    // ARJ.EXE's update builds a new archive without moving; arj at its
+    // default method too.
+    {"ARJ", "ARJ", "ARJ.EXE u -+ -a -y -r {A} '*.*'", "ARJ.EXE x -+ -y -a {A}", "arj",
+     "arj a {A} -y -r '*.*'", "arj x {A} -y"},
 };
 
 struct Figures {
