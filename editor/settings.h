@@ -20,40 +20,40 @@ bool IsMarker(std::string_view value);
 // [Common] and [Advanced].
 struct CommonSettings {
   dos::KindText UseArchiver;
-  bool UseSubdirectories = true;
+  bool UseSubdirectories = schema::UseSubdirectories.byDefault;
   dos::EditorDirText TemporaryArchiveDir;
   dos::EditorDirText SwapDirectory;
   dos::PathText PKZIPPath, PKUNZIPPath, ARJPath, SQZPath, LZHPath, HYPERPath;
   dos::ExtraParmText PKZIPExtraParm, PKUNZIPExtraParm, ARJExtraParm, SQZExtraParm, LZHExtraParm,
       HYPERExtraParm;
   dos::EditorDirText MakeBackup;
-  bool CreateNew = true;
-  bool CalcCorrectSpace = true;
-  bool AddToPath = false;
-  bool WaitAfterExecute = false;
-  bool RestoreScreen = true;
-  bool UseEMS = true;
-  bool UseXMS = true;
+  bool CreateNew = schema::CreateNew.byDefault;
+  bool CalcCorrectSpace = schema::CalcCorrectSpace.byDefault;
+  bool AddToPath = schema::AddToPath.byDefault;
+  bool WaitAfterExecute = schema::WaitAfterExecute.byDefault;
+  bool RestoreScreen = schema::RestoreScreen.byDefault;
+  bool UseEMS = schema::UseEMS.byDefault;
+  bool UseXMS = schema::UseXMS.byDefault;
 };
 
 // [product-Common] and [product-Advanced].
 struct ProductSettings {
   dos::KindText UseArchiver;
   dos::EditorDirText ProductDirectory;
-  bool UseSubdirectories = true;
+  bool UseSubdirectories = schema::UseSubdirectories.byDefault;
   dos::PathText ProductMainProgram;
   dos::EditorDirText StartingDirectory;
   dos::EditorDirText ProductArchiveDirectory;
   dos::EditorDirText MakeBackup;
-  bool NoBackup = false;
-  bool CreateNew = true;
-  bool CalcCorrectSpace = true;
-  bool AddToPath = false;
-  bool WaitAfterExecute = false;
-  bool RestoreScreen = true;
+  bool NoBackup = schema::NoBackup.byDefault;
+  bool CreateNew = schema::CreateNew.byDefault;
+  bool CalcCorrectSpace = schema::CalcCorrectSpace.byDefault;
+  bool AddToPath = schema::AddToPath.byDefault;
+  bool WaitAfterExecute = schema::WaitAfterExecute.byDefault;
+  bool RestoreScreen = schema::RestoreScreen.byDefault;
   uint8_t SetVideoMode = 0;
-  bool UseEMS = true;
-  bool UseXMS = true;
+  bool UseEMS = schema::UseEMS.byDefault;
+  bool UseXMS = schema::UseXMS.byDefault;
 };
 
 CommonSettings& Common();

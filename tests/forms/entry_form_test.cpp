@@ -14,11 +14,10 @@
 namespace qel::forms {
 namespace {
 
+using qeltest::kColours;
+using qeltest::kWindow;
 using qeltest::ScreenText;
 using qeltest::TypeKeys;
-
-constexpr dos::Rect kWindow{1, 5, 80, 23};
-constexpr FormColours kColours{0x1E, 0x17, 0x1E, 0x31, 0x30};
 
 // Five yes/no fields on rows 1, 2, 4, 20 and 28 of a form of 28 rows.
 class FormTest : public testing::Test {

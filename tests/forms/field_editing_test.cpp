@@ -12,11 +12,11 @@
 namespace qel::forms {
 namespace {
 
+using qeltest::kColours;
+using qeltest::kWindow;
 using qeltest::ScreenText;
 using qeltest::TypeKeys;
 
-constexpr dos::Rect kWindow{1, 5, 80, 23};
-constexpr FormColours kColours{0x1E, 0x17, 0x1E, 0x31, 0x30};
 constexpr int kBell = 700;
 
 struct StringCase {

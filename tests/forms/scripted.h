@@ -9,11 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "forms/form_view.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 
 namespace qeltest {
+
+// The editor's window and colours, as good as any for a test form.
+inline constexpr dos::Rect kWindow{1, 5, 80, 23};
+inline constexpr qel::forms::FormColours kColours{0x1E, 0x17, 0x1E, 0x31, 0x30};
 
 inline void TypeKeys(std::string_view keys) {
   std::string error;
