@@ -8,12 +8,6 @@
 namespace qeltest {
 namespace {
 
-std::string Repeat(const std::string& keys, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += keys;
-  return out;
-}
-
 // The bar as ShowFieldError draws it: a dark shade at both ends.
 std::string Bar(const std::string& message) {
   std::string padded = message;

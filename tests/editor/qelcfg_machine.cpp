@@ -36,6 +36,12 @@ void QelcfgMachine::WriteIni(const std::string& text, const std::string& folder)
   machine.WriteFile(folder.empty() ? "QEL.INI" : folder + "/QEL.INI", text);
 }
 
+std::string Repeat(const std::string& keys, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += keys;
+  return out;
+}
+
 std::string Row(const ScreenDump& screen, int row) {
   std::string text = screen.Text(row, 1);
   while (!text.empty() && text.back() == ' ') text.pop_back();

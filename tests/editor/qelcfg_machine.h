@@ -31,6 +31,9 @@ class QelcfgMachine {
   TempMachine machine;
 };
 
+// The keys `times` over.
+std::string Repeat(const std::string& keys, int times);
+
 // A QELSCREEN row as text, trailing blanks removed.
 std::string Row(const ScreenDump& screen, int row);
 

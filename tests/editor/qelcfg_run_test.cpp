@@ -215,6 +215,23 @@ TEST_F(QelcfgRunTest, ValuesThatStandForNothingAreShownAsMarkersAndNotWrittenBac
   EXPECT_NE(ini.find("SwapDirectory=C:\\TMP\\\r\n"), std::string::npos) << ini;
 }
 
+TEST_F(QelcfgRunTest, ATextClearedInTheFormLeavesTheFilesValue) {
+  cfg.WriteIni(Lines(
+      {"[Common]", "PKZIPExtraParm=-ex", "[P-Advanced]", "NoBackup=yes", "MakeBackup=C:\\BAK"}));
+  // Field 10 holds "-ex " as loaded: four backspaces clear it.
+  ExpectConfirmation(
+      cfg.Run({.keys = Repeat("<Down>", 10) + "<End>" + Repeat("<BS>", 4) + "<F10>"}));
+  std::string ini = cfg.Ini();
+  EXPECT_NE(ini.find("PKZIPExtraParm=-ex\r\n"), std::string::npos) << ini;
+  ExpectConfirmation(cfg.Run({.arguments = {"p"}, .keys = "<F10>"}));
+  EXPECT_NE(cfg.Ini().find("MakeBackup=C:\\BAK\r\n"), std::string::npos) << cfg.Ini();
+}
+
+TEST_F(QelcfgRunTest, AProductNameIsUpperCasedAndCutToEightCharacters) {
+  ExpectConfirmation(cfg.Run({.arguments = {"averylongname"}, .keys = "<F10>"}));
+  EXPECT_NE(cfg.Ini().find("[AVERYLON-COMMON]\r\n"), std::string::npos) << cfg.Ini();
+}
+
 TEST_F(QelcfgRunTest, AVideoModeOfTwoDigitsIsKeptUntilADigitIsTyped) {
   struct Case {
     const char* keys;
