@@ -22,6 +22,9 @@
 namespace dos {
 namespace {
 
+// The first offset a DOS program cannot reach.
+constexpr off_t kDosFileEnd = off_t{UINT32_MAX};
+
 struct OpenFile {
   int fd = -1;
   std::string host;
@@ -30,6 +33,26 @@ struct OpenFile {
 bool HostStat(const std::string& host, struct stat& info) { return stat(host.c_str(), &info) == 0; }
 
 bool IsReadOnly(const struct stat& info) { return !(info.st_mode & S_IWUSR); }
+
+// Only regular files and directories exist for DOS: a FIFO, socket or device
+// node is refused rather than opened, since opening or reading one can block
+// or never end.
+bool IsSpecial(const struct stat& info) { return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode); }
+
+// Opens without blocking (a FIFO swapped in after the test above would wait
+// for a writer) and keeps the handle only when it is a regular file.
+int OpenRegular(const std::string& host, int flags) {
+  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) return fd;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
 
 class HostFileSystem final : public FileSystem {
  public:
@@ -40,13 +63,14 @@ class HostFileSystem final : public FileSystem {
       return DosResult<FileHandle>::Failure(kFileNotFound);
     struct stat info;
     if (!HostStat(resolved.value.host, info)) return DosResult<FileHandle>::Failure(kFileNotFound);
-    if (S_ISDIR(info.st_mode)) return DosResult<FileHandle>::Failure(kAccessDenied);
+    if (S_ISDIR(info.st_mode) || IsSpecial(info))
+      return DosResult<FileHandle>::Failure(kAccessDenied);
     uint8_t access = mode & 7;
     if (access > kOpenReadWrite) return DosResult<FileHandle>::Failure(kInvalidAccess);
     if (access != kOpenRead && IsReadOnly(info))
       return DosResult<FileHandle>::Failure(kAccessDenied);
     int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
-    return Adopt(open(resolved.value.host.c_str(), flags | O_CLOEXEC), resolved.value.host);
+    return Adopt(OpenRegular(resolved.value.host, flags), resolved.value.host);
   }
 
   DosResult<FileHandle> Create(const DosPath& path, DosAttr attr) override {
@@ -55,9 +79,9 @@ class HostFileSystem final : public FileSystem {
     if (resolved.value.parts.empty()) return DosResult<FileHandle>::Failure(kAccessDenied);
     struct stat info;
     if (resolved.value.exists && HostStat(resolved.value.host, info) &&
-        (S_ISDIR(info.st_mode) || IsReadOnly(info)))
+        (S_ISDIR(info.st_mode) || IsSpecial(info) || IsReadOnly(info)))
       return DosResult<FileHandle>::Failure(kAccessDenied);
-    int fd = open(resolved.value.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = OpenRegular(resolved.value.host, O_RDWR | O_CREAT | O_TRUNC);
     auto handle = Adopt(fd, resolved.value.host);
     if (handle.ok()) {
       // The new file gets the attributes asked for, with archive; read-only
@@ -70,6 +94,12 @@ class HostFileSystem final : public FileSystem {
   DosResult<uint32_t> Read(FileHandle handle, std::span<uint8_t> buffer) override {
     OpenFile* file = Find(handle);
     if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    // The DOS file pointer has 32 bits: a file ends there for a DOS program,
+    // so that reading a huge or ever-growing file still comes to an end.
+    off_t position = lseek(file->fd, 0, SEEK_CUR);
+    if (position < 0) return DosResult<uint32_t>::Failure(kSeekError);
+    if (position >= kDosFileEnd) return uint32_t{0};
+    buffer = buffer.first(std::min<std::size_t>(buffer.size(), kDosFileEnd - position));
     std::size_t done = 0;
     while (done < buffer.size()) {
       ssize_t got = read(file->fd, buffer.data() + done, buffer.size() - done);

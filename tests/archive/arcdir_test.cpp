@@ -1,8 +1,12 @@
 // ARCDIR as users run it: command line, output lines and exit statuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "tests/archive/programs.h"
 #include "tests/archive/samples.h"
+#include "tests/testkit/run_program.h"
 
 namespace qeltest {
 namespace {
@@ -80,6 +84,29 @@ TEST(ArcdirTest, AFileThatCannotBeOpenedSaysWhyWithItsOwnStatus) {
     EXPECT_EQ(o.status, c.status) << c.arguments;
     EXPECT_EQ(o.err, c.message) << c.arguments;
     EXPECT_EQ(o.out, "") << c.arguments;
+  }
+}
+
+TEST(ArcdirTest, AFifoOrADeviceIsRefusedAtOnceUnderEveryExtension) {
+  for (const char* extension : {"ZIP", "ARJ", "LZH", "ARC", "ZOO", "SQZ", "HYP", "DWC", "LBR", "MD",
+                                "GIF", "JPG", "EXE", "TXT"}) {
+    for (bool fifo : {true, false}) {
+      TempMachine machine;
+      std::string name = std::string("X.") + extension;
+      std::string host = machine.Host(name);
+      if (fifo) {
+        ASSERT_EQ(mkfifo(host.c_str(), 0666), 0) << host;
+      } else {
+        std::filesystem::create_symlink("/dev/zero", host);
+      }
+      RunResult run = RunProgram(
+          machine,
+          {.program = "ARCDIR", .arguments = {"/ANY", "/SFX", "C:\\" + name}, .timeoutMs = 1000});
+      std::string what = name + (fifo ? " a FIFO" : " a link to /dev/zero");
+      EXPECT_FALSE(run.timedOut) << what;
+      EXPECT_EQ(run.exitStatus, 5) << what;
+      EXPECT_EQ(run.errors, "Access denied\n") << what;
+    }
   }
 }
 

@@ -5,12 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/cp437.h"
 
@@ -35,8 +38,12 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-// Feeds `input` to the child and collects its two outputs until both close.
-void Exchange(int in, int out, int err, std::string_view input, RunResult& result) {
+// Feeds `input` to the child and collects its two outputs until both close;
+// false when the deadline comes first.
+using Clock = std::chrono::steady_clock;
+
+bool Exchange(int in, int out, int err, std::string_view input, Clock::time_point deadline,
+              RunResult& result) {
   pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
   std::string* sinks[2] = {&result.output, &result.errors};
   int open = 2;
@@ -45,7 +52,9 @@ void Exchange(int in, int out, int err, std::string_view input, RunResult& resul
     fds[2].fd = -1;
   }
   while (open > 0) {
-    if (poll(fds, 3, -1) < 0) continue;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    if (poll(fds, 3, static_cast<int>(left.count())) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[4096];
@@ -67,7 +76,24 @@ void Exchange(int in, int out, int err, std::string_view input, RunResult& resul
       }
     }
   }
-  if (fds[2].fd >= 0) close(fds[2].fd);
+  for (pollfd& fd : fds)
+    if (fd.fd >= 0) close(fd.fd);
+  return open == 0;
+}
+
+// The child's wait status once it has ended; killed when the deadline passes.
+int WaitUntil(pid_t child, Clock::time_point deadline, RunResult& result) {
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
+      result.timedOut = true;
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status;
 }
 
 }  // namespace
@@ -155,9 +181,9 @@ RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
   close(out[1]);
   close(err[1]);
   RunResult result;
-  Exchange(in[1], out[0], err[0], options.input, result);
-  int status = 0;
-  waitpid(child, &status, 0);
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(options.timeoutMs);
+  Exchange(in[1], out[0], err[0], options.input, deadline, result);
+  int status = WaitUntil(child, deadline, result);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
 
