@@ -299,8 +299,10 @@ int PumpWindow(pid_t pid, int master, const OutputWindow& window) {
       char buffer[4096];
       ssize_t got = read(master, buffer, sizeof buffer);
       if (got > 0) {
+        screen.BeginUpdate();
         stream.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), screen, writer);
         screen.SetCursor(writer.Row(), writer.Column());
+        screen.EndUpdate();
         drained = false;
       } else if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
         drained = false;
