@@ -4,21 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/startup.h"
-
 namespace dos::detail {
 
 // Sets the console up from the host variables (QELSCREEN, QELKEYS) and, with
 // `useTerminal`, takes over the terminal when standard input and output are
 // one. Registers, once, the exit handler that ends the console: the
 // QELSCREEN dump, the terminal given back or the final screen printed.
+// A line-mode program (`lines`) never takes the terminal over and, at its
+// end, writes only the dump: its text is on standard output already.
 // Returns an error message, or "".
-std::string StartConsole(const std::vector<std::string>& environment, bool useTerminal);
+std::string StartConsole(const std::vector<std::string>& environment, bool useTerminal, bool lines);
 
-// SIGTERM and SIGHUP end the program as a fatal error does. A program that
-// draws the screen also keeps SIGINT (Ctrl-C never ends it) and SIGPIPE to
-// itself and repaints a resized terminal. Handlers, not SIG_IGN, so that
-// children start with the defaults.
-void InstallSignalHandlers(ConsoleUse use = ConsoleUse::kScreen);
+// SIGTERM and SIGHUP end the program as a fatal error does; SIGINT is the
+// launcher's own (Ctrl-C never ends it), SIGPIPE too; a resized terminal is
+// repainted. Handlers, not SIG_IGN, so that children start with the defaults.
+void InstallSignalHandlers();
 
 }  // namespace dos::detail
