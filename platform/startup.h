@@ -15,14 +15,14 @@ namespace dos {
 enum class ConsoleKind { kFullScreen, kLines };
 
 // Starts the platform from the host: the drive map (QELDRIVES), the current
-// drive and directories, the environment block, the memory (QELHEAP,
-// QELEMS, QELXMS). A malformed setting ends the program with its message and
-// exit status 255.
+// drive and directories, the environment block, the heap (QELHEAP). A
+// malformed setting ends the program with its message and exit status 255.
 void StartPlatform(int argc, char** argv, ConsoleKind console = ConsoleKind::kFullScreen);
 
 // What the platform is started from: the host's side of the machine.
 struct HostSettings {
-  std::vector<std::string> environment;  // NAME=value; QELDRIVES and QELHEAP are read here
+  // NAME=value; QELDRIVES and the memory (QELHEAP, QELEMS, QELXMS) are read here
+  std::vector<std::string> environment;
   std::string currentDirectory;          // host folder
   std::string programDirectory;          // host folder holding the running program
   std::vector<std::string> arguments;
