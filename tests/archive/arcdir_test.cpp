@@ -101,7 +101,7 @@ TEST(ArcdirTest, AFifoOrADeviceIsRefusedAtOnceUnderEveryExtension) {
       }
       RunResult run = RunProgram(
           machine,
-          {.program = "ARCDIR", .arguments = {"/ANY", "/SFX", "C:\\" + name}, .timeoutMs = 1000});
+          {.program = "ARCDIR", .arguments = {"/ANY", "/SFX", "C:\\" + name}, .timeoutSeconds = 1});
       std::string what = name + (fifo ? " a FIFO" : " a link to /dev/zero");
       EXPECT_FALSE(run.timedOut) << what;
       EXPECT_EQ(run.exitStatus, 5) << what;

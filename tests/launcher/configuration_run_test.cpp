@@ -101,7 +101,7 @@ TEST(ConfigurationSpecialFilesTest, SpecialFilesInItsPlacesEndTheRunAtOnce) {
       RunResult run = RunProgram(machine, {.program = "QEL",
                                            .arguments = {"editor"},
                                            .environment = {"PATH=%ROOT%/TOOLS"},
-                                           .timeoutMs = 1000});
+                                           .timeoutSeconds = 1});
       EXPECT_FALSE(run.timedOut) << what;
       EXPECT_EQ(run.exitStatus, 255) << what;
       ASSERT_TRUE(run.screen) << what;

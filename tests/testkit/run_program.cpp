@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,12 +38,19 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-// Feeds `input` to the child and collects its two outputs until both close;
-// false when the deadline comes first.
 using Clock = std::chrono::steady_clock;
 
-bool Exchange(int in, int out, int err, std::string_view input, Clock::time_point deadline,
-              RunResult& result) {
+// Milliseconds left until the deadline, -1 without one.
+int PollTimeout(std::optional<Clock::time_point> deadline) {
+  if (!deadline) return -1;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Feeds `input` to the child and collects its two outputs until both close.
+// Past the deadline the child's process group is killed.
+void Exchange(int in, int out, int err, std::string_view input, pid_t child,
+              std::optional<Clock::time_point> deadline, RunResult& result) {
   pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
   std::string* sinks[2] = {&result.output, &result.errors};
   int open = 2;
@@ -52,9 +59,12 @@ bool Exchange(int in, int out, int err, std::string_view input, Clock::time_poin
     fds[2].fd = -1;
   }
   while (open > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) break;
-    if (poll(fds, 3, static_cast<int>(left.count())) < 0) continue;
+    if (deadline && Clock::now() >= *deadline) {
+      kill(-child, SIGKILL);
+      result.timedOut = true;
+      deadline.reset();
+    }
+    if (poll(fds, 3, PollTimeout(deadline)) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[4096];
@@ -76,23 +86,22 @@ bool Exchange(int in, int out, int err, std::string_view input, Clock::time_poin
       }
     }
   }
-  for (pollfd& fd : fds)
-    if (fd.fd >= 0) close(fd.fd);
-  return open == 0;
+  if (fds[2].fd >= 0) close(fds[2].fd);
 }
 
-// The child's wait status once it has ended; killed when the deadline passes.
-int WaitUntil(pid_t child, Clock::time_point deadline, RunResult& result) {
+// The child's wait status once it has ended. Past the deadline (a program
+// that closed its outputs but runs on) its process group is killed.
+int WaitUntil(pid_t child, std::optional<Clock::time_point> deadline, RunResult& result) {
   int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (Clock::now() >= deadline) {
+  while (deadline && waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() >= *deadline) {
       result.timedOut = true;
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+      kill(-child, SIGKILL);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  if (!deadline || result.timedOut) waitpid(child, &status, 0);
   return status;
 }
 
@@ -166,6 +175,7 @@ RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
   std::string folder = machine.Host(options.currentFolder);
   pid_t child = fork();
   if (child == 0) {
+    setpgid(0, 0);  // its own group, so that a timeout ends what it started too
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
@@ -180,9 +190,12 @@ RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  setpgid(child, child);
   RunResult result;
-  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(options.timeoutMs);
-  Exchange(in[1], out[0], err[0], options.input, deadline, result);
+  std::optional<Clock::time_point> deadline;
+  if (options.timeoutSeconds > 0)
+    deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  Exchange(in[1], out[0], err[0], options.input, child, deadline, result);
   int status = WaitUntil(child, deadline, result);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

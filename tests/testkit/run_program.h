@@ -39,17 +39,18 @@ struct RunOptions {
   std::vector<std::string> environment;  // further NAME=value; %ROOT% is expanded
   std::string currentFolder;             // below the machine's root
   std::string input;                     // standard input (a pipe)
-  // A program still running after this long is killed (exitStatus -1,
-  // timedOut set), so that a hang fails its test instead of the whole run.
-  int timeoutMs = 60000;
+  // When not 0, the program and everything it started are killed after this
+  // many seconds, and the result says so: no test waits for a hung program.
+  // Tests that expect an end at once set a second.
+  int timeoutSeconds = 120;
 };
 
 struct RunResult {
-  int exitStatus = -1;    // -1 when the program did not exit by itself
-  int signal = 0;         // the signal that ended it, if one did
-  bool timedOut = false;  // killed when its time was up
-  std::string output;     // standard output
-  std::string errors;     // standard error
+  int exitStatus = -1;  // -1 when the program did not exit by itself
+  int signal = 0;       // the signal that ended it, if one did
+  bool timedOut = false;
+  std::string output;  // standard output
+  std::string errors;  // standard error
   std::optional<ScreenDump> screen;
 };
 
