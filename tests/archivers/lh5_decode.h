@@ -19,3 +19,22 @@ std::string SampleText(std::size_t size, uint32_t seed = 1);
 std::string RandomBytes(std::size_t size, uint32_t seed = 1);
 
 }  // namespace qeltest
+
+namespace qeltest {
+
+// One member as liblhasa's archive reader sees it.
+struct LhasaMember {
+  std::string path;      // '/' separators, with a trailing one; "" for none
+  std::string filename;  // "" for a directory
+  std::string method;
+  unsigned level = 0;
+  std::optional<unsigned> unixPerms;
+  unsigned timestamp = 0;
+  std::string data;
+  bool dataWhole = false;  // the data decoded to its length and CRC
+};
+
+// The members liblhasa reads from the archive bytes.
+std::vector<LhasaMember> LhasaMembers(const std::string& archive);
+
+}  // namespace qeltest
