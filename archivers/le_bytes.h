@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace qel {
+namespace qel::archivers {
 
 inline void PutLe16(std::vector<uint8_t>& b, std::size_t at, uint16_t v) {
   b[at] = static_cast<uint8_t>(v);
@@ -23,4 +23,4 @@ inline uint32_t GetLe32(std::span<const uint8_t> b, std::size_t at) {
          (uint32_t{b[at + 3]} << 24);
 }
 
-}  // namespace qel
+}  // namespace qel::archivers

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace qel {
+namespace qel::archivers {
 
 uint32_t Crc32(uint32_t crc, std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
@@ -27,4 +27,4 @@ std::size_t StoredData::Read(std::span<uint8_t> buffer) {
   return n;
 }
 
-}  // namespace qel
+}  // namespace qel::archivers

@@ -10,7 +10,7 @@
 #include "platform/dos_attr.h"
 #include "platform/dos_time.h"
 
-namespace qel {
+namespace qel::archivers {
 
 // A member of an SQZ or HYP archive, as its header describes it.
 struct StoredMemberInfo {
@@ -48,4 +48,4 @@ class StoredData {
   uint32_t crc_ = 0;
 };
 
-}  // namespace qel
+}  // namespace qel::archivers

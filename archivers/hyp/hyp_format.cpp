@@ -2,7 +2,7 @@
 
 #include "archivers/le_bytes.h"
 
-namespace qel::hyp {
+namespace qel::archivers::hyp {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::optional<MemberHeader> ParseFixedPart(std::span<const uint8_t> b) {
   return h;
 }
 
-}  // namespace qel::hyp
+}  // namespace qel::archivers::hyp

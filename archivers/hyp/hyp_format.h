@@ -14,7 +14,7 @@
 #include "platform/dos_attr.h"
 #include "platform/dos_time.h"
 
-namespace qel::hyp {
+namespace qel::archivers::hyp {
 
 inline constexpr uint8_t kMarker = 0x1A;
 inline constexpr std::size_t kFixedSize = 22;  // the name follows
@@ -38,4 +38,4 @@ std::vector<uint8_t> MemberBlock(const MemberHeader& header);
 // byte); none when the marker or signature is wrong or the sizes cannot be.
 std::optional<MemberHeader> ParseFixedPart(std::span<const uint8_t> first22);
 
-}  // namespace qel::hyp
+}  // namespace qel::archivers::hyp

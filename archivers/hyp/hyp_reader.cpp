@@ -5,7 +5,7 @@
 
 #include "archivers/hyp/hyp_format.h"
 
-namespace qel::hyp {
+namespace qel::archivers::hyp {
 
 MemberStep HypReader::Next(StoredMemberInfo& member) {
   data_ = StoredData();
@@ -32,4 +32,4 @@ MemberStep HypReader::Next(StoredMemberInfo& member) {
   return MemberStep::kMember;
 }
 
-}  // namespace qel::hyp
+}  // namespace qel::archivers::hyp

@@ -4,7 +4,7 @@
 #include "archive/byte_source.h"
 #include "archivers/stored_data.h"
 
-namespace qel::hyp {
+namespace qel::archivers::hyp {
 
 class HypReader {
  public:
@@ -23,4 +23,4 @@ class HypReader {
   StoredData data_;
 };
 
-}  // namespace qel::hyp
+}  // namespace qel::archivers::hyp

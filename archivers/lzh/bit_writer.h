@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qel::lzh {
+namespace qel::archivers::lzh {
 
 class BitWriter {
  public:
@@ -35,4 +35,4 @@ class BitWriter {
   int pendingBits_ = 0;
 };
 
-}  // namespace qel::lzh
+}  // namespace qel::archivers::lzh

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace qel::lzh {
+namespace qel::archivers::lzh {
 
 namespace {
 
@@ -25,4 +25,4 @@ uint16_t Crc16(uint16_t crc, std::span<const uint8_t> bytes) {
   return crc;
 }
 
-}  // namespace qel::lzh
+}  // namespace qel::archivers::lzh

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-namespace qel::lzh {
+namespace qel::archivers::lzh {
 
 uint16_t Crc16(uint16_t crc, std::span<const uint8_t> bytes);
 
-}  // namespace qel::lzh
+}  // namespace qel::archivers::lzh

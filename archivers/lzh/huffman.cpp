@@ -6,7 +6,7 @@
 #include <queue>
 #include <utility>
 
-namespace qel::lzh {
+namespace qel::archivers::lzh {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::vector<uint16_t> HuffmanCodes(std::span<const uint8_t> lengths) {
   return codes;
 }
 
-}  // namespace qel::lzh
+}  // namespace qel::archivers::lzh

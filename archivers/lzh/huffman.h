@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace qel::lzh {
+namespace qel::archivers::lzh {
 
 // Code lengths for the frequencies, none longer than maxBits. Unused
 // symbols get 0. When fewer than two symbols are used every length is 0:
@@ -17,4 +17,4 @@ std::vector<uint8_t> HuffmanLengths(std::span<const uint32_t> frequencies, int m
 // The codes for the lengths (canonical; unused symbols get 0).
 std::vector<uint16_t> HuffmanCodes(std::span<const uint8_t> lengths);
 
-}  // namespace qel::lzh
+}  // namespace qel::archivers::lzh

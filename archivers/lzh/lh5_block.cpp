@@ -4,7 +4,7 @@
 
 #include "archivers/lzh/huffman.h"
 
-namespace qel::lzh {
+namespace qel::archivers::lzh {
 
 namespace {
 
@@ -156,4 +156,4 @@ void Lh5Block::Write(BitWriter& out) {
   Clear();
 }
 
-}  // namespace qel::lzh
+}  // namespace qel::archivers::lzh

@@ -9,7 +9,7 @@
 
 #include "archivers/lzh/bit_writer.h"
 
-namespace qel::lzh {
+namespace qel::archivers::lzh {
 
 inline constexpr int kDictionaryBits = 13;  // -lh5-: an 8 KiB window
 inline constexpr int kMinMatch = 3;
@@ -58,4 +58,4 @@ inline int PositionCode(uint32_t position) {
   return bits;
 }
 
-}  // namespace qel::lzh
+}  // namespace qel::archivers::lzh

@@ -7,7 +7,7 @@
 #include "archivers/lzh/bit_writer.h"
 #include "archivers/lzh/lh5_block.h"
 
-namespace qel::lzh {
+namespace qel::archivers::lzh {
 
 namespace {
 
@@ -232,4 +232,4 @@ EncodeResult Lh5Encoder::Encode(const ReadInput& read, const WriteOutput& write)
   return s.result;
 }
 
-}  // namespace qel::lzh
+}  // namespace qel::archivers::lzh

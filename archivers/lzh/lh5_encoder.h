@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-namespace qel::lzh {
+namespace qel::archivers::lzh {
 
 // How hard the match search tries.
 enum class Lh5Effort { kNormal, kMaximum };
@@ -45,4 +45,4 @@ class Lh5Encoder {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace qel::lzh
+}  // namespace qel::archivers::lzh

@@ -5,7 +5,7 @@
 #include "archivers/le_bytes.h"
 #include "archivers/lzh/crc16.h"
 
-namespace qel::lzh {
+namespace qel::archivers::lzh {
 
 namespace {
 
@@ -95,4 +95,4 @@ dos::DosAttr RawHeaderAttribute(const uint8_t* raw, std::size_t length) {
   return attr;
 }
 
-}  // namespace qel::lzh
+}  // namespace qel::archivers::lzh

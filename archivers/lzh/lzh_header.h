@@ -12,7 +12,7 @@
 
 #include "platform/dos_attr.h"
 
-namespace qel::lzh {
+namespace qel::archivers::lzh {
 
 inline constexpr char kStoredMethod[] = "-lh0-";
 inline constexpr char kLh5Method[] = "-lh5-";
@@ -42,4 +42,4 @@ std::vector<uint8_t> Level2Header(const Level2Member& member);
 // when there is one, else the attribute byte of the fixed part.
 dos::DosAttr RawHeaderAttribute(const uint8_t* raw, std::size_t length);
 
-}  // namespace qel::lzh
+}  // namespace qel::archivers::lzh

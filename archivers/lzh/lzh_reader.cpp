@@ -8,7 +8,7 @@
 #include "archivers/lzh/crc16.h"
 #include "archivers/lzh/lzh_header.h"
 
-namespace qel::lzh {
+namespace qel::archivers::lzh {
 
 namespace {
 
@@ -119,4 +119,4 @@ bool LzhReader::DataWhole() const {
   return s.current && s.decoded == s.current->length && s.crc == s.current->crc;
 }
 
-}  // namespace qel::lzh
+}  // namespace qel::archivers::lzh

@@ -13,7 +13,7 @@
 #include "platform/dos_attr.h"
 #include "platform/dos_time.h"
 
-namespace qel::lzh {
+namespace qel::archivers::lzh {
 
 struct LzhMemberInfo {
   std::string name;  // the stored path, '\' separators; a directory has no trailing one
@@ -52,4 +52,4 @@ class LzhReader {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace qel::lzh
+}  // namespace qel::archivers::lzh

@@ -4,7 +4,7 @@
 
 #include "archivers/le_bytes.h"
 
-namespace qel::sqz {
+namespace qel::archivers::sqz {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::optional<DirectoryHeader> ParseDirectoryBlock(std::span<const uint8_t> b) {
   return h;
 }
 
-}  // namespace qel::sqz
+}  // namespace qel::archivers::sqz

@@ -13,7 +13,7 @@
 #include "platform/dos_attr.h"
 #include "platform/dos_time.h"
 
-namespace qel::sqz {
+namespace qel::archivers::sqz {
 
 inline constexpr std::size_t kArchiveHeaderSize = 8;
 inline constexpr uint8_t kEndBlock = 0;
@@ -62,4 +62,4 @@ inline std::size_t DirectoryBlockLength(std::span<const uint8_t> first3) {
   return std::size_t{first3[1]} + (std::size_t{first3[2]} << 8) + 3;
 }
 
-}  // namespace qel::sqz
+}  // namespace qel::archivers::sqz

@@ -5,7 +5,7 @@
 
 #include "archivers/sqz/sqz_format.h"
 
-namespace qel::sqz {
+namespace qel::archivers::sqz {
 
 bool SqzReader::Start() {
   std::array<uint8_t, kArchiveHeaderSize> header;
@@ -56,4 +56,4 @@ MemberStep SqzReader::Next(StoredMemberInfo& member) {
   return MemberStep::kMember;
 }
 
-}  // namespace qel::sqz
+}  // namespace qel::archivers::sqz

@@ -5,7 +5,7 @@
 #include "archive/byte_source.h"
 #include "archivers/stored_data.h"
 
-namespace qel::sqz {
+namespace qel::archivers::sqz {
 
 class SqzReader {
  public:
@@ -26,4 +26,4 @@ class SqzReader {
   StoredData data_;
 };
 
-}  // namespace qel::sqz
+}  // namespace qel::archivers::sqz

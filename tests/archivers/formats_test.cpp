@@ -25,7 +25,7 @@ std::span<const uint8_t> Span(const std::string& s) {
 class FormatsTest : public ArchiveTest {};
 
 TEST_F(FormatsTest, SqzBlocksListWithTheirPathsAndSizes) {
-  using namespace qel::sqz;
+  using namespace qel::archivers::sqz;
   DirectoryHeader dir{"SUB\\Deep", dos::DosDateTime(kTime), dos::DosAttr(0x10)};
   FileHeader file{.name = "SUB\\Deep\\data.dbf",
                   .packedSize = 5,
@@ -61,7 +61,7 @@ TEST_F(FormatsTest, SqzBlocksListWithTheirPathsAndSizes) {
 }
 
 TEST_F(FormatsTest, SqzCheckBytesCatchDamageAndOverlongNamesHaveNoBlock) {
-  using namespace qel::sqz;
+  using namespace qel::archivers::sqz;
   std::vector<uint8_t> file = FileBlock({.name = "A.TXT", .size = 3, .crc32 = 1});
   std::vector<uint8_t> dir = DirectoryBlock({.path = "DIR"});
   for (std::size_t i = 2; i < file.size(); ++i) {
@@ -82,7 +82,7 @@ TEST_F(FormatsTest, SqzCheckBytesCatchDamageAndOverlongNamesHaveNoBlock) {
 }
 
 TEST_F(FormatsTest, HypMembersListWithTheirNames) {
-  using namespace qel::hyp;
+  using namespace qel::archivers::hyp;
   MemberHeader file{.packedSize = 4,
                     .size = 4,
                     .time = dos::DosDateTime(kTime),
@@ -116,7 +116,7 @@ TEST_F(FormatsTest, HypMembersListWithTheirNames) {
 std::string Lh5Member(const std::string& name, const std::string& directory,
                       const std::string& data, std::optional<uint16_t> mode) {
   std::vector<uint8_t> packed;
-  qel::lzh::Lh5Encoder encoder;
+  qel::archivers::lzh::Lh5Encoder encoder;
   std::size_t at = 0;
   encoder.Encode(
       [&](std::span<uint8_t> b) -> int64_t {
@@ -129,27 +129,27 @@ std::string Lh5Member(const std::string& name, const std::string& directory,
         packed.insert(packed.end(), b.begin(), b.end());
         return true;
       });
-  qel::lzh::Level2Member m{.method = qel::lzh::kLh5Method,
-                           .packedSize = static_cast<uint32_t>(packed.size()),
-                           .size = static_cast<uint32_t>(data.size()),
-                           .unixTime = 1700000000,
-                           .attr = dos::DosAttr(0x21),
-                           .crc16 = qel::lzh::Crc16(0, Span(data)),
-                           .name = name,
-                           .directory = directory,
-                           .unixMode = mode};
-  return Text(qel::lzh::Level2Header(m)) + Text(packed);
+  qel::archivers::lzh::Level2Member m{.method = qel::archivers::lzh::kLh5Method,
+                                      .packedSize = static_cast<uint32_t>(packed.size()),
+                                      .size = static_cast<uint32_t>(data.size()),
+                                      .unixTime = 1700000000,
+                                      .attr = dos::DosAttr(0x21),
+                                      .crc16 = qel::archivers::lzh::Crc16(0, Span(data)),
+                                      .name = name,
+                                      .directory = directory,
+                                      .unixMode = mode};
+  return Text(qel::archivers::lzh::Level2Header(m)) + Text(packed);
 }
 
 TEST_F(FormatsTest, LzhLevelTwoMembersReadByLhasaAndListed) {
   std::string text = SampleText(20000);
-  qel::lzh::Level2Member dir{.method = qel::lzh::kDirectoryMethod,
-                             .unixTime = 1700000000,
-                             .attr = dos::DosAttr(0x10),
-                             .directory = "Docs\\Empty",
-                             .unixMode = 040755};
+  qel::archivers::lzh::Level2Member dir{.method = qel::archivers::lzh::kDirectoryMethod,
+                                        .unixTime = 1700000000,
+                                        .attr = dos::DosAttr(0x10),
+                                        .directory = "Docs\\Empty",
+                                        .unixMode = 040755};
   std::string archive = Lh5Member("ReadMe.txt", "Docs\\Sub", text, 0100640) +
-                        Text(qel::lzh::Level2Header(dir)) +
+                        Text(qel::archivers::lzh::Level2Header(dir)) +
                         Lh5Member("A.EXE", "", "MZ", std::nullopt) + std::string(1, '\0');
 
   std::vector<LhasaMember> members = LhasaMembers(archive);
@@ -180,13 +180,15 @@ TEST_F(FormatsTest, LzhLevelTwoMembersReadByLhasaAndListed) {
   EXPECT_EQ(l.entries[2].Name, "A.EXE");
   EXPECT_EQ(l.entries[2].Path, "");
 
-  std::vector<uint8_t> header = qel::lzh::Level2Header({.attr = dos::DosAttr(0x23), .name = "x"});
-  EXPECT_EQ(qel::lzh::RawHeaderAttribute(header.data(), header.size()), dos::DosAttr(0x23));
+  std::vector<uint8_t> header =
+      qel::archivers::lzh::Level2Header({.attr = dos::DosAttr(0x23), .name = "x"});
+  EXPECT_EQ(qel::archivers::lzh::RawHeaderAttribute(header.data(), header.size()),
+            dos::DosAttr(0x23));
 }
 
 TEST_F(FormatsTest, LzhHeadersNeverStartWithAZeroByte) {
   for (std::size_t n = 1; n < 600; ++n) {
-    std::vector<uint8_t> h = qel::lzh::Level2Header({.name = std::string(n, 'n')});
+    std::vector<uint8_t> h = qel::archivers::lzh::Level2Header({.name = std::string(n, 'n')});
     ASSERT_NE(h[0], 0) << n;
     ASSERT_EQ(h[0] | (h[1] << 8), static_cast<int>(h.size()));
     std::vector<LhasaMember> m = LhasaMembers(Text(h) + std::string(1, '\0'));

@@ -78,7 +78,8 @@ namespace qeltest {
 namespace {
 
 uint16_t Crc16Of(const std::string& data) {
-  return qel::lzh::Crc16(0, std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+  return qel::archivers::lzh::Crc16(
+      0, std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
 }
 
 struct MemoryStream {

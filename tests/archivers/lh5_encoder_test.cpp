@@ -12,12 +12,12 @@
 namespace qeltest {
 namespace {
 
-using qel::lzh::EncodeOutcome;
-using qel::lzh::Lh5Effort;
-using qel::lzh::Lh5Encoder;
+using qel::archivers::lzh::EncodeOutcome;
+using qel::archivers::lzh::Lh5Effort;
+using qel::archivers::lzh::Lh5Encoder;
 
 struct Encoded {
-  qel::lzh::EncodeResult result;
+  qel::archivers::lzh::EncodeResult result;
   std::vector<uint8_t> stream;
 };
 
@@ -172,7 +172,7 @@ TEST(HuffmanTest, LengthsStayWithinTheLimitAndFillTheCode) {
   }
   frequencies.push_back(0);
   for (int limit : {16, 9}) {
-    std::vector<uint8_t> lengths = qel::lzh::HuffmanLengths(frequencies, limit);
+    std::vector<uint8_t> lengths = qel::archivers::lzh::HuffmanLengths(frequencies, limit);
     double kraft = 0;
     for (std::size_t s = 0; s + 1 < frequencies.size(); ++s) {
       EXPECT_GE(lengths[s], 1);
@@ -184,7 +184,7 @@ TEST(HuffmanTest, LengthsStayWithinTheLimitAndFillTheCode) {
     // Heavier symbols never get longer codes.
     for (std::size_t s = 1; s + 1 < frequencies.size(); ++s) EXPECT_LE(lengths[s], lengths[s - 1]);
   }
-  EXPECT_EQ(qel::lzh::HuffmanLengths(std::vector<uint32_t>{0, 5, 0}, 16),
+  EXPECT_EQ(qel::archivers::lzh::HuffmanLengths(std::vector<uint32_t>{0, 5, 0}, 16),
             (std::vector<uint8_t>{0, 0, 0}));
 }
 

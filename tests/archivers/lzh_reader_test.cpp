@@ -13,22 +13,22 @@
 namespace qeltest {
 namespace {
 
-using qel::lzh::LzhMemberInfo;
-using qel::lzh::LzhStep;
+using qel::archivers::lzh::LzhMemberInfo;
+using qel::archivers::lzh::LzhStep;
 
 std::string StoredMember(const std::string& name, const std::string& directory,
                          const std::string& data, uint8_t attr = 0x20) {
-  qel::lzh::Level2Member m{
+  qel::archivers::lzh::Level2Member m{
       .packedSize = static_cast<uint32_t>(data.size()),
       .size = static_cast<uint32_t>(data.size()),
       .unixTime = 1700000000,
       .attr = dos::DosAttr(attr),
-      .crc16 =
-          qel::lzh::Crc16(0, std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size())),
+      .crc16 = qel::archivers::lzh::Crc16(
+          0, std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size())),
       .name = name,
       .directory = directory,
       .unixMode = 0100751};
-  std::vector<uint8_t> h = qel::lzh::Level2Header(m);
+  std::vector<uint8_t> h = qel::archivers::lzh::Level2Header(m);
   return std::string(h.begin(), h.end()) + data;
 }
 
@@ -49,7 +49,7 @@ class LzhReaderTest : public ::testing::Test {
     EXPECT_TRUE(source.Attach(handle.value));
     Walk walk;
     {
-      qel::lzh::LzhReader reader(source);
+      qel::archivers::lzh::LzhReader reader(source);
       LzhMemberInfo m;
       while ((walk.last = reader.Next(m)) == LzhStep::kMember) {
         std::string data;
