@@ -81,10 +81,11 @@ std::string ConfigurePlatform(const HostSettings& settings) {
   BuildMasterEnvironment(settings.environment,
                          programDir.empty() ? std::string() : programDir + "COMMAND.COM");
   State().arguments = settings.arguments;
-  return detail::StartConsole(settings.environment, settings.useTerminal);
+  return detail::StartConsole(settings.environment, settings.useTerminal,
+                              settings.console == ConsoleKind::kLines);
 }
 
-void StartPlatform(int argc, char** argv) {
+void StartPlatform(int argc, char** argv, ConsoleKind console) {
   HostSettings settings;
   for (char** entry = environ; entry && *entry; ++entry) settings.environment.emplace_back(*entry);
   char cwd[PATH_MAX];
@@ -92,6 +93,7 @@ void StartPlatform(int argc, char** argv) {
   settings.programDirectory = HostProgramDirectory(argc > 0 ? argv[0] : nullptr);
   for (int i = 1; i < argc; ++i) settings.arguments.emplace_back(argv[i]);
   settings.useTerminal = true;
+  settings.console = console;
   // Before the terminal opens, so that ncurses leaves these signals to us.
   detail::InstallSignalHandlers();
   std::string error = ConfigurePlatform(settings);
