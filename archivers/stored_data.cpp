@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace qel::archivers {
 
@@ -13,6 +14,26 @@ uint32_t Crc32(uint32_t crc, std::span<const uint8_t> bytes) {
     bytes = bytes.subspan(n);
   }
   return crc;
+}
+
+Outcome CopyArchiveBytes(ByteSource& from, int64_t start, int64_t end, OutputFile& to,
+                         const std::string& name) {
+  constexpr std::size_t kBlock = 1 << 20;
+  std::vector<uint8_t> block;
+  for (int64_t at = start; at < end;) {
+    block.resize(static_cast<std::size_t>(std::min<int64_t>(kBlock, end - at)));
+    if (!from.Seek(at) || !from.ReadExact(block))
+      return {Failure::kDamaged, name + ": cannot read it from the old archive"};
+    if (!to.Write(block)) return WriteFailed(to);
+    at += static_cast<int64_t>(block.size());
+  }
+  return {};
+}
+
+Outcome WriteFailed(const OutputFile& out) {
+  if (out.failure() == Failure::kDiskFull)
+    return {Failure::kDiskFull, "Disk full: " + out.path().str()};
+  return {Failure::kCannotWrite, "Cannot write " + out.path().str()};
 }
 
 std::size_t StoredData::Read(std::span<uint8_t> buffer) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/byte_source.h"
+#include "archivers/engine.h"
 #include "platform/dos_attr.h"
 #include "platform/dos_time.h"
 
@@ -22,11 +23,22 @@ struct StoredMemberInfo {
   dos::DosDateTime time;
   dos::DosAttr attr;
   uint32_t crc32 = 0;
+  int64_t start = 0;      // where its header begins in the archive
+  int64_t dataStart = 0;  // and its data
+  int64_t end = 0;        // the first byte after it
 };
 
 enum class MemberStep { kMember, kEnd, kDamaged };
 
 uint32_t Crc32(uint32_t crc, std::span<const uint8_t> bytes);
+
+// Copies bytes start to end of an archive into another, block by block: a
+// member carried over unchanged. `name` is the member's, for the message.
+Outcome CopyArchiveBytes(ByteSource& from, int64_t start, int64_t end, OutputFile& to,
+                         const std::string& name);
+
+// What a failed write tells the user: a full disk, or another failure.
+Outcome WriteFailed(const OutputFile& out);
 
 class StoredData {
  public:

@@ -3,6 +3,7 @@
 #include <lhasa.h>
 
 #include <algorithm>
+#include <array>
 
 #include "archivers/le_bytes.h"
 #include "archivers/lzh/crc16.h"
@@ -12,7 +13,9 @@ namespace qel::archivers::lzh {
 
 namespace {
 
+constexpr std::size_t kBaseHeader = 22;
 constexpr std::size_t kRawTime = 15;
+constexpr std::size_t kRawLevel = 20;
 
 int ReadSource(void* handle, void* buffer, size_t length) {
   int64_t got = static_cast<ByteSource*>(handle)->Read(
@@ -60,6 +63,14 @@ struct LzhReader::State {
     if (memberEnd >= source.Size()) return true;
     return source.Seek(memberEnd) && source.ReadByte() == 0;
   }
+
+  // The header that failed reaches past the end of the file.
+  bool CutShort() {
+    std::array<uint8_t, kBaseHeader> h;
+    if (!source.Seek(memberEnd) || !source.ReadExact(h)) return true;
+    int64_t length = h[kRawLevel] == 2 ? GetLe16(h, 0) : int64_t{h[0]} + 2;
+    return memberEnd + length > source.Size();
+  }
 };
 
 LzhReader::LzhReader(ByteSource& source) : state_(std::make_unique<State>(source)) {
@@ -79,11 +90,13 @@ LzhStep LzhReader::Next(LzhMemberInfo& member) {
   s.current = lha_reader_next_file(s.reader);
   if (!s.current) return s.CleanEnd() ? LzhStep::kEnd : LzhStep::kDamaged;
   const LHAFileHeader& h = *s.current;
+  member = LzhMemberInfo{};
+  member.start = s.memberEnd;
   s.memberEnd = s.source.Position() + static_cast<int64_t>(h.compressed_length);
+  member.end = s.memberEnd;
   s.crc = 0;
   s.decoded = 0;
 
-  member = LzhMemberInfo{};
   member.method.assign(h.compress_method, kMethodLength);
   member.directory = member.method == kDirectoryMethod && !h.symlink_target;
   member.link = h.symlink_target != nullptr;
@@ -98,6 +111,8 @@ LzhStep LzhReader::Next(LzhMemberInfo& member) {
     member.permissions = static_cast<uint16_t>(h.unix_perms & 0777);
   return LzhStep::kMember;
 }
+
+bool LzhReader::cutShort() const { return state_->CutShort(); }
 
 bool LzhReader::CanDecode() const {
   if (!state_->current) return false;

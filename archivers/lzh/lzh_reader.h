@@ -25,6 +25,8 @@ struct LzhMemberInfo {
   dos::DosDateTime time;
   dos::DosAttr attr;
   std::optional<uint16_t> permissions;  // 0777 bits, when the header keeps them
+  int64_t start = 0;                    // where its header begins in the archive
+  int64_t end = 0;                      // the first byte after its data
 };
 
 enum class LzhStep { kMember, kEnd, kDamaged };
@@ -40,6 +42,8 @@ class LzhReader {
   // The next member; kEnd after the last one (the closing zero byte or the
   // end of the file), kDamaged when a header cannot be read.
   LzhStep Next(LzhMemberInfo& member);
+  // After kDamaged: the archive ends before the header does.
+  bool cutShort() const;
   // Whether liblhasa can decode the current member's method.
   bool CanDecode() const;
   // The current member's data, decoded; 0 at its end (or when it breaks off).

@@ -14,45 +14,51 @@ bool SqzReader::Start() {
   return true;
 }
 
+MemberStep SqzReader::Damaged(bool cutShort) {
+  cutShort_ = cutShort;
+  return MemberStep::kDamaged;
+}
+
 MemberStep SqzReader::Next(StoredMemberInfo& member) {
-  data_ = StoredData();
-  if (!source_.Seek(next_)) return MemberStep::kDamaged;
+  if (!source_.Seek(next_)) return Damaged(false);
   int type = source_.ReadByte();
   if (type == kEndBlock) return MemberStep::kEnd;
-  if (type < 0) return MemberStep::kDamaged;
+  if (type < 0) return Damaged(next_ >= source_.Size());
   member = StoredMemberInfo{};
+  member.start = next_;
   std::vector<uint8_t> block(1, static_cast<uint8_t>(type));
+  auto readRest = [&](std::size_t length) {
+    std::size_t had = block.size();
+    block.resize(length);
+    return source_.ReadExact(std::span(block).subspan(had));
+  };
   if (type == kDirectoryBlock) {
-    block.resize(3);
-    if (!source_.ReadExact(std::span(block).subspan(1))) return MemberStep::kDamaged;
-    block.resize(DirectoryBlockLength(block));
-    if (!source_.ReadExact(std::span(block).subspan(3))) return MemberStep::kDamaged;
+    if (!readRest(3) || !readRest(DirectoryBlockLength(block))) return Damaged(true);
     auto dir = ParseDirectoryBlock(block);
-    if (!dir) return MemberStep::kDamaged;
+    if (!dir) return Damaged(false);
     member.name = dir->path;
     member.directory = true;
     member.time = dir->time;
     member.attr = dir->attr.With(dos::DosAttr::kDirectory);
-    next_ += static_cast<int64_t>(block.size());
-    return MemberStep::kMember;
+  } else {
+    if (type < kFirstFileBlock) return Damaged(false);
+    if (!readRest(std::size_t(type) + 2)) return Damaged(true);
+    auto file = ParseFileBlock(block);
+    if (!file) return Damaged(false);
+    member.name = file->name;
+    member.stored = file->method == kStored;
+    member.size = file->size;
+    member.packedSize = file->packedSize;
+    member.time = file->time;
+    member.attr = file->attr.Without(dos::DosAttr::kDirectory | dos::DosAttr::kVolumeLabel);
+    member.crc32 = file->crc32;
+    if (member.stored && member.packedSize != member.size) return Damaged(false);
   }
-  if (type < kFirstFileBlock) return MemberStep::kDamaged;
-  block.resize(std::size_t(type) + 2);
-  if (!source_.ReadExact(std::span(block).subspan(1))) return MemberStep::kDamaged;
-  auto file = ParseFileBlock(block);
-  if (!file) return MemberStep::kDamaged;
-  member.name = file->name;
-  member.stored = file->method == kStored;
-  member.size = file->size;
-  member.packedSize = file->packedSize;
-  member.time = file->time;
-  member.attr = file->attr.Without(dos::DosAttr::kDirectory | dos::DosAttr::kVolumeLabel);
-  member.crc32 = file->crc32;
-  if (member.stored && member.packedSize != member.size) return MemberStep::kDamaged;
-  int64_t dataStart = next_ + static_cast<int64_t>(block.size());
-  next_ = dataStart + member.packedSize;
-  if (next_ >= source_.Size()) return MemberStep::kDamaged;  // no room for the end byte
-  data_ = StoredData(source_, dataStart, member.packedSize, member.crc32);
+  member.dataStart = next_ + static_cast<int64_t>(block.size());
+  member.end = member.dataStart + member.packedSize;
+  // The type-0 byte must still follow.
+  if (member.end >= source_.Size()) return Damaged(true);
+  next_ = member.end;
   return MemberStep::kMember;
 }
 
