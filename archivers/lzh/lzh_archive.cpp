@@ -50,6 +50,8 @@ bool LzhArchive::Load(const dos::DosPath& path, Outcome& outcome) {
                                                           "a damaged one"};
       return false;
     }
+    // Some writers keep the top directory itself, "./", as a member.
+    if (info.directory && info.name.empty()) continue;
     members_.push_back(MemberOf(info));
     refusals_.push_back(RefusalOf(info, reader.CanDecode()));
     places_.push_back(info);

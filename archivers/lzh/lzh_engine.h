@@ -31,11 +31,21 @@ class LzhArchive final : public ArchiveReader {
   std::vector<std::string> refusals_;  // per member, why it cannot be extracted
 };
 
+// Files up to this size are read and frozen in memory whole, on the
+// workers; larger ones are frozen block by block into the archive.
+inline constexpr uint32_t kWholeLimit = 64u << 20;
+
 class LzhEngine final : public Engine {
  public:
+  // Tests lower the limit to reach the block-by-block path with small files.
+  void SetWholeLimit(uint32_t bytes) { wholeLimit_ = bytes; }
+
   std::unique_ptr<ArchiveReader> Open(const dos::DosPath& archive, Outcome& outcome) override;
   Outcome Write(const dos::DosPath& path, DiskRoom& room, const std::vector<PackItem>& items,
                 ArchiveReader* old, const PackSettings& settings, PackProgress& progress) override;
+
+ private:
+  uint32_t wholeLimit_ = kWholeLimit;
 };
 
 }  // namespace qel::archivers::lzh

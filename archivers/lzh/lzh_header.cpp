@@ -1,5 +1,6 @@
 #include "archivers/lzh/lzh_header.h"
 
+#include <algorithm>
 #include <span>
 
 #include "archivers/le_bytes.h"
@@ -80,19 +81,61 @@ std::vector<uint8_t> Level2Header(const Level2Member& m) {
   return h;
 }
 
+namespace {
+
+constexpr std::size_t kBaseNameLength = 21;
+constexpr std::size_t kBaseName = 22;
+
+// Calls `visit(type, data)` for each extended header of the chain whose
+// first size field is at `at`.
+template <class Visit>
+void ForEachExtended(std::span<const uint8_t> h, std::size_t at, Visit visit) {
+  while (at + kExtFixed <= h.size()) {
+    uint16_t size = GetLe16(h, at);
+    if (size < kExtFixed || at + size > h.size()) break;
+    visit(h[at + 2], h.subspan(at + kExtFixed, size - kExtFixed));
+    at += size;
+  }
+}
+
+// Where a level's extended headers begin; 0 for none.
+std::size_t ExtendedStart(std::span<const uint8_t> h) {
+  if (h[kLevel] == 2) return kFixedSize;
+  if (h[kLevel] == 1) return std::size_t{h[0]};  // the size field that closes the base header
+  return 0;
+}
+
+}  // namespace
+
 dos::DosAttr RawHeaderAttribute(const uint8_t* raw, std::size_t length) {
   std::span<const uint8_t> h(raw, length);
   if (h.size() <= kLevel) return dos::DosAttr(0x20);
   dos::DosAttr attr(h[kAttr]);
-  if (h[kLevel] != 2 || h.size() < kFixedSize) return attr;
-  std::size_t at = kFixedSize;
-  while (at + kExtFixed <= h.size()) {
-    uint16_t size = GetLe16(h, at);
-    if (size < kExtFixed || at + size > h.size()) break;
-    if (h[at + 2] == kExtAttribute && size >= kExtFixed + 1) attr = dos::DosAttr(h[at + kExtFixed]);
-    at += size;
-  }
+  if (h[kLevel] != 2) return attr;
+  ForEachExtended(h, ExtendedStart(h), [&](uint8_t type, std::span<const uint8_t> data) {
+    if (type == kExtAttribute && !data.empty()) attr = dos::DosAttr(data[0]);
+  });
   return attr;
+}
+
+std::string RawHeaderName(const uint8_t* raw, std::size_t length) {
+  std::span<const uint8_t> h(raw, length);
+  if (h.size() <= kBaseName) return {};
+  std::string name, directory;
+  if (h[kLevel] < 2) {
+    std::size_t n = std::min<std::size_t>(h[kBaseNameLength], h.size() - kBaseName);
+    name.assign(h.begin() + kBaseName, h.begin() + static_cast<std::ptrdiff_t>(kBaseName + n));
+  }
+  if (std::size_t at = ExtendedStart(h))
+    ForEachExtended(h, at, [&](uint8_t type, std::span<const uint8_t> data) {
+      if (type == kExtName && name.empty()) name.assign(data.begin(), data.end());
+      if (type == kExtDirectory) directory.assign(data.begin(), data.end());
+    });
+  if (!directory.empty()) directory += '\\';
+  std::string whole = directory + name;
+  for (char& c : whole)
+    if (c == '/' || c == '\xFF') c = '\\';
+  return whole;
 }
 
 }  // namespace qel::archivers::lzh

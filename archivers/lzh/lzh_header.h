@@ -42,4 +42,8 @@ std::vector<uint8_t> Level2Header(const Level2Member& member);
 // when there is one, else the attribute byte of the fixed part.
 dos::DosAttr RawHeaderAttribute(const uint8_t* raw, std::size_t length);
 
+// The name a header's raw bytes store, directory and all, every separator
+// ('\', '/', FF) made '\' and nothing else cleaned.
+std::string RawHeaderName(const uint8_t* raw, std::size_t length);
+
 }  // namespace qel::archivers::lzh

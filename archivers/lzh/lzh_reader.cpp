@@ -27,6 +27,25 @@ int SkipSource(void* handle, size_t bytes) {
   return static_cast<ByteSource*>(handle)->Skip(static_cast<int64_t>(bytes)) ? 1 : 0;
 }
 
+// The stored name as it stands, but for empty and "." components: liblhasa
+// would drop ".." (a name to refuse, not to extract elsewhere) and turn the
+// all-capital names of DOS archives into small letters.
+std::string StoredName(const LHAFileHeader& h) {
+  std::string raw = RawHeaderName(h.raw_data, h.raw_data_len);
+  std::string name = !raw.empty() && raw[0] == '\\' ? "\\" : "";
+  std::size_t start = 0;
+  while (start < raw.size()) {
+    std::size_t end = std::min(raw.find('\\', start), raw.size());
+    std::string_view part(raw.data() + start, end - start);
+    if (!part.empty() && part != ".") {
+      if (!name.empty() && name.back() != '\\') name += '\\';
+      name += part;
+    }
+    start = end + 1;
+  }
+  return name;
+}
+
 const LHAInputStreamType kSourceStream = {ReadSource, SkipSource, nullptr};
 
 std::string DosName(const char* path, const char* file) {
@@ -100,7 +119,9 @@ LzhStep LzhReader::Next(LzhMemberInfo& member) {
   member.method.assign(h.compress_method, kMethodLength);
   member.directory = member.method == kDirectoryMethod && !h.symlink_target;
   member.link = h.symlink_target != nullptr;
-  member.name = DosName(h.path, h.filename);
+  member.name = StoredName(h);
+  // A symbolic link keeps its target in the name; liblhasa splits it off.
+  if (member.name.empty() || member.link) member.name = DosName(h.path, h.filename);
   member.size = h.length;
   member.packedSize = h.compressed_length;
   member.time = MemberTime(h);

@@ -13,8 +13,6 @@ namespace qel::archivers::lzh {
 
 namespace {
 
-// Files up to this size are read and frozen in memory whole, on the workers.
-constexpr uint32_t kWholeLimit = 64u << 20;
 constexpr uint64_t kInFlightBytes = 256u << 20;
 constexpr std::size_t kBlock = 1 << 20;
 // ByteSource, which reads the archives back, reaches offsets below 2 GiB.
@@ -91,8 +89,12 @@ bool FreezeWhole(std::span<const uint8_t> in, int level, std::vector<uint8_t>& o
 class LzhWriter {
  public:
   LzhWriter(const std::vector<PackItem>& items, LzhArchive* old, const PackSettings& settings,
-            PackProgress& progress)
-      : items_(items), old_(old), settings_(settings), progress_(progress) {}
+            PackProgress& progress, uint32_t wholeLimit)
+      : items_(items),
+        old_(old),
+        settings_(settings),
+        progress_(progress),
+        wholeLimit_(wholeLimit) {}
 
   Outcome Write(const dos::DosPath& path, DiskRoom& room) {
     if (!out_.Create(path, &room)) return {out_.failure(), "Cannot create " + path.str()};
@@ -142,14 +144,14 @@ class LzhWriter {
       frozen.kind = Frozen::kKept;
     } else if (item.member.directory) {
       frozen.kind = Frozen::kDirectory;
-    } else if (item.member.size > kWholeLimit) {
+    } else if (item.member.size > wholeLimit_) {
       frozen.kind = Frozen::kLarge;
     } else {
       dos::ErrorCode error = dos::kNoError;
-      if (!ReadWholeFile(dos::DosPath(item.source), frozen.data, kWholeLimit + 1, error)) {
+      if (!ReadWholeFile(dos::DosPath(item.source), frozen.data, wholeLimit_ + 1, error)) {
         frozen.kind = Frozen::kUnreadable;
         frozen.why = "DOS error " + std::to_string(error);
-      } else if (frozen.data.size() > kWholeLimit) {
+      } else if (frozen.data.size() > wholeLimit_) {
         frozen.kind = Frozen::kLarge;  // it grew since it was found
         frozen.data.clear();
       }
@@ -318,6 +320,7 @@ class LzhWriter {
   LzhArchive* old_;
   const PackSettings& settings_;
   PackProgress& progress_;
+  uint32_t wholeLimit_;
   OutputFile out_;
   Outcome outcome_;
 };
@@ -327,7 +330,8 @@ class LzhWriter {
 Outcome LzhEngine::Write(const dos::DosPath& path, DiskRoom& room,
                          const std::vector<PackItem>& items, ArchiveReader* old,
                          const PackSettings& settings, PackProgress& progress) {
-  return LzhWriter(items, dynamic_cast<LzhArchive*>(old), settings, progress).Write(path, room);
+  return LzhWriter(items, dynamic_cast<LzhArchive*>(old), settings, progress, wholeLimit_)
+      .Write(path, room);
 }
 
 }  // namespace qel::archivers::lzh
