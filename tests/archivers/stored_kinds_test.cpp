@@ -170,3 +170,26 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StoredKindTest, ::testing::ValuesIn(kKinds),
 
 }  // namespace
 }  // namespace qeltest
+
+namespace qeltest {
+namespace {
+
+// The archive readers know a HYP archive by its first header, name and all:
+// a first name with a blank would hide the archive from them, and from the
+// launcher's free-space check. HYPER.EXE puts a name they pass first.
+TEST(HyperTest, TheFirstMemberIsOneTheReadersKnowTheArchiveBy) {
+  TempMachine machine({.folders = {"prod", "arc"}});
+  PutFile(machine, "prod/A B.TXT", "a blank in the name\n", SampleTime(1));
+  PutFile(machine, "prod/PLAIN.TXT", "plain\n", SampleTime(2));
+  RunResult run = RunArchiver(machine, "HYPER.EXE", "-u  C:\\ARC\\P.HYP *.*", "prod");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  Output listing = RunArcdir(machine, Quoted("C:\\ARC\\P.HYP"));
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  std::vector<std::vector<std::string>> entries = ArcdirEntries(listing.out);
+  ASSERT_EQ(entries.size(), 2u) << listing.out;
+  EXPECT_EQ(entries[0].at(2), "PLAIN.TXT");
+  EXPECT_EQ(entries[1].at(2), "A B.TXT");
+}
+
+}  // namespace
+}  // namespace qeltest
