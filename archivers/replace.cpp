@@ -30,7 +30,7 @@ Outcome CopyCommitted(const std::string& from, const std::string& to) {
     if (!output.Write(std::span(buffer).first(got))) break;
     offset += got;
   }
-  if (output.failure() == Failure::kNone && output.Finish(std::nullopt, true)) return {};
+  if (output.failure() == Failure::kNone && output.Finish(true)) return {};
   if (output.failure() == Failure::kDiskFull) return {Failure::kDiskFull, "Disk full: " + to};
   return CannotWrite("Cannot write " + to, output.error());
 }

@@ -97,8 +97,7 @@ class StoredWriter {
         return put;
       }
     }
-    if (!out_.Write(format_.Epilogue()) || !out_.Finish(std::nullopt, true))
-      return WriteFailed(out_);
+    if (!out_.Write(format_.Epilogue()) || !out_.Finish(true)) return WriteFailed(out_);
     return {};
   }
 

@@ -101,14 +101,16 @@ class LzhWriter {
     OrderedWork<Frozen> work(settings_.threads);
     uint64_t inFlight = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
-      Frozen read = Read(i);
-      inFlight += read.data.size();
-      if (read.kind == Frozen::kFile) {
-        work.Submit([read = std::move(read), level = settings_.level]() mutable {
-          return Freeze(std::move(read), level);
+      Frozen frozen = Classify(i);
+      inFlight += Weight(i);
+      if (frozen.kind == Frozen::kFile) {
+        // Read and frozen on a worker: small files cost their host calls.
+        const std::string& source = items_[i].source;
+        work.Submit([this, frozen = std::move(frozen), &source]() mutable {
+          return Freeze(std::move(frozen), source);
         });
       } else {
-        work.Submit([read = std::move(read)]() mutable { return std::move(read); });
+        work.Submit([frozen = std::move(frozen)]() mutable { return std::move(frozen); });
       }
       while (work.pending() > 0 &&
              (inFlight > kInFlightBytes ||
@@ -119,7 +121,7 @@ class LzhWriter {
     while (work.pending() > 0)
       if (!Put(work.Next(), inFlight)) return Failed();
     static constexpr uint8_t kEnd[] = {0};
-    if (!out_.Write(kEnd) || !out_.Finish(std::nullopt, true)) return Failed();
+    if (!out_.Write(kEnd) || !out_.Finish(true)) return Failed();
     return {};
   }
 
@@ -135,44 +137,55 @@ class LzhWriter {
     return false;
   }
 
-  // On the calling thread: the file's bytes, read while the workers freeze.
-  Frozen Read(std::size_t index) {
+  // On the calling thread: what the item is, and the size a file was found with.
+  Frozen Classify(std::size_t index) const {
     const PackItem& item = items_[index];
     Frozen frozen;
     frozen.item = index;
-    if (item.kept) {
+    if (item.kept)
       frozen.kind = Frozen::kKept;
-    } else if (item.member.directory) {
+    else if (item.member.directory)
       frozen.kind = Frozen::kDirectory;
-    } else if (item.member.size > wholeLimit_) {
+    else if (item.member.size > wholeLimit_)
       frozen.kind = Frozen::kLarge;
-    } else {
-      dos::ErrorCode error = dos::kNoError;
-      if (!ReadWholeFile(dos::DosPath(item.source), frozen.data, wholeLimit_ + 1, error)) {
-        frozen.kind = Frozen::kUnreadable;
-        frozen.why = "DOS error " + std::to_string(error);
-      } else if (frozen.data.size() > wholeLimit_) {
-        frozen.kind = Frozen::kLarge;  // it grew since it was found
-        frozen.data.clear();
-      }
-    }
+    else
+      frozen.size = item.member.size;
     return frozen;
   }
 
-  // On a worker: the CRC, and -lh5- unless the data would not shrink.
-  static Frozen Freeze(Frozen frozen, int level) {
+  // On a worker: read, the CRC, and -lh5- unless the data would not shrink;
+  // a file that grew too large since it was found goes block by block.
+  Frozen Freeze(Frozen frozen, const std::string& source) const {
+    dos::ErrorCode error = dos::kNoError;
+    if (!ReadWholeFile(dos::DosPath(source), frozen.size, wholeLimit_ + 1, frozen.data, error)) {
+      frozen.kind = Frozen::kUnreadable;
+      frozen.why = "DOS error " + std::to_string(error);
+      return frozen;
+    }
+    if (frozen.data.size() > wholeLimit_) {
+      frozen.kind = Frozen::kLarge;
+      frozen.data = {};
+      return frozen;
+    }
     frozen.size = static_cast<uint32_t>(frozen.data.size());
     frozen.crc = Crc16(0, frozen.data);
     std::vector<uint8_t> packed;
-    if (level > kStoreOnly && FreezeWhole(frozen.data, level, packed)) {
+    if (settings_.level > kStoreOnly && FreezeWhole(frozen.data, settings_.level, packed)) {
       frozen.data = std::move(packed);
       frozen.compressed = true;
     }
     return frozen;
   }
 
+  // The bytes an item holds in memory between its reading and its writing.
+  uint64_t Weight(std::size_t index) const {
+    const PackItem& item = items_[index];
+    bool held = !item.kept && !item.member.directory && item.member.size <= wholeLimit_;
+    return held ? item.member.size : 0;
+  }
+
   bool Put(Frozen frozen, uint64_t& inFlight) {
-    inFlight -= std::min<uint64_t>(inFlight, frozen.kind == Frozen::kFile ? frozen.size : 0);
+    inFlight -= std::min<uint64_t>(inFlight, Weight(frozen.item));
     std::size_t index = frozen.item;
     const PackItem& item = items_[index];
     switch (frozen.kind) {
