@@ -42,17 +42,19 @@ class StoredFormat {
 
 class StoredArchive final : public ArchiveReader {
  public:
-  ~StoredArchive() override { source_.Close(); }
   bool Load(const StoredFormat& format, const dos::DosPath& path, Outcome& outcome);
 
   const std::vector<Member>& Members() const override { return members_; }
+  // Each call reads through a file of its own: members extract side by side.
   Outcome Extract(std::size_t index, MemberOutput& out) override;
+  bool ExtractsConcurrently() const override { return true; }
   // A member as it stands in the archive, header and data, for a writer
   // that keeps it unchanged.
   Outcome CopyRaw(std::size_t index, OutputFile& out);
 
  private:
-  ByteSource source_;
+  dos::DosPath path_;
+  ArchiveFile file_;  // for listing and for copying members over
   std::vector<Member> members_;
   std::vector<StoredMemberInfo> places_;
 };
