@@ -21,7 +21,16 @@ class StoredWalker {
   virtual bool Start() = 0;
   virtual MemberStep Next(StoredMemberInfo& member) = 0;
   // After kDamaged: the archive ends before the member does.
-  virtual bool cutShort() const = 0;
+  bool cutShort() const { return cutShort_; }
+
+ protected:
+  MemberStep Damaged(bool cutShort) {
+    cutShort_ = cutShort;
+    return MemberStep::kDamaged;
+  }
+
+ private:
+  bool cutShort_ = false;
 };
 
 // What a format gives the shared engine.
