@@ -1,10 +1,12 @@
 #include "archivers/replace.h"
 
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include "archivers/names.h"
 #include "platform/dos_files.h"
+#include "platform/startup.h"
 
 namespace qel::archivers {
 namespace {
@@ -37,10 +39,15 @@ Outcome CopyCommitted(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+void DeleteAtExit(const std::string& path) {
+  dos::AddExitHandler([path] { dos::Files().Delete(dos::DosPath(path)); });
+}
+
 std::string UniqueName(std::string_view directory, std::size_t tag) {
+  static const std::size_t run = std::random_device()();
   for (int n = 1; n <= 999; ++n) {
     char name[24];
-    std::snprintf(name, sizeof name, "~Q%06zX.%03d", tag & 0xFFFFFF, n);
+    std::snprintf(name, sizeof name, "~Q%06zX.%03d", (run + tag) & 0xFFFFFF, n);
     std::string path = JoinPath(directory, name);
     dos::DosPath dosPath;
     if (!ToDosPath(path, dosPath)) return {};
@@ -57,6 +64,7 @@ Outcome ReplaceArchive(const std::string& built, const std::string& archive, boo
   std::string home = DirectoryOf(archive);
   if (DriveOf(built) != DriveOf(archive)) {
     ready = UniqueName(home);
+    if (!ready.empty()) DeleteAtExit(ready);
     Outcome copied = ready.empty()
                          ? Outcome{Failure::kCannotWrite, "No free temporary name in " + home}
                          : CopyCommitted(built, ready);

@@ -193,7 +193,8 @@ class ZipWriter {
 
   bool Done(std::size_t index, CentralRecord record) {
     if (out_.Position() > 0xFFFFFFFFu) return false;
-    progress_.Stored(index, items_[index].kept ? "" : Detail(record));
+    const PackItem& item = items_[index];
+    progress_.Stored(index, item.kept || item.member.directory ? "" : Detail(record));
     records_.push_back(std::move(record));
     return true;
   }

@@ -56,11 +56,6 @@ class RoundTripTest : public ::testing::TestWithParam<ArchiverKind> {
   TempMachine machine_;
 };
 
-void ExpectRan(const RunResult& run, int status = 0) {
-  EXPECT_FALSE(run.timedOut) << "the archiver hung\n" << run.output;
-  EXPECT_EQ(run.exitStatus, status) << run.output << run.errors;
-}
-
 TEST_P(RoundTripTest, KeepsNamesPathsSizesDatesAttributesAndPermissions) {
   MakeSampleTree(machine_, "prod");
   TreeState before = Snapshot(machine_, "prod");
@@ -148,9 +143,13 @@ TEST_P(RoundTripTest, UnpackingReplacesOnlyOlderFiles) {
   ExpectRan(Pack(PackMode::kNew));
   PutFile(machine_, "out/A.TXT", "newer\n", SampleTime(100));
   PutFile(machine_, "out/SUB/B.DAT", "older\n", SampleTime(-20));
+  PutFile(machine_, "out/READONLY.TXT", "older, read-only\n", SampleTime(-20),
+          dos::DosAttr(dos::DosAttr::kReadOnly));
   ExpectRan(Unpack("out"));
   EXPECT_EQ(machine_.ReadFile("out/A.TXT"), "newer\n");
   EXPECT_EQ(machine_.ReadFile("out/SUB/B.DAT"), packed);
+  EXPECT_EQ(machine_.ReadFile("out/READONLY.TXT"), "read only\n");
+  EXPECT_EQ(Snapshot(machine_, "out").count("READONLY.TXT"), 1u);
 }
 
 // A full drive: the new archive cannot be written, and nothing is moved.
@@ -207,6 +206,24 @@ TEST_P(RoundTripTest, TheNewArchiveIsBuiltInTheTemporaryDirectory) {
   EXPECT_EQ(machine_.ReadFile(ArchiveFile()), old);
   EXPECT_EQ(Snapshot(machine_, "tmp"), TreeState{});
   EXPECT_EQ(Snapshot(machine_, "arc").size(), 1u);
+}
+
+// No archiver may hang on a name that begins with ".": it packs the file,
+// or refuses it with a message before anything is moved or deleted.
+TEST_P(RoundTripTest, ANameBeginningWithADotIsPackedOrRefusedWithoutHanging) {
+  PutFile(machine_, "prod/.hidden", "dot\n", SampleTime(1));
+  PutFile(machine_, "prod/SUB/.rc", "dot in a directory\n", SampleTime(2));
+  TreeState before = Snapshot(machine_, "prod");
+  RunResult run = Pack(PackMode::kNew);
+  ASSERT_FALSE(run.timedOut) << "the archiver hung on a name beginning with \".\"";
+  if (run.exitStatus != 0) {
+    EXPECT_FALSE(run.errors.empty()) << "refused without a message";
+    EXPECT_EQ(Snapshot(machine_, "prod"), before);
+    return;
+  }
+  ExpectRan(Unpack("out"));
+  EXPECT_EQ(machine_.ReadFile("out/.hidden"), "dot\n");
+  EXPECT_EQ(machine_.ReadFile("out/SUB/.rc"), "dot in a directory\n");
 }
 
 TEST_P(RoundTripTest, AnUnknownSwitchIsRefusedBeforeAnythingIsTouched) {
