@@ -87,11 +87,6 @@ class LhaTest : public ::testing::Test {
   TempMachine machine_;
 };
 
-void ExpectRan(const RunResult& run, int status = 0) {
-  EXPECT_FALSE(run.timedOut) << "the archiver hung\n" << run.output;
-  EXPECT_EQ(run.exitStatus, status) << run.output << run.errors;
-}
-
 // The archivers run without TZ, on the host's own zone: so does this.
 dos::DosDateTime DosTimeOfChild(unsigned seconds) {
   const char* tz = std::getenv("TZ");

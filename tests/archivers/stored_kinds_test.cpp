@@ -98,11 +98,6 @@ class StoredKindTest : public ::testing::TestWithParam<StoredKind> {
   TempMachine machine_;
 };
 
-void ExpectRan(const RunResult& run, int status) {
-  EXPECT_FALSE(run.timedOut) << "the archiver hung\n" << run.output;
-  EXPECT_EQ(run.exitStatus, status) << run.output << run.errors;
-}
-
 TEST_P(StoredKindTest, NamesReachingOutsideTheCurrentDirectoryAreRefused) {
   machine_.WriteFile(ArchiveFile(),
                      kind().make({"..\\up.txt", "\\abs.txt", "/slash.txt", "C:drive.txt",
