@@ -206,6 +206,14 @@ TEST_P(RoundTripTest, TheNewArchiveIsBuiltInTheTemporaryDirectory) {
   EXPECT_EQ(machine_.ReadFile(ArchiveFile()), old);
   EXPECT_EQ(Snapshot(machine_, "tmp"), TreeState{});
   EXPECT_EQ(Snapshot(machine_, "arc").size(), 1u);
+
+  // With room on both drives the archive built on T: takes its place on C:.
+  ExpectRan(Pack(PackMode::kUpdate, "prod", "C=%ROOT%;T=%ROOT%/tmp", "", "T:\\"));
+  EXPECT_EQ(Snapshot(machine_, "tmp"), TreeState{});
+  EXPECT_EQ(Snapshot(machine_, "arc").size(), 1u);
+  ExpectRan(Unpack("out"));
+  EXPECT_EQ(machine_.ReadFile("out/NEW.TXT"), "new\n");
+  EXPECT_EQ(machine_.ReadFile("out/A.TXT"), "hello\n");
 }
 
 // No archiver may hang on a name that begins with ".": it packs the file,

@@ -197,6 +197,33 @@ TEST_F(ZipTest, TheTemporaryDirectoryHoldsTheArchiveWhileItIsBuilt) {
   EXPECT_TRUE(machine_.Exists("prod/BIG.DAT"));
 }
 
+// Hidden and system files (and hidden directories) are packed only when
+// -w names them, read-only files too; a search finds no others, as on DOS.
+TEST_F(ZipTest, TheIncludeSwitchNamesTheHiddenSystemAndReadOnlyFilesTaken) {
+  MakeSampleTree(machine_, "prod");
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"", {}},
+      {"-wH ", {"HIDDEN.TXT", "HIDEDIR/IN.TXT"}},
+      {"-wS ", {"SYSTEM.SYS"}},
+      {"-wR ", {"READONLY.TXT"}},
+      {"-wHSR ", {"HIDDEN.TXT", "HIDEDIR/IN.TXT", "SYSTEM.SYS", "READONLY.TXT"}},
+  };
+  for (const auto& [with, special] : cases) {
+    SCOPED_TRACE(with);
+    std::remove(machine_.Host("arc/P.ZIP").c_str());
+    RunResult run = Pkzip("-p -r " + with + "C:\\ARC\\P.ZIP *.*");
+    ExpectRan(run);
+    bool readOnly = std::find(special.begin(), special.end(), "READONLY.TXT") != special.end();
+    EXPECT_EQ(LinesWith(run.output, "1 read-only file left out").size(), readOnly ? 0u : 1u);
+    Output listing = RunCommand("unzip -Z1 " + Quoted(machine_.Host("arc/P.ZIP")));
+    for (const char* name : {"HIDDEN.TXT", "HIDEDIR/IN.TXT", "SYSTEM.SYS", "READONLY.TXT"}) {
+      bool wanted = std::find(special.begin(), special.end(), name) != special.end();
+      EXPECT_EQ(LinesWith(listing.out, name).size(), wanted ? 1u : 0u) << name;
+    }
+    EXPECT_EQ(LinesWith(listing.out, "SUB/B.DAT").size(), 1u);
+  }
+}
+
 TEST_F(ZipTest, WithoutDirectoriesEveryFileLandsInTheCurrentOne) {
   MakeSampleTree(machine_, "prod");
   ExpectRan(Pkzip("-p -r -wHSR C:\\ARC\\P.ZIP *.*"));
