@@ -45,6 +45,8 @@ const Kind kKinds[] = {
     // default method too.
     {"ARJ", "ARJ", "ARJ.EXE u -+ -a -y -r {A} '*.*'", "ARJ.EXE x -+ -y -a {A}", "arj",
      "arj a {A} -y -r '*.*'", "arj x {A} -y"},
+    {"LZH", "LZH", "LHA.EXE u /r+ /x+ /a+ /m+ {A} *.*", "LHA.EXE x /m+ {A}", "jlha", "jlha a {A} .",
+     "jlha x {A}"},
 };
 
 struct Figures {

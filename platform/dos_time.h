@@ -25,8 +25,10 @@ class DosDateTime {
   uint32_t packed_ = 0;
 };
 
-// The DOS date and time, in local time, of a moment counted as Unix hosts
-// count it (seconds since 1970, UTC); before 1980 it is 1980-01-01.
-DosDateTime DosTimeFromUnixSeconds(int64_t seconds);
+// DOS times are the host's local time. Formats that keep seconds since
+// 1970 (universal time) convert through these.
+int64_t UnixTimeFromDos(DosDateTime time);
+// Moments before 1980 give 1980-01-01 00:00, the earliest DOS time.
+DosDateTime DosTimeFromUnixTime(int64_t seconds);
 
 }  // namespace dos

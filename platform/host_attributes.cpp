@@ -58,10 +58,6 @@ DosDateTime DosTimeFromHost(time_t seconds) {
   return DosDateTime::FromParts(date, time);
 }
 
-DosDateTime DosTimeFromUnixSeconds(int64_t seconds) {
-  return DosTimeFromHost(static_cast<time_t>(seconds));
-}
-
 time_t HostTimeFromDos(DosDateTime when) {
   // mktime reads the time zone again on every call; the C library locks
   // it, but where the checkers cannot see, so threads take turns here.

@@ -21,7 +21,8 @@ void StartPlatform(int argc, char** argv, ConsoleKind console = ConsoleKind::kFu
 
 // What the platform is started from: the host's side of the machine.
 struct HostSettings {
-  std::vector<std::string> environment;  // NAME=value; QELDRIVES and QELHEAP are read here
+  // NAME=value; QELDRIVES and the memory (QELHEAP, QELEMS, QELXMS) are read here
+  std::vector<std::string> environment;
   std::string currentDirectory;          // host folder
   std::string programDirectory;          // host folder holding the running program
   std::vector<std::string> arguments;

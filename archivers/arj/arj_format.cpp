@@ -210,7 +210,7 @@ bool ReadArchive(InputFile& file, Header& main, std::vector<Header>& members, Ou
 }
 
 dos::DosDateTime DosTimeOf(const Header& header) {
-  if (UnixTimes(header.HostOs())) return dos::DosTimeFromUnixSeconds(header.Time());
+  if (UnixTimes(header.HostOs())) return dos::DosTimeFromUnixTime(header.Time());
   return dos::DosDateTime(header.Time());
 }
 

@@ -100,7 +100,7 @@ class Packer {
 
   Header MainHeader() const {
     Header main = old_ ? old_->MainHeader() : NewHeader(kTypeMain, kHostDos);
-    uint32_t now = dos::DosTimeFromUnixSeconds(std::time(nullptr)).packed();
+    uint32_t now = dos::DosTimeFromUnixTime(std::time(nullptr)).packed();
     if (!old_) main.SetTime(now);                      // created
     if (old_) main.SetTime(DosTimeOf(main).packed());  // a Unix host's date in DOS form
     main.Put32(12, now);                               // modified
