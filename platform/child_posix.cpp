@@ -20,6 +20,7 @@
 
 #include "platform/expanded_memory.h"
 #include "platform/extended_memory.h"
+#include "platform/host_paths.h"
 #include "platform/memory.h"
 #include "platform/programs.h"
 #include "platform/startup.h"
@@ -29,26 +30,6 @@
 
 namespace dos {
 namespace {
-
-ErrorCode ErrorOfFailedExec(int error) {
-  switch (error) {
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-      return kPathNotFound;
-    case ENOEXEC:
-    case ELIBBAD:
-      return kBadFormat;
-    case ENOMEM:
-    case E2BIG:
-    case EAGAIN:
-      return kNotEnoughMemory;
-    default:
-      return kAccessDenied;
-  }
-}
 
 uint16_t ExitWordOf(int status) {
   if (WIFEXITED(status)) return static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF);
@@ -230,7 +211,7 @@ Forked ForkChild(const ChildStart& start, char** argv, char** envp, int terminal
 }
 
 ChildOutcome Ended(int execError, int status) {
-  if (execError) return {ErrorOfFailedExec(execError)};
+  if (execError) return {DosErrorOfFailedStart(execError)};
   return {kNoError, ExitWordOf(status)};
 }
 

@@ -231,4 +231,24 @@ ErrorCode DosErrorFromErrno(int error) {
   }
 }
 
+ErrorCode DosErrorOfFailedStart(int error) {
+  switch (error) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return kPathNotFound;
+    case ENOEXEC:
+    case ELIBBAD:
+      return kBadFormat;
+    case ENOMEM:
+    case E2BIG:
+    case EAGAIN:
+      return kNotEnoughMemory;
+    default:
+      return kAccessDenied;
+  }
+}
+
 }  // namespace dos

@@ -41,5 +41,8 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
 // Maps an errno value onto a DOS error code.
 ErrorCode DosErrorFromErrno(int error);
+// The DOS error of a program that could not be started: 2 file not found,
+// 3 path not found, 5 access denied, 8 not enough memory, 11 bad format.
+ErrorCode DosErrorOfFailedStart(int error);
 
 }  // namespace dos

@@ -58,23 +58,6 @@ void Track(std::set<T>& set, const T& item, bool inUse) {
   }
 }
 
-ErrorCode ErrorOfFailedSpawn(int error) {
-  switch (error) {
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-      return kPathNotFound;
-    case ENOEXEC:
-      return kBadFormat;
-    case ENOMEM:
-    case E2BIG:
-    case EAGAIN:
-      return kNotEnoughMemory;
-    default:
-      return kAccessDenied;
-  }
-}
-
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
   for (std::string& s : strings) pointers.push_back(s.data());
@@ -187,7 +170,7 @@ HostToolOutcome RunHostTool(const HostToolCall& call) {
   close(pipeEnds[1]);
   if (error != 0) {
     close(pipeEnds[0]);
-    outcome.error = ErrorOfFailedSpawn(error);
+    outcome.error = DosErrorOfFailedStart(error);
     return outcome;
   }
   Track(Running(), pid, true);
