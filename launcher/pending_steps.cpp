@@ -17,9 +17,6 @@ namespace {
 }  // namespace
 
 void UnpackProductArchive() { NotBuilt(kDecompressLine, "Unpacking"); }
-void ClearArchiveAttributes() { NotBuilt(kBackupDeleteLine, "Clearing archive attributes"); }
-void BackupAndDeleteArchive() { NotBuilt(kBackupDeleteLine, "Backing up the archive"); }
-void PrepareWorkingEnvironment() { NotBuilt(kWorkingEnvironmentLine, "The working environment"); }
 void RunMainProgram() { NotBuilt(kExecuteLine, "Running the main program"); }
 void RepackProduct() { NotBuilt(kCompressingLine, "Repacking"); }
 void DeleteRemainingFiles() { NotBuilt(kDeleteFilesLine, "Deleting the remaining files"); }
