@@ -19,9 +19,5 @@ namespace {
 void UnpackProductArchive() { NotBuilt(kDecompressLine, "Unpacking"); }
 void RunMainProgram() { NotBuilt(kExecuteLine, "Running the main program"); }
 void RepackProduct() { NotBuilt(kCompressingLine, "Repacking"); }
-void DeleteRemainingFiles() { NotBuilt(kDeleteFilesLine, "Deleting the remaining files"); }
-void RemoveRemainingDirectories() {
-  NotBuilt(kDeleteDirectoriesLine, "Removing the remaining directories");
-}
 
 }  // namespace qel

@@ -1,0 +1,33 @@
+// The files of the product directory that the clean-up deletes: every file
+// the file-deletion step's walk meets, except the product archive.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "launcher/product_config.h"
+#include "platform/dos_files.h"
+#include "platform/dos_string.h"
+
+namespace qel {
+
+struct RemovableFile {
+  std::string_view directory;  // full path of the directory that holds it (current)
+  const dos::FoundFile& entry;
+  std::string relativePath;  // below the product directory, "\" between the parts
+  dos::PathText eraseName;   // the name the deletion hands to EraseFile
+};
+using RemovableFileAction = std::function<void(const RemovableFile&)>;
+
+// True when a full file name is the product archive. Both are compared
+// without regard to case and in the form DOS resolves them to ("/" read as
+// "\", "." and ".." taken out), so that a setting written another way never
+// gets the new archive deleted.
+bool IsProductArchive(const ProductConfig& config, std::string_view fullName);
+
+// With the product directory current: the whole tree with UseSubdirectories,
+// else the product directory's own files.
+void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action);
+
+}  // namespace qel
