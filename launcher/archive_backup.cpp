@@ -13,12 +13,11 @@ namespace {
 
 constexpr uint8_t kAttrWordAttr = 0x8B, kOutcomeAttr = 0x0A;
 
+// The search has just read the entry's attributes.
 void ClearArchiveBit(std::string_view, const dos::FoundFile& entry) {
-  dos::FileSystem& files = dos::Files();
-  dos::DosPath name = entry.name;
-  auto attr = files.GetAttributes(name);
-  if (attr.ok() && attr.value.Archive())
-    files.SetAttributes(name, attr.value.Without(dos::DosAttr::kArchive));
+  if (entry.attr.Archive())
+    dos::Files().SetAttributes(dos::DosPath(entry.name),
+                               entry.attr.Without(dos::DosAttr::kArchive));
 }
 
 }  // namespace

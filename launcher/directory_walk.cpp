@@ -24,16 +24,15 @@ bool IsSubDirectory(const dos::FoundFile& entry) {
   return entry.attr.Directory() && IsPlainName(entry.name);
 }
 
-void ApplyToEntries(dos::DosAttr searchAttrs, const WalkEntryAction& action,
-                    dos::FindState& search) {
-  if (!action) return;
+// The entry action for each entry from the search's current one on. The
+// search is copied, so that the caller's stays at that entry.
+void ApplyToEntries(dos::FindState search, const WalkEntryAction& action) {
   dos::FileSystem& files = dos::Files();
   std::string directory = dos::CurrentDirectoryText();
-  for (auto found = files.FindFirst(kEveryName, searchAttrs, search); found.ok();
-       found = files.FindNext(search)) {
+  do {
     if (!search.found.attr.Directory() && IsPlainName(search.found.name))
       action(directory, search.found);
-  }
+  } while (files.FindNext(search).ok());
 }
 
 // Back to the parent by "..", or by its full path should that fail; false
@@ -48,7 +47,8 @@ bool LeaveFor(const std::string& parent) {
 
 void VisitCurrentDirectory(dos::DosAttr searchAttrs, const WalkEntryAction& entryAction) {
   dos::FindState search;
-  ApplyToEntries(searchAttrs, entryAction, search);
+  if (dos::Files().FindFirst(kEveryName, searchAttrs, search).ok())
+    ApplyToEntries(search, entryAction);
 }
 
 void WalkDirectoryTree(const WalkActions& actions) {
@@ -61,8 +61,10 @@ void WalkDirectoryTree(const WalkActions& actions) {
     dos::FindState& search = searches[level - 1];
     bool found;
     if (fresh) {
-      ApplyToEntries(actions.searchAttrs, actions.entryAction, search);
+      // One search serves both passes: the entry actions over the files,
+      // then the sub-directories, which no entry action adds or removes.
       found = files.FindFirst(kEveryName, actions.searchAttrs, search).ok();
+      if (found && actions.entryAction) ApplyToEntries(search, actions.entryAction);
       fresh = false;
     } else {
       found = files.FindNext(search).ok();
