@@ -18,4 +18,16 @@ const SavedCursor& SavedCursorState();
 // 200 Hz for 300 ms.
 void Beep();
 
+// True when the console fast-output handler (interrupt 29h) lies in the
+// first DOS memory block, where the drivers loaded at start-up live.
+bool NeedsConsoleHook();
+// Decided once, on the first call: when such a driver serves console output,
+// its handler is saved. Then `restore` false installs the replacement, which
+// prints each character through the video BIOS teletype in attribute 7, and
+// `restore` true puts the saved handler back. Without such a driver nothing
+// ever changes.
+void SetConsoleHook(bool restore);
+// The unit's start: the hook's state is undetermined again.
+void StartConsoleHook();
+
 }  // namespace qel

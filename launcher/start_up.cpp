@@ -5,6 +5,7 @@
 #include "launcher/fatal_error.h"
 #include "launcher/launch_state.h"
 #include "launcher/product_config.h"
+#include "launcher/runner.h"
 #include "launcher/runner_settings.h"
 #include "launcher/status_screen.h"
 #include "platform/environment.h"
@@ -14,7 +15,9 @@
 namespace qel {
 
 void StartLauncher() {
+  StartConsoleHook();
   ArcReaderInit();  // reads TZ once for the whole run
+  StartRunnerServices();
   // Memory requests that cannot be met are the requester's to go without:
   // the heap answers them with an empty block and nothing ends.
   SwapExecSwitches() = {.emsAllowed = true, .xmsAllowed = true};

@@ -25,6 +25,8 @@ inline constexpr uint8_t kDenyAll = 0x10;
 inline constexpr uint8_t kDenyWrite = 0x20;
 inline constexpr uint8_t kDenyRead = 0x30;
 inline constexpr uint8_t kDenyNone = 0x40;
+// A handle a child does not inherit (host files are never inherited).
+inline constexpr uint8_t kNoInherit = 0x80;
 
 enum class SeekOrigin { kStart, kCurrent, kEnd };
 

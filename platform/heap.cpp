@@ -1,6 +1,6 @@
 #include "platform/heap.h"
 
-#include <memory>
+#include <algorithm>
 
 namespace dos {
 
@@ -36,7 +36,11 @@ uint32_t RoundUp(uint32_t size) {
 }
 }  // namespace
 
-Heap::Heap(uint32_t size) : arena_(size / kGranule * kGranule) {
+Heap::Heap(uint32_t size) : own_(size / kGranule * kGranule), arena_(own_) {
+  if (!arena_.empty()) free_[0] = static_cast<uint32_t>(arena_.size());
+}
+
+Heap::Heap(std::span<uint8_t> arena) : arena_(arena.first(arena.size() / kGranule * kGranule)) {
   if (!arena_.empty()) free_[0] = static_cast<uint32_t>(arena_.size());
 }
 
@@ -89,16 +93,5 @@ uint32_t Heap::UsedTop() const {
   auto last = std::prev(free_.end());
   return last->first + last->second == Size() ? last->first : Size();
 }
-
-namespace {
-std::unique_ptr<Heap>& ProgramHeap() {
-  static std::unique_ptr<Heap> heap = std::make_unique<Heap>(400 * 1024);
-  return heap;
-}
-}  // namespace
-
-Heap& TheHeap() { return *ProgramHeap(); }
-
-void ResetHeap(uint32_t size) { ProgramHeap() = std::make_unique<Heap>(size); }
 
 }  // namespace dos

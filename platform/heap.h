@@ -42,7 +42,10 @@ class Heap {
   // Blocks are handed out in whole paragraphs of 16 bytes.
   static constexpr uint32_t kGranule = 16;
 
+  // A heap of its own of `size` bytes.
   explicit Heap(uint32_t size);
+  // A heap over memory someone else holds (the program's memory block).
+  explicit Heap(std::span<uint8_t> arena);
   Heap(const Heap&) = delete;
   Heap& operator=(const Heap&) = delete;
 
@@ -51,6 +54,8 @@ class Heap {
   uint32_t LargestFreeBlock() const;
   uint32_t TotalFree() const;
   uint32_t Size() const { return static_cast<uint32_t>(arena_.size()); }
+  // Where the heap's memory starts.
+  const uint8_t* Base() const { return arena_.data(); }
   // The first byte above the used part of the heap, as an offset into it.
   uint32_t UsedTop() const;
 
@@ -58,13 +63,15 @@ class Heap {
   friend class HeapBlock;
   void Free(uint8_t* data, uint32_t size);
 
-  std::vector<uint8_t> arena_;
+  std::vector<uint8_t> own_;
+  std::span<uint8_t> arena_;
   std::map<uint32_t, uint32_t> free_;  // offset -> length, coalesced
 };
 
-// The heap of the running program.
+// The heap of the running program, in its memory block (platform/memory.h).
 Heap& TheHeap();
-// Replaces the program's heap by a fresh one of the given size (tests, start-up).
+// Replaces the program's memory block and heap by fresh ones, with a heap of
+// the given size (tests, start-up).
 void ResetHeap(uint32_t size);
 
 }  // namespace dos

@@ -215,6 +215,8 @@ int TerminalInputDescriptor() { return display ? STDIN_FILENO : -1; }
 
 void NoteTerminalResized() { resized = 1; }
 
+void ApplyTerminalResize() { ApplyResize(); }
+
 }  // namespace detail
 
 bool HasTerminal() { return detail::TerminalInputDescriptor() >= 0; }

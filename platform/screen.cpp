@@ -102,12 +102,34 @@ void Screen::ScrollDown(const Rect& window, int count, uint8_t attr) {
 void Screen::SetCursor(int row, int column) {
   cursorRow_ = std::clamp(row, 1, rows_);
   cursorColumn_ = std::clamp(column, 1, kColumns);
-  if (observer_) observer_->CursorChanged(*this);
+  CursorMoved();
 }
 
 void Screen::SetShape(CursorShape shape) {
   shape_ = shape;
-  if (observer_) observer_->CursorChanged(*this);
+  CursorMoved();
+}
+
+void Screen::CursorMoved() {
+  if (updating_)
+    cursorChanged_ = true;
+  else if (observer_)
+    observer_->CursorChanged(*this);
+}
+
+void Screen::BeginUpdate() { ++updating_; }
+
+void Screen::EndUpdate() {
+  if (updating_ == 0 || --updating_ > 0) return;
+  int first = changedFirst_, last = changedLast_;
+  bool cursor = cursorChanged_;
+  changedFirst_ = changedLast_ = 0;
+  cursorChanged_ = false;
+  if (!observer_) return;
+  if (first)
+    observer_->RowsChanged(*this, first, last);
+  else if (cursor)
+    observer_->CursorChanged(*this);
 }
 
 void Screen::Teletype(uint8_t ch) {
@@ -177,7 +199,12 @@ void Screen::Restore(const SavedRegion& saved) {
 
 void Screen::Changed(int first, int last) {
   foundScreen_ = false;
-  if (observer_) observer_->RowsChanged(*this, first, last);
+  if (updating_) {
+    changedFirst_ = changedFirst_ ? std::min(changedFirst_, first) : first;
+    changedLast_ = std::max(changedLast_, last);
+  } else if (observer_) {
+    observer_->RowsChanged(*this, first, last);
+  }
 }
 
 Screen& TheScreen() {

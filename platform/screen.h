@@ -116,6 +116,11 @@ class Screen {
 
   void SetObserver(ScreenObserver* observer) { observer_ = observer; }
 
+  // Between these the observer hears nothing; at the end it is told once
+  // what changed (a child's output arrives in chunks of many characters).
+  void BeginUpdate();
+  void EndUpdate();
+
  private:
   Cell& CellAt(int row, int column) { return cells_[Index(row, column)]; }
   std::size_t Index(int row, int column) const {
@@ -123,6 +128,7 @@ class Screen {
   }
   bool Clip(Rect& rect) const;
   void Changed(int first, int last);
+  void CursorMoved();
   void ScrollLines(const Rect& window, int count, uint8_t attr, bool up);
 
   int rows_ = 25;
@@ -134,6 +140,9 @@ class Screen {
   std::vector<Cell> beforeFound_;
   bool foundScreen_ = true;
   ScreenObserver* observer_ = nullptr;
+  int updating_ = 0;
+  int changedFirst_ = 0, changedLast_ = 0;  // rows changed while updating, 0 for none
+  bool cursorChanged_ = false;
 };
 
 // The screen of the running program.

@@ -11,8 +11,10 @@
 #include "platform/console_session.h"
 #include "platform/drive_map.h"
 #include "platform/environment.h"
-#include "platform/heap.h"
+#include "platform/expanded_memory.h"
+#include "platform/extended_memory.h"
 #include "platform/host_environment.h"
+#include "platform/memory.h"
 
 extern char** environ;
 
@@ -49,6 +51,18 @@ std::optional<uint32_t> ParseHeapSize(std::string_view text) {
   return value * multiplier;
 }
 
+// QELEMS and QELXMS: KiB, 0 for no driver.
+std::string ReadKiB(const std::vector<std::string>& environment, const char* name, uint32_t& kib) {
+  auto text = HostVariable(environment, name);
+  if (!text || text->empty()) return "";
+  uint32_t value = 0;
+  auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (ec != std::errc() || end != text->data() + text->size() || value > 4u * 1024 * 1024)
+    return std::string(name) + ": malformed value \"" + *text + "\"";
+  kib = value;
+  return "";
+}
+
 std::string HostProgramDirectory(const char* argv0) {
   char buffer[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -73,7 +87,13 @@ std::string ConfigurePlatform(const HostSettings& settings) {
     if (!parsed) return "QELHEAP: malformed value \"" + *text + "\"";
     heapSize = *parsed;
   }
-  ResetHeap(heapSize);
+  uint32_t emsKib = 4096, xmsKib = 15360;
+  for (std::string message : {ReadKiB(settings.environment, "QELEMS", emsKib),
+                              ReadKiB(settings.environment, "QELXMS", xmsKib)})
+    if (!message.empty()) return message;
+  ResetProgramMemory(heapSize);
+  ResetEms(emsKib);
+  ResetXms(xmsKib);
 
   std::string programDir = drives.ToDos(settings.programDirectory).value_or("");
   if (!programDir.empty() && programDir.back() != '\\') programDir += '\\';
@@ -81,19 +101,21 @@ std::string ConfigurePlatform(const HostSettings& settings) {
   BuildMasterEnvironment(settings.environment,
                          programDir.empty() ? std::string() : programDir + "COMMAND.COM");
   State().arguments = settings.arguments;
+  if (settings.console == ConsoleUse::kCommandLine) return "";
   return detail::StartConsole(settings.environment, settings.useTerminal);
 }
 
-void StartPlatform(int argc, char** argv) {
+void StartPlatform(int argc, char** argv, ConsoleUse use) {
   HostSettings settings;
   for (char** entry = environ; entry && *entry; ++entry) settings.environment.emplace_back(*entry);
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd)) settings.currentDirectory = cwd;
   settings.programDirectory = HostProgramDirectory(argc > 0 ? argv[0] : nullptr);
   for (int i = 1; i < argc; ++i) settings.arguments.emplace_back(argv[i]);
-  settings.useTerminal = true;
+  settings.useTerminal = use == ConsoleUse::kScreen;
+  settings.console = use;
   // Before the terminal opens, so that ncurses leaves these signals to us.
-  detail::InstallSignalHandlers();
+  detail::InstallSignalHandlers(use);
   std::string error = ConfigurePlatform(settings);
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());

@@ -8,10 +8,19 @@
 
 namespace dos {
 
+// How a program uses the console.
+enum class ConsoleUse {
+  kScreen,       // it draws the text screen (on the terminal, when there is one)
+  kCommandLine,  // it writes to its standard output as it goes (the command
+                 // interpreter, the archivers): no screen, no QELSCREEN dump,
+                 // Ctrl-C ends it
+};
+
 // Starts the platform from the host: the drive map (QELDRIVES), the current
-// drive and directories, the environment block, the heap (QELHEAP). A
-// malformed setting ends the program with its message and exit status 255.
-void StartPlatform(int argc, char** argv);
+// drive and directories, the environment block, the memory (QELHEAP,
+// QELEMS, QELXMS). A malformed setting ends the program with its message and
+// exit status 255.
+void StartPlatform(int argc, char** argv, ConsoleUse use = ConsoleUse::kScreen);
 
 // What the platform is started from: the host's side of the machine.
 struct HostSettings {
@@ -20,6 +29,7 @@ struct HostSettings {
   std::string programDirectory;          // host folder holding the running program
   std::vector<std::string> arguments;
   bool useTerminal = false;  // draw on the terminal when there is one
+  ConsoleUse console = ConsoleUse::kScreen;
 };
 
 // Sets the platform up from explicit settings (StartPlatform uses it with the

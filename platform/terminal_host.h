@@ -24,5 +24,8 @@ int TerminalInputDescriptor();
 
 // Asks for a full repaint at the next chance (the terminal was resized).
 void NoteTerminalResized();
+// Repaints now if the terminal was resized since (a loop that reads the
+// terminal itself calls it).
+void ApplyTerminalResize();
 
 }  // namespace dos::detail

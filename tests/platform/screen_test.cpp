@@ -183,3 +183,41 @@ TEST_F(ScreenTest, PlainTextDropsTrailingBlanksAndEmptyRows) {
 
 }  // namespace
 }  // namespace dos
+
+namespace dos {
+namespace {
+
+class CountingObserver : public ScreenObserver {
+ public:
+  void RowsChanged(const Screen&, int first, int last) override { rows.push_back({first, last}); }
+  void CursorChanged(const Screen&) override { ++cursors; }
+  std::vector<std::pair<int, int>> rows;
+  int cursors = 0;
+};
+
+TEST(ScreenUpdateTest, AnUpdateIsToldOnceWhenItEnds) {
+  Screen screen;
+  CountingObserver observer;
+  screen.SetObserver(&observer);
+  screen.BeginUpdate();
+  screen.WriteText(20, 1, "a", 0x07);
+  screen.ScrollUp({1, 19, 80, 25}, 1, 0x07);
+  screen.WriteText(22, 5, "b", 0x07);
+  screen.SetCursor(22, 6);
+  screen.BeginUpdate();  // nested: only the outer end tells
+  screen.WriteText(23, 1, "c", 0x07);
+  screen.EndUpdate();
+  EXPECT_TRUE(observer.rows.empty());
+  EXPECT_EQ(observer.cursors, 0);
+  screen.EndUpdate();
+  EXPECT_EQ(observer.rows, (std::vector<std::pair<int, int>>{{19, 25}}));
+  screen.BeginUpdate();
+  screen.SetCursor(1, 1);
+  screen.EndUpdate();
+  EXPECT_EQ(observer.cursors, 1);
+  EXPECT_EQ(observer.rows.size(), 1u);
+  screen.SetObserver(nullptr);
+}
+
+}  // namespace
+}  // namespace dos

@@ -1,0 +1,58 @@
+// The child program runner. Before a child starts, the launcher's image
+// above a small resident part (from the end of that part up to the heap's
+// top) is copied out to EMS, XMS or a hidden swap file, and its memory block
+// is shrunk to the resident part, so that the child gets that memory; after
+// the child the block grows back and the image is copied in again, checked
+// against what was written. WindowSwapExec runs an archiver confined to the
+// output window below the status screen (EMS or a file); SwapExec runs the
+// main program on the whole screen (EMS, XMS or a file).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos_string.h"
+
+namespace qel {
+
+using ParametersText = dos::DosString<127>;
+
+// Where each service's resident part ends in the launcher's block: its
+// hooks, the window writer's state and the copy-in code stay there.
+inline constexpr uint32_t kWindowSwapExecResident = 5 * 1024;
+inline constexpr uint32_t kSwapExecResident = 3 * 1024;
+
+// The swap files in SwapDirectory: archiver runs and the main program run.
+inline constexpr const char* kArchiverSwapFile = "QEL$$$$$.SW1";
+inline constexpr const char* kMainSwapFile = "QEL$$$$$.SW2";
+
+// Start-up of both services: each releases, at every end of the program, a
+// medium still reserved. Called by the launcher's start-up; idempotent.
+void StartRunnerServices();
+
+// Runs an archiver in the output window with the launcher swapped out;
+// stores its exit word in ArchiverExitCode and puts the screen back as it
+// was. 0: it ran; 1: swapping out failed and it did not run; otherwise the
+// DOS error code of the failed start. No swap space ends the run with
+// "Unable to create swap spawn-env.".
+uint16_t RunChild(dos::PathText programPath, ParametersText parameters);
+
+// Reserves a medium for the next WindowSwapExec: for the image up to
+// `usedTop` (an offset into the launcher's memory block, dos::ProgramUsedTop).
+bool PrepareWindowSwap(uint32_t usedTop, dos::PathText swapFileName);
+// Runs the program with the window's edges (1-based columns and rows) and
+// attribute; results as for RunChild. A failure to take the image back ends
+// the launcher at once: 255 (memory block), 254 (swap file), 253 (EMS).
+uint16_t WindowSwapExec(dos::PathText programPath, ParametersText parameters, int left, int top,
+                        int right, int bottom, uint8_t attribute);
+// Gives back what PrepareWindowSwap reserved.
+void ReleaseWindowSwap();
+
+// Runs the main program on the whole screen: the command line's first word
+// with the rest as its tail, or, with `useInterpreter`, COMSPEC with
+// "/C " and the command line. −5: no swap space (nothing started); 1:
+// swapping out failed (nothing started); 0: it ran; otherwise the DOS error
+// code of the failed start. A failure to take the image back ends the
+// launcher at once with 1.
+int16_t SwapExec(dos::Text255 commandLine, bool useInterpreter, dos::PathText swapFileName);
+
+}  // namespace qel

@@ -1,0 +1,404 @@
+// Running a child on the host. A child in the output window runs on a
+// pseudo-terminal of its own session: one poll loop draws what it writes
+// through the window writer and forwards the keys typed at the terminal. A
+// child on the whole screen gets the real terminal: its own process group in
+// the foreground, as a shell hands it over, and taken back afterwards. Either
+// way the caller ignores Ctrl-C while it waits, and a child still running
+// when the program ends is ended with it.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/expanded_memory.h"
+#include "platform/extended_memory.h"
+#include "platform/memory.h"
+#include "platform/programs.h"
+#include "platform/startup.h"
+#include "platform/terminal.h"
+#include "platform/terminal_host.h"
+#include "platform/window_writer.h"
+
+namespace dos {
+namespace {
+
+ErrorCode ErrorOfFailedExec(int error) {
+  switch (error) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return kPathNotFound;
+    case ENOEXEC:
+    case ELIBBAD:
+      return kBadFormat;
+    case ENOMEM:
+    case E2BIG:
+    case EAGAIN:
+      return kNotEnoughMemory;
+    default:
+      return kAccessDenied;
+  }
+}
+
+uint16_t ExitWordOf(int status) {
+  if (WIFEXITED(status)) return static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) return kEndedByCtrlC;
+  return kEndedByCriticalError;
+}
+
+// NAME=value strings and argument words as execve takes them.
+class CStrings {
+ public:
+  explicit CStrings(const std::vector<std::string>& strings) : strings_(strings) {
+    for (std::string& s : strings_) pointers_.push_back(s.data());
+    pointers_.push_back(nullptr);
+  }
+  char** get() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> strings_;
+  std::vector<char*> pointers_;
+};
+
+void Replace(std::vector<std::string>& environment, const std::string& name, uint32_t value) {
+  std::string prefix = name + "=";
+  std::erase_if(environment, [&](const std::string& e) { return e.starts_with(prefix); });
+  environment.push_back(prefix + std::to_string(value));
+}
+
+// A platform program started as a child gets the memory that is free while
+// it runs: the conventional memory its parent does not hold (less its own
+// code block), and the expanded and extended memory not allocated.
+std::vector<std::string> ChildEnvironment(const ChildStart& start) {
+  std::vector<std::string> environment = start.environment;
+  Replace(environment, "QELHEAP", FreeConventionalMemory() - kCodeBlockBytes);
+  Replace(environment, "QELEMS", Ems().DeviceReady() ? Ems().FreeKiB() : 0);
+  Replace(environment, "QELXMS", Xms().DriverFound() ? Xms().FreeKiB() : 0);
+  return environment;
+}
+
+void SetDisposition(int signal, void (*handler)(int), struct sigaction* previous = nullptr) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, previous);
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void ExecInChild(const ChildStart& start, char** argv, char** envp, int errors) {
+  // Handlers are reset by exec; ignored signals would stay ignored.
+  for (int s :
+       {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTTOU, SIGTTIN, SIGTSTP, SIGCHLD, SIGWINCH})
+    SetDisposition(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (chdir(start.hostDirectory.c_str()) == 0) execve(start.hostProgram.c_str(), argv, envp);
+  int error = errno;
+  ssize_t ignored = write(errors, &error, sizeof error);
+  (void)ignored;
+  _exit(127);
+}
+
+// The errno of a failed exec, or 0 once the child runs its program.
+int ExecError(int errors) {
+  int error = 0;
+  ssize_t got;
+  do got = read(errors, &error, sizeof error);
+  while (got < 0 && errno == EINTR);
+  close(errors);
+  return got == sizeof error ? error : 0;
+}
+
+// The child running now, so that the end of the program ends it too.
+struct RunningChild {
+  pid_t pid = -1;
+  int terminal = -1;  // the terminal handed to its process group, or -1
+};
+RunningChild running;
+
+void TakeTerminalBack(int terminal) {
+  if (terminal < 0) return;
+  struct sigaction previous;
+  // We ask from the background: SIGTTOU must not stop us.
+  SetDisposition(SIGTTOU, SIG_IGN, &previous);
+  tcsetpgrp(terminal, getpgrp());
+  sigaction(SIGTTOU, &previous, nullptr);
+}
+
+// Waits for the child to end; a stopped child is continued, since nobody
+// else could continue it.
+int WaitForEnd(pid_t pid, int terminal) {
+  int status = 0;
+  for (;;) {
+    pid_t got = waitpid(pid, &status, WUNTRACED);
+    if (got < 0 && errno == EINTR) continue;
+    if (got == pid && WIFSTOPPED(status)) {
+      if (terminal >= 0) tcsetpgrp(terminal, pid);
+      kill(-pid, SIGCONT);
+      continue;
+    }
+    return status;
+  }
+}
+
+// The end of the program does not leave a child running on its own: it is
+// asked to end (SIGTERM to its process group), and made to after a while.
+void EndRunningChild() {
+  if (running.pid <= 0) return;
+  pid_t pid = running.pid;
+  kill(-pid, SIGTERM);
+  kill(-pid, SIGCONT);
+  int status;
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!ended) {
+    kill(-pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  TakeTerminalBack(running.terminal);
+  running = {};
+}
+
+// Ctrl-C and Ctrl-\ are the child's while the caller waits.
+class IgnoreInterrupts {
+ public:
+  IgnoreInterrupts() {
+    SetDisposition(SIGINT, SIG_IGN, &interrupt_);
+    SetDisposition(SIGQUIT, SIG_IGN, &quit_);
+  }
+  ~IgnoreInterrupts() {
+    sigaction(SIGINT, &interrupt_, nullptr);
+    sigaction(SIGQUIT, &quit_, nullptr);
+  }
+  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
+  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
+
+ private:
+  struct sigaction interrupt_, quit_;
+};
+
+// The terminal among the standard descriptors whose foreground we hold.
+int ControllingTerminal() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    if (isatty(fd) && tcgetpgrp(fd) == getpgrp()) return fd;
+  return -1;
+}
+
+ChildOutcome RunOnWholeScreen(const ChildStart& start, char** argv, char** envp) {
+  bool drawn = HasTerminal();
+  if (drawn) SuspendTerminal();
+  int terminal = ControllingTerminal();
+  int errors[2];
+  if (pipe2(errors, O_CLOEXEC) != 0) {
+    if (drawn) ResumeTerminal();
+    return {kNotEnoughMemory};
+  }
+  IgnoreInterrupts ignore;
+  struct sigaction ttou;
+  SetDisposition(SIGTTOU, SIG_IGN, &ttou);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(errors[0]);
+    setpgid(0, 0);
+    if (terminal >= 0) tcsetpgrp(terminal, getpid());
+    ExecInChild(start, argv, envp, errors[1]);
+  }
+  close(errors[1]);
+  ChildOutcome outcome;
+  if (pid < 0) {
+    close(errors[0]);
+    outcome.error = kNotEnoughMemory;
+  } else {
+    // Both sides set the group, so that neither waits for the other.
+    setpgid(pid, pid);
+    if (terminal >= 0) tcsetpgrp(terminal, pid);
+    running = {pid, terminal};
+    int error = ExecError(errors[0]);
+    int status = WaitForEnd(pid, terminal);
+    running = {};
+    if (error)
+      outcome.error = ErrorOfFailedExec(error);
+    else
+      outcome.exitWord = ExitWordOf(status);
+    if (terminal >= 0) tcsetpgrp(terminal, getpgrp());
+  }
+  sigaction(SIGTTOU, &ttou, nullptr);
+  if (drawn) ResumeTerminal();
+  return outcome;
+}
+
+// The pseudo-terminal of a window child: the screen's size, the usual
+// output processing (a line feed arrives as CR LF).
+int OpenPseudoTerminal(std::string& slaveName) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) return -1;
+  char name[128];
+  if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) {
+    close(master);
+    return -1;
+  }
+  slaveName = name;
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(TheScreen().Rows());
+  size.ws_col = static_cast<unsigned short>(TheScreen().Columns());
+  ioctl(master, TIOCSWINSZ, &size);
+  termios modes;
+  if (tcgetattr(master, &modes) == 0) {
+    modes.c_oflag |= OPOST | ONLCR;
+    tcsetattr(master, TCSANOW, &modes);
+  }
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  return master;
+}
+
+// Keys typed go to the child; what its terminal cannot take now is lost,
+// as keys are when a PC's keyboard buffer is full. False once the terminal
+// has no more to give.
+bool Forward(int from, int master) {
+  char buffer[256];
+  ssize_t got = read(from, buffer, sizeof buffer);
+  if (got < 0) return errno == EINTR || errno == EAGAIN;
+  for (ssize_t done = 0; done < got;) {
+    ssize_t put = write(master, buffer + done, static_cast<std::size_t>(got - done));
+    if (put <= 0) break;
+    done += put;
+  }
+  return got > 0;
+}
+
+// Draws what the child writes until it has ended and its terminal has
+// nothing more to say.
+int PumpWindow(pid_t pid, int master, const OutputWindow& window) {
+  Screen& screen = TheScreen();
+  WindowWriter writer(window.rect, window.attr, screen.CursorRow(), screen.CursorColumn());
+  ConsoleStream stream;
+  int input = detail::TerminalInputDescriptor();
+  bool ended = false;
+  int status = 0;
+  for (;;) {
+    pollfd fds[2] = {{master, POLLIN, 0}, {input, POLLIN, 0}};
+    int ready = poll(fds, input >= 0 ? 2 : 1, ended ? 0 : 100);
+    detail::ApplyTerminalResize();
+    if (ready < 0 && errno != EINTR) break;
+    bool drained = true;
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      char buffer[4096];
+      ssize_t got = read(master, buffer, sizeof buffer);
+      if (got > 0) {
+        screen.BeginUpdate();
+        stream.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), screen, writer);
+        screen.SetCursor(writer.Row(), writer.Column());
+        screen.EndUpdate();
+        drained = false;
+      } else if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+        drained = false;
+      } else if (!ended) {
+        // Nobody holds the terminal any more: wait for the child itself.
+        status = WaitForEnd(pid, -1);
+        ended = true;
+      }
+    }
+    if (ready > 0 && input >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
+      if (!(fds[1].revents & POLLIN) || !Forward(input, master)) input = -1;
+    if (!ended) {
+      pid_t got = waitpid(pid, &status, WNOHANG | WUNTRACED);
+      if (got == pid && WIFSTOPPED(status))
+        kill(-pid, SIGCONT);
+      else if (got == pid)
+        ended = true;
+    }
+    if (ended && drained) return status;
+  }
+  return WaitForEnd(pid, -1);
+}
+
+ChildOutcome RunInWindow(const ChildStart& start, char** argv, char** envp) {
+  std::string slaveName;
+  int master = OpenPseudoTerminal(slaveName);
+  int errors[2];
+  if (master < 0 || pipe2(errors, O_CLOEXEC) != 0) {
+    if (master >= 0) close(master);
+    return {kNotEnoughMemory};
+  }
+  IgnoreInterrupts ignore;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(errors[0]);
+    setsid();
+    int slave = open(slaveName.c_str(), O_RDWR);
+    if (slave >= 0) {
+      ioctl(slave, TIOCSCTTY, 0);
+      for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, fd);
+      if (slave > STDERR_FILENO) close(slave);
+    }
+    ExecInChild(start, argv, envp, errors[1]);
+  }
+  close(errors[1]);
+  ChildOutcome outcome;
+  if (pid < 0) {
+    close(errors[0]);
+    outcome.error = kNotEnoughMemory;
+  } else {
+    running = {pid, -1};
+    int error = ExecError(errors[0]);
+    // Without a terminal there is no keyboard: a child that reads one
+    // reads the end of its input.
+    if (!error && detail::TerminalInputDescriptor() < 0) {
+      termios modes;
+      char eof = tcgetattr(master, &modes) == 0 ? static_cast<char>(modes.c_cc[VEOF]) : '\x04';
+      ssize_t ignored = write(master, &eof, 1);
+      (void)ignored;
+    }
+    int status = PumpWindow(pid, master, *start.window);
+    running = {};
+    if (error)
+      outcome.error = ErrorOfFailedExec(error);
+    else
+      outcome.exitWord = ExitWordOf(status);
+  }
+  close(master);
+  return outcome;
+}
+
+class HostPrograms final : public Programs {
+ public:
+  ChildOutcome Run(const ChildStart& start) override {
+    if (start.error != kNoError) return {start.error};
+    // The child's image must fit in what is free.
+    if (FreeConventionalMemory() < kCodeBlockBytes) return {kNotEnoughMemory};
+    if (!endsWithProgram_) AddExitHandler(EndRunningChild);
+    endsWithProgram_ = true;
+    CStrings argv(start.arguments);
+    CStrings envp(ChildEnvironment(start));
+    return start.window ? RunInWindow(start, argv.get(), envp.get())
+                        : RunOnWholeScreen(start, argv.get(), envp.get());
+  }
+
+ private:
+  bool endsWithProgram_ = false;
+};
+
+}  // namespace
+
+namespace detail {
+Programs& HostPrograms() {
+  static dos::HostPrograms programs;
+  return programs;
+}
+}  // namespace detail
+
+}  // namespace dos

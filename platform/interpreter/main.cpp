@@ -1,0 +1,109 @@
+// COMMAND.COM, the command interpreter: COMMAND /C program parameters...
+// The first word is run as a program with the rest as its parameters; a BAT
+// file is run as a POSIX shell script (/bin/sh FILE ARGS). The command line
+// is never handed to a shell: ";", "|", "$( )" and the like reach the
+// program as text. The program's exit code is the interpreter's, and a
+// program ended by a signal ends it the same way.
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/memory.h"
+#include "platform/paths.h"
+#include "platform/programs.h"
+#include "platform/startup.h"
+
+namespace {
+
+// What stays of the interpreter while its program runs.
+constexpr uint32_t kResidentBytes = 4 * 1024;
+
+bool IsSwitchC(const std::string& word) {
+  return word.size() >= 2 && word[0] == '/' && (word[1] == 'C' || word[1] == 'c');
+}
+
+bool HasExtension(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  std::size_t slash = name.find_last_of("\\/:");
+  return dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+}
+
+std::string Extension(std::string_view name) {
+  return HasExtension(name) ? dos::DosUpper(name.substr(name.rfind('.') + 1)) : std::string();
+}
+
+// The name as given, the interpreter's own directory, then PATH; a name
+// without an extension is also tried as .COM, .EXE and .BAT.
+dos::PathText FindProgram(const std::string& name) {
+  dos::PathText found = dos::LocateFile(name);
+  if (!found.empty() || HasExtension(name)) return found;
+  for (const char* extension : {".COM", ".EXE", ".BAT"}) {
+    found = dos::LocateFile(name + extension);
+    if (!found.empty()) return found;
+  }
+  return found;
+}
+
+// The words again as a tail: one that holds a blank or a tab, or is
+// empty, is quoted, so that splitting the tail gives the same words.
+std::string TailOf(const std::vector<std::string>& words, std::size_t from) {
+  std::string tail;
+  for (std::size_t i = from; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    bool quote = word.empty() || word.find_first_of(" \t") != std::string::npos;
+    tail += quote ? " \"" + word + "\"" : " " + word;
+  }
+  return tail;
+}
+
+const char* MessageOf(dos::ErrorCode error) {
+  switch (error) {
+    case dos::kFileNotFound:
+    case dos::kPathNotFound:
+      return "Bad command or file name";
+    case dos::kNotEnoughMemory:
+      return "Not enough memory";
+    case dos::kBadFormat:
+      return "Bad format";
+    default:
+      return "Access denied";
+  }
+}
+
+[[noreturn]] void Fail(const char* message) {
+  std::fprintf(stderr, "%s\n", message);
+  dos::ExitProgram(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dos::StartPlatform(argc, argv, dos::ConsoleUse::kCommandLine);
+  std::vector<std::string> words = dos::ProgramArguments();
+  if (words.empty() || !IsSwitchC(words[0])) Fail("Usage: COMMAND /C command [parameters]");
+  // "/Cprogram" is "/C program".
+  if (words[0].size() > 2)
+    words[0] = words[0].substr(2);
+  else
+    words.erase(words.begin());
+  if (words.empty()) dos::ExitProgram(0);
+
+  dos::PathText program = FindProgram(words[0]);
+  if (program.empty()) Fail("Bad command or file name");
+  std::string tail = TailOf(words, 1);
+  dos::ChildStart start = Extension(program.view()) == "BAT"
+                              ? dos::PrepareBatchFile(program.view(), tail)
+                              : dos::PrepareChild(program.view(), tail);
+  // The transient part goes, so that the program gets that memory too.
+  dos::ProgramBlock().Resize(kResidentBytes);
+  if (dos::ErrorCode error = dos::Exec(start)) Fail(MessageOf(error));
+
+  uint16_t word = dos::LastExitWord();
+  if (word >= dos::kEndedByCtrlC) {
+    int signal = word < dos::kEndedByCriticalError ? SIGINT : SIGTERM;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+  dos::ExitProgram(static_cast<uint8_t>(word & 0xFF));
+}
