@@ -19,6 +19,7 @@ namespace {
 struct ConsoleState {
   std::string dumpFile;
   bool terminal = false;
+  bool lines = false;
   bool handlerAdded = false;
 };
 
@@ -39,6 +40,7 @@ void EndConsole() {
   ConsoleState& state = State();
   Screen& screen = TheScreen();
   if (!state.dumpFile.empty()) WriteDump(state.dumpFile, screen);
+  if (state.lines) return;
   if (state.terminal) {
     CloseTerminal(screen);
     state.terminal = false;
@@ -54,7 +56,8 @@ void EndConsole() {
 
 }  // namespace
 
-std::string StartConsole(const std::vector<std::string>& environment, bool useTerminal) {
+std::string StartConsole(const std::vector<std::string>& environment, bool useTerminal,
+                         bool lines) {
   ConsoleState& state = State();
   state.dumpFile = HostVariable(environment, "QELSCREEN").value_or("");
   std::string error;
@@ -64,7 +67,8 @@ std::string StartConsole(const std::vector<std::string>& environment, bool useTe
   TheScreen().SetObserver(nullptr);
   TheScreen().Reset(25);
   state.terminal = false;
-  if (useTerminal && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+  state.lines = lines;
+  if (useTerminal && !lines && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     error = OpenTerminal(TheScreen());
     if (!error.empty()) return error;
     state.terminal = TerminalInputDescriptor() >= 0;

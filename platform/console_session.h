@@ -12,8 +12,10 @@ namespace dos::detail {
 // `useTerminal`, takes over the terminal when standard input and output are
 // one. Registers, once, the exit handler that ends the console: the
 // QELSCREEN dump, the terminal given back or the final screen printed.
+// A line-mode program (`lines`) never takes the terminal over and, at its
+// end, writes only the dump: its text is on standard output already.
 // Returns an error message, or "".
-std::string StartConsole(const std::vector<std::string>& environment, bool useTerminal);
+std::string StartConsole(const std::vector<std::string>& environment, bool useTerminal, bool lines);
 
 // SIGTERM and SIGHUP end the program as a fatal error does. A program that
 // draws the screen also keeps SIGINT (Ctrl-C never ends it) and SIGPIPE to

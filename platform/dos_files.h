@@ -46,6 +46,7 @@ struct FoundFile {
   DosAttr attr;
   DosDateTime time;
   uint32_t size = 0;
+  uint16_t permissions = 0;  // the host's permission bits (see GetPermissions)
 };
 
 // The state of one search (find first / find next). Each caller keeps its
@@ -96,6 +97,15 @@ class FileSystem {
   virtual DosStatus FindNext(FindState& state) = 0;
 
   virtual DosResult<DiskFree> GetDiskFree(DriveNumber drive) = 0;
+
+  // The host's permission bits of a file or directory: read, write and
+  // execute for owner, group and others (0777). DOS itself has no such
+  // service; a file system without one answers error 1. Setting them may
+  // change the read-only attribute, which is the owner's write permission.
+  virtual DosResult<uint16_t> GetPermissions(const DosPath&) {
+    return DosResult<uint16_t>::Failure(kInvalidFunction);
+  }
+  virtual DosStatus SetPermissions(const DosPath&, uint16_t) { return Failed(kInvalidFunction); }
 };
 
 // The file system the programs use now.

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 #include "platform/disk_free.h"
 #include "platform/dos_files.h"
@@ -31,6 +32,12 @@ bool HostStat(const std::string& host, struct stat& info) { return stat(host.c_s
 
 bool IsReadOnly(const struct stat& info) { return !(info.st_mode & S_IWUSR); }
 
+// Only regular files and directories exist for DOS: a FIFO, socket or
+// device node is never opened, so that it cannot block a program.
+bool IsDosEntry(const struct stat& info) { return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode); }
+
+constexpr mode_t kPermissionBits = 0777;
+
 class HostFileSystem final : public FileSystem {
  public:
   DosResult<FileHandle> Open(const DosPath& path, uint8_t mode) override {
@@ -40,13 +47,15 @@ class HostFileSystem final : public FileSystem {
       return DosResult<FileHandle>::Failure(kFileNotFound);
     struct stat info;
     if (!HostStat(resolved.value.host, info)) return DosResult<FileHandle>::Failure(kFileNotFound);
-    if (S_ISDIR(info.st_mode)) return DosResult<FileHandle>::Failure(kAccessDenied);
+    if (!S_ISREG(info.st_mode)) return DosResult<FileHandle>::Failure(kAccessDenied);
     uint8_t access = mode & 7;
     if (access > kOpenReadWrite) return DosResult<FileHandle>::Failure(kInvalidAccess);
     if (access != kOpenRead && IsReadOnly(info))
       return DosResult<FileHandle>::Failure(kAccessDenied);
     int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
-    return Adopt(open(resolved.value.host.c_str(), flags | O_CLOEXEC), resolved.value.host);
+    // Non-blocking, should the entry have changed into a FIFO since.
+    return Adopt(open(resolved.value.host.c_str(), flags | O_CLOEXEC | O_NONBLOCK),
+                 resolved.value.host);
   }
 
   DosResult<FileHandle> Create(const DosPath& path, DosAttr attr) override {
@@ -55,7 +64,7 @@ class HostFileSystem final : public FileSystem {
     if (resolved.value.parts.empty()) return DosResult<FileHandle>::Failure(kAccessDenied);
     struct stat info;
     if (resolved.value.exists && HostStat(resolved.value.host, info) &&
-        (S_ISDIR(info.st_mode) || IsReadOnly(info)))
+        (!S_ISREG(info.st_mode) || IsReadOnly(info)))
       return DosResult<FileHandle>::Failure(kAccessDenied);
     int fd = open(resolved.value.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     auto handle = Adopt(fd, resolved.value.host);
@@ -68,11 +77,11 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosResult<uint32_t> Read(FileHandle handle, std::span<uint8_t> buffer) override {
-    OpenFile* file = Find(handle);
-    if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    int fd = Descriptor(handle);
+    if (fd < 0) return DosResult<uint32_t>::Failure(kInvalidHandle);
     std::size_t done = 0;
     while (done < buffer.size()) {
-      ssize_t got = read(file->fd, buffer.data() + done, buffer.size() - done);
+      ssize_t got = read(fd, buffer.data() + done, buffer.size() - done);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return DosResult<uint32_t>::Failure(kAccessDenied);
       if (got == 0) break;
@@ -82,11 +91,11 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosResult<uint32_t> Write(FileHandle handle, std::span<const uint8_t> data) override {
-    OpenFile* file = Find(handle);
-    if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    int fd = Descriptor(handle);
+    if (fd < 0) return DosResult<uint32_t>::Failure(kInvalidHandle);
     std::size_t done = 0;
     while (done < data.size()) {
-      ssize_t put = write(file->fd, data.data() + done, data.size() - done);
+      ssize_t put = write(fd, data.data() + done, data.size() - done);
       if (put < 0 && errno == EINTR) continue;
       if (put < 0 && errno == ENOSPC) break;  // DOS reports a short count when the disk is full
       if (put < 0) return DosResult<uint32_t>::Failure(kAccessDenied);
@@ -97,48 +106,52 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosResult<uint32_t> Seek(FileHandle handle, int32_t offset, SeekOrigin origin) override {
-    OpenFile* file = Find(handle);
-    if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    int fd = Descriptor(handle);
+    if (fd < 0) return DosResult<uint32_t>::Failure(kInvalidHandle);
     int whence = origin == SeekOrigin::kStart     ? SEEK_SET
                  : origin == SeekOrigin::kCurrent ? SEEK_CUR
                                                   : SEEK_END;
-    off_t position = lseek(file->fd, offset, whence);
+    off_t position = lseek(fd, offset, whence);
     if (position < 0) return DosResult<uint32_t>::Failure(kSeekError);
     if (position > static_cast<off_t>(UINT32_MAX)) return DosResult<uint32_t>::Failure(kSeekError);
     return static_cast<uint32_t>(position);
   }
 
   DosStatus Close(FileHandle handle) override {
-    auto it = open_.find(handle);
-    if (it == open_.end()) return Failed(kInvalidHandle);
-    int result = close(it->second.fd);
-    open_.erase(it);
+    int fd = -1;
+    {
+      std::lock_guard lock(openLock_);
+      auto it = open_.find(handle);
+      if (it == open_.end()) return Failed(kInvalidHandle);
+      fd = it->second.fd;
+      open_.erase(it);
+    }
+    int result = close(fd);
     return result == 0 ? DosStatus{} : Failed(kAccessDenied);
   }
 
   DosStatus Commit(FileHandle handle) override {
-    OpenFile* file = Find(handle);
-    if (!file) return Failed(kInvalidHandle);
-    return fsync(file->fd) == 0 ? DosStatus{} : Failed(kWriteFault);
+    int fd = Descriptor(handle);
+    if (fd < 0) return Failed(kInvalidHandle);
+    return fsync(fd) == 0 ? DosStatus{} : Failed(kWriteFault);
   }
 
   DosResult<DosDateTime> GetFileTime(FileHandle handle) override {
-    OpenFile* file = Find(handle);
+    int fd = Descriptor(handle);
     struct stat info;
-    if (!file || fstat(file->fd, &info) != 0)
-      return DosResult<DosDateTime>::Failure(kInvalidHandle);
+    if (fd < 0 || fstat(fd, &info) != 0) return DosResult<DosDateTime>::Failure(kInvalidHandle);
     return DosTimeFromHost(info.st_mtime);
   }
 
   DosStatus SetFileTime(FileHandle handle, DosDateTime time) override {
-    OpenFile* file = Find(handle);
-    if (!file) return Failed(kInvalidHandle);
+    int fd = Descriptor(handle);
+    if (fd < 0) return Failed(kInvalidHandle);
     struct timespec times[2];
     times[0].tv_sec = times[1].tv_sec = HostTimeFromDos(time);
     times[0].tv_nsec = times[1].tv_nsec = 0;
     // The time must outlast later writes through this handle, as DOS keeps
     // it until the close; pending writes have gone out by now (unbuffered).
-    return futimens(file->fd, times) == 0 ? DosStatus{} : Failed(kAccessDenied);
+    return futimens(fd, times) == 0 ? DosStatus{} : Failed(kAccessDenied);
   }
 
   DosStatus Delete(const DosPath& path) override {
@@ -171,6 +184,7 @@ class HostFileSystem final : public FileSystem {
     struct stat info;
     if (!resolved.value.exists || !HostStat(resolved.value.host, info))
       return DosResult<DosAttr>::Failure(kFileNotFound);
+    if (!IsDosEntry(info)) return DosResult<DosAttr>::Failure(kAccessDenied);
     return HostAttributes(resolved.value.host, info);
   }
 
@@ -268,6 +282,27 @@ class HostFileSystem final : public FileSystem {
                           static_cast<uint64_t>(fs.f_blocks) * fs.f_frsize, d->freeBytes);
   }
 
+  DosResult<uint16_t> GetPermissions(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return DosResult<uint16_t>::Failure(resolved.error);
+    struct stat info;
+    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
+      return DosResult<uint16_t>::Failure(kFileNotFound);
+    return static_cast<uint16_t>(info.st_mode & kPermissionBits);
+  }
+
+  DosStatus SetPermissions(const DosPath& path, uint16_t bits) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return Failed(resolved.error);
+    struct stat info;
+    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
+      return Failed(kFileNotFound);
+    // Only the nine permission bits: set-user-ID and the like are never set.
+    return chmod(resolved.value.host.c_str(), bits & kPermissionBits) == 0
+               ? DosStatus{}
+               : Failed(DosErrorFromErrno(errno));
+  }
+
  private:
   bool IsCurrentOfItsDrive(const ResolvedPath& path) {
     const Drive* d = Drives().Get(path.drive);
@@ -285,6 +320,7 @@ class HostFileSystem final : public FileSystem {
 
   DosResult<FileHandle> Adopt(int fd, const std::string& host) {
     if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
+    std::lock_guard lock(openLock_);
     if (open_.size() >= 250) {
       close(fd);
       return DosResult<FileHandle>::Failure(kTooManyOpenFiles);
@@ -295,11 +331,16 @@ class HostFileSystem final : public FileSystem {
     return handle;
   }
 
-  OpenFile* Find(FileHandle handle) {
+  // The host descriptor of a handle, -1 when it is not open.
+  int Descriptor(FileHandle handle) {
+    std::lock_guard lock(openLock_);
     auto it = open_.find(handle);
-    return it == open_.end() ? nullptr : &it->second;
+    return it == open_.end() ? -1 : it->second.fd;
   }
 
+  // Programs may use their handles from several threads at once (each
+  // handle from one thread at a time), so the table has a lock.
+  std::mutex openLock_;
   std::map<FileHandle, OpenFile> open_;
 };
 

@@ -101,8 +101,8 @@ std::string ConfigurePlatform(const HostSettings& settings) {
   BuildMasterEnvironment(settings.environment,
                          programDir.empty() ? std::string() : programDir + "COMMAND.COM");
   State().arguments = settings.arguments;
-  if (settings.console == ConsoleUse::kCommandLine) return "";
-  return detail::StartConsole(settings.environment, settings.useTerminal);
+  return detail::StartConsole(settings.environment, settings.useTerminal,
+                              settings.console == ConsoleUse::kCommandLine);
 }
 
 void StartPlatform(int argc, char** argv, ConsoleUse use) {

@@ -12,8 +12,8 @@ namespace dos {
 enum class ConsoleUse {
   kScreen,       // it draws the text screen (on the terminal, when there is one)
   kCommandLine,  // it writes to its standard output as it goes (the command
-                 // interpreter, the archivers): no screen, no QELSCREEN dump,
-                 // Ctrl-C ends it
+                 // interpreter, the archivers) and never takes the terminal;
+                 // the QELSCREEN dump shows what it wrote; Ctrl-C ends it
 };
 
 // Starts the platform from the host: the drive map (QELDRIVES), the current

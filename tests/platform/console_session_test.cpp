@@ -81,6 +81,22 @@ TEST(PlainScreenTest, ShowsTheOutcomeNotTheBlankScreenFound) {
   EXPECT_EQ(restored.screen->Text(1, 1, 10), std::string(10, ' '));
 }
 
+// A line-mode program's text is on its streams once; the dump shows it as
+// the screen would.
+TEST(LineConsoleTest, TextGoesToTheStreamsOnceAndOntoTheDumpedScreen) {
+  qeltest::TempMachine machine;
+  qeltest::RunResult run = qeltest::RunProgram(machine, LINE_CONSOLE_PROBE, {});
+  EXPECT_EQ(run.exitStatus, 4);
+  EXPECT_EQ(run.output, "first\nsecond\n");
+  EXPECT_EQ(run.errors, "oops\n");
+  ASSERT_TRUE(run.screen);
+  EXPECT_EQ(run.screen->Text(1, 1, 6), "first ");
+  EXPECT_EQ(run.screen->Text(2, 1, 6), "second");
+  EXPECT_EQ(run.screen->Text(3, 1, 5), "oops ");
+  EXPECT_EQ(run.screen->cursorRow, 4);
+  EXPECT_EQ(run.screen->cursorColumn, 1);
+}
+
 class RecordingSound : public Sound {
  public:
   void Tone(int hertz, int milliseconds) override { tones.push_back({hertz, milliseconds}); }

@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/dos_files.h"
 #include "platform/paths.h"
@@ -202,6 +203,53 @@ TEST(FilesTest, CreateGivesTheAttributesAskedForAndTruncates) {
   EXPECT_EQ(machine.ReadFile("old"), "");
   EXPECT_EQ(Files().GetAttributes("C:\\OLD").value,
             DosAttr(DosAttr::kHidden | DosAttr::kSystem | DosAttr::kArchive));
+}
+
+TEST(FilesTest, PermissionBitsAreTheHostsAndSearchesReportThem) {
+  TempMachine machine;
+  machine.WriteFile("tool.sh", "");
+  ASSERT_EQ(chmod(machine.Host("tool.sh").c_str(), 04751), 0);
+  EXPECT_EQ(Files().GetPermissions("C:\\TOOL.SH").value, 0751);
+  FindState search;
+  ASSERT_TRUE(Files().FindFirst("C:\\TOOL.SH", kNormalFile, search).ok());
+  EXPECT_EQ(search.found.permissions, 0751);
+
+  // Only the nine permission bits are ever set; owner write is read-only.
+  ASSERT_TRUE(Files().SetPermissions("C:\\TOOL.SH", 07444).ok());
+  struct stat info;
+  ASSERT_EQ(stat(machine.Host("tool.sh").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0444u);
+  EXPECT_TRUE(Files().GetAttributes("C:\\TOOL.SH").value.ReadOnly());
+  EXPECT_EQ(Files().GetPermissions("C:\\MISSING").error, kFileNotFound);
+  EXPECT_EQ(Files().SetPermissions("Q:\\X", 0644).error, kInvalidDrive);
+}
+
+TEST(FilesTest, HandlesCanBeUsedFromSeveralThreadsAtOnce) {
+  TempMachine machine({.folders = {"many"}});
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < 100; ++i) {
+        std::string name = "C:\\MANY\\F" + std::to_string(t) + "_" + std::to_string(i);
+        ASSERT_TRUE(WriteAll(name, name));
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 8; ++t)
+    for (int i = 0; i < 100; i += 33) {
+      std::string name = "C:\\MANY\\F" + std::to_string(t) + "_" + std::to_string(i);
+      EXPECT_EQ(ReadAll(name), name);
+    }
+}
+
+TEST(FilesTest, AFifoIsNoFileAndNeverBlocks) {
+  TempMachine machine;
+  ASSERT_EQ(mkfifo(machine.Host("pipe").c_str(), 0644), 0);
+  EXPECT_EQ(Files().Open("C:\\PIPE", kOpenRead).error, kAccessDenied);
+  EXPECT_EQ(Files().Create("C:\\PIPE", kNormalFile).error, kAccessDenied);
+  EXPECT_FALSE(FileExists("C:\\PIPE"));
+  FindState search;
+  EXPECT_EQ(Files().FindFirst("C:\\*.*", DosAttr(DosAttr::kHidden), search).error, kNoMoreFiles);
 }
 
 TEST(FilesTest, DateAndTimeRoundTripInLocalTime) {

@@ -70,6 +70,12 @@ class ForwardingFiles : public dos::FileSystem {
   dos::DosResult<dos::DiskFree> GetDiskFree(dos::DriveNumber drive) override {
     return inner_.GetDiskFree(drive);
   }
+  dos::DosResult<uint16_t> GetPermissions(const dos::DosPath& path) override {
+    return inner_.GetPermissions(path);
+  }
+  dos::DosStatus SetPermissions(const dos::DosPath& path, uint16_t bits) override {
+    return inner_.SetPermissions(path, bits);
+  }
 
  protected:
   dos::FileSystem& inner_;

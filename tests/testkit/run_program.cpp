@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,8 +37,19 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until the deadline, -1 without one.
+int PollTimeout(std::optional<Clock::time_point> deadline) {
+  if (!deadline) return -1;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
 // Feeds `input` to the child and collects its two outputs until both close.
-void Exchange(int in, int out, int err, std::string_view input, RunResult& result) {
+// Past the deadline the child's process group is killed.
+void Exchange(int in, int out, int err, std::string_view input, pid_t child,
+              std::optional<Clock::time_point> deadline, RunResult& result) {
   pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
   std::string* sinks[2] = {&result.output, &result.errors};
   int open = 2;
@@ -45,7 +58,12 @@ void Exchange(int in, int out, int err, std::string_view input, RunResult& resul
     fds[2].fd = -1;
   }
   while (open > 0) {
-    if (poll(fds, 3, -1) < 0) continue;
+    if (deadline && Clock::now() >= *deadline) {
+      kill(-child, SIGKILL);
+      result.timedOut = true;
+      deadline.reset();
+    }
+    if (poll(fds, 3, PollTimeout(deadline)) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[4096];
@@ -140,6 +158,7 @@ RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
   std::string folder = machine.Host(options.currentFolder);
   pid_t child = fork();
   if (child == 0) {
+    setpgid(0, 0);  // its own group, so that a timeout ends what it started too
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
@@ -154,8 +173,12 @@ RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  setpgid(child, child);
   RunResult result;
-  Exchange(in[1], out[0], err[0], options.input, result);
+  std::optional<Clock::time_point> deadline;
+  if (options.timeoutSeconds > 0)
+    deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  Exchange(in[1], out[0], err[0], options.input, child, deadline, result);
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);

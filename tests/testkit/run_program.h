@@ -39,13 +39,17 @@ struct RunOptions {
   std::vector<std::string> environment;  // further NAME=value; %ROOT% is expanded
   std::string currentFolder;             // below the machine's root
   std::string input;                     // standard input (a pipe)
+  // When not 0, the program and everything it started are killed after this
+  // many seconds, and the result says so: no test waits for a hung program.
+  int timeoutSeconds = 0;
 };
 
 struct RunResult {
   int exitStatus = -1;  // -1 when the program did not exit by itself
   int signal = 0;       // the signal that ended it, if one did
-  std::string output;   // standard output
-  std::string errors;   // standard error
+  bool timedOut = false;
+  std::string output;  // standard output
+  std::string errors;  // standard error
   std::optional<ScreenDump> screen;
 };
 

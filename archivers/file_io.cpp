@@ -1,0 +1,217 @@
+#include "archivers/file_io.h"
+
+#include <climits>
+
+#include "platform/paths.h"
+
+namespace qel::archivers {
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kDirectWrite = 64 << 10;
+
+}  // namespace
+
+dos::DriveNumber DriveOf(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':')
+    return static_cast<dos::DriveNumber>(dos::DosUpCase(path[0]) - 'A' + 1);
+  return dos::Files().CurrentDrive();
+}
+
+DiskRoom::DiskRoom(std::string_view path) : drive_(DriveOf(path)) {
+  auto free = dos::Files().GetDiskFree(drive_);
+  if (!free.ok()) return;
+  uint64_t cluster = uint64_t{free.value.bytesPerSector} * free.value.sectorsPerCluster;
+  uint64_t bytes = uint64_t{free.value.freeClusters} * cluster;
+  // DOS caps the figure for large drives: a capped figure sets no limit.
+  limited_ = cluster > 0 && bytes + cluster <= INT32_MAX;
+  left_ = static_cast<int64_t>(bytes);
+}
+
+bool DiskRoom::Take(uint64_t bytes) {
+  if (!limited_) return true;
+  int64_t want = static_cast<int64_t>(bytes);
+  int64_t left = left_.load();
+  do {
+    if (left < want) return false;
+  } while (!left_.compare_exchange_weak(left, left - want));
+  return true;
+}
+
+void DiskRoom::Give(uint64_t bytes) {
+  if (limited_) left_ += static_cast<int64_t>(bytes);
+}
+
+dos::DosStatus SeekTo(dos::FileHandle handle, uint32_t offset) {
+  dos::FileSystem& files = dos::Files();
+  uint32_t first = offset > INT32_MAX ? INT32_MAX : offset;
+  auto at = files.Seek(handle, static_cast<int32_t>(first), dos::SeekOrigin::kStart);
+  if (at.ok() && offset > first)
+    at = files.Seek(handle, static_cast<int32_t>(offset - first), dos::SeekOrigin::kCurrent);
+  return at.ok() ? dos::DosStatus{} : dos::Failed(at.error);
+}
+
+bool InputFile::Open(const dos::DosPath& path) {
+  Close();
+  dos::FileSystem& files = dos::Files();
+  auto handle = files.Open(path, dos::kOpenRead | dos::kDenyWrite);
+  if (!handle.ok()) {
+    error_ = handle.error;
+    return false;
+  }
+  auto size = dos::FileSizeOfHandle(handle.value);
+  if (!size.ok()) {
+    files.Close(handle.value);
+    error_ = size.error;
+    return false;
+  }
+  handle_ = handle.value;
+  size_ = size.value;
+  open_ = true;
+  return true;
+}
+
+void InputFile::Close() {
+  if (open_) dos::Files().Close(handle_);
+  open_ = false;
+}
+
+bool InputFile::Read(std::span<uint8_t> into, uint32_t& got) {
+  got = 0;
+  while (!into.empty()) {
+    std::size_t step = std::min<std::size_t>(into.size(), 1u << 30);
+    auto read = dos::Files().Read(handle_, into.first(step));
+    if (!read.ok()) {
+      error_ = read.error;
+      return false;
+    }
+    got += read.value;
+    if (read.value < step) break;
+    into = into.subspan(step);
+  }
+  return true;
+}
+
+bool InputFile::ReadAt(uint32_t offset, std::span<uint8_t> into, uint32_t& got) {
+  got = 0;
+  dos::DosStatus at = SeekTo(handle_, offset);
+  if (!at.ok()) {
+    error_ = at.error;
+    return false;
+  }
+  return Read(into, got);
+}
+
+bool InputFile::ReadExactly(uint32_t offset, std::span<uint8_t> into) {
+  uint32_t got = 0;
+  return ReadAt(offset, into, got) && got == into.size();
+}
+
+bool ReadWholeFile(const dos::DosPath& path, std::vector<uint8_t>& data, uint32_t limit,
+                   dos::ErrorCode& error) {
+  InputFile file;
+  if (!file.Open(path)) {
+    error = file.error();
+    return false;
+  }
+  // One byte more than the size found tells a file that grew since.
+  data.resize(std::min<uint64_t>(uint64_t{file.size()} + 1, limit));
+  uint32_t got = 0;
+  if (!file.Read(data, got)) {
+    error = file.error();
+    return false;
+  }
+  data.resize(got);
+  return true;
+}
+
+bool OutputFile::Create(const dos::DosPath& path, DiskRoom* room) {
+  Abandon();
+  failure_ = Failure::kNone;
+  error_ = dos::kNoError;
+  auto handle = dos::Files().Create(path, dos::kNormalFile);
+  if (!handle.ok()) return Fail(Failure::kCannotWrite, handle.error);
+  handle_ = handle.value;
+  open_ = true;
+  path_ = path;
+  room_ = room;
+  position_ = taken_ = 0;
+  buffer_.clear();
+  return true;
+}
+
+bool OutputFile::Fail(Failure failure, dos::ErrorCode error) {
+  failure_ = failure;
+  error_ = error;
+  return false;
+}
+
+bool OutputFile::Put(std::span<const uint8_t> data) {
+  if (room_ && !room_->Take(data.size())) return Fail(Failure::kDiskFull, dos::kWriteFault);
+  taken_ += data.size();
+  auto put = dos::Files().Write(handle_, data);
+  if (!put.ok()) return Fail(Failure::kCannotWrite, put.error);
+  // DOS tells a full disk by a short count.
+  if (put.value < data.size()) return Fail(Failure::kDiskFull, dos::kWriteFault);
+  return true;
+}
+
+bool OutputFile::Flush() {
+  if (buffer_.empty()) return true;
+  bool ok = Put(buffer_);
+  buffer_.clear();
+  return ok;
+}
+
+bool OutputFile::Write(std::span<const uint8_t> data) {
+  if (!open_ || failure_ != Failure::kNone) return false;
+  position_ += data.size();
+  if (buffer_.size() + data.size() > kBufferSize && !Flush()) return false;
+  // Large blocks go out as they are; small ones are gathered.
+  if (buffer_.empty() && data.size() >= kDirectWrite) return Put(data);
+  buffer_.insert(buffer_.end(), data.begin(), data.end());
+  return true;
+}
+
+bool OutputFile::WriteAt(uint32_t offset, std::span<const uint8_t> data) {
+  if (!open_ || failure_ != Failure::kNone || !Flush()) return false;
+  dos::FileSystem& files = dos::Files();
+  dos::DosStatus at = SeekTo(handle_, offset);
+  if (!at.ok()) return Fail(Failure::kCannotWrite, at.error);
+  auto put = files.Write(handle_, data);
+  if (!put.ok() || put.value < data.size())
+    return Fail(Failure::kCannotWrite, put.ok() ? dos::kWriteFault : put.error);
+  at = SeekTo(handle_, static_cast<uint32_t>(position_));
+  return at.ok() || Fail(Failure::kCannotWrite, at.error);
+}
+
+bool OutputFile::Finish(std::optional<dos::DosDateTime> time, bool commit) {
+  if (!open_) return false;
+  dos::FileSystem& files = dos::Files();
+  bool ok = failure_ == Failure::kNone && Flush();
+  if (ok && commit) {
+    dos::DosStatus committed = files.Commit(handle_);
+    if (!committed.ok()) ok = Fail(Failure::kCannotWrite, committed.error);
+  }
+  if (ok && time) files.SetFileTime(handle_, *time);
+  dos::DosStatus closed = files.Close(handle_);
+  open_ = false;
+  if (ok && !closed.ok()) ok = Fail(Failure::kCannotWrite, closed.error);
+  if (!ok) {
+    files.Delete(path_);
+    if (room_) room_->Give(taken_);
+  }
+  return ok;
+}
+
+void OutputFile::Abandon() {
+  if (!open_) return;
+  dos::FileSystem& files = dos::Files();
+  files.Close(handle_);
+  open_ = false;
+  files.Delete(path_);
+  if (room_) room_->Give(taken_);
+  buffer_.clear();
+}
+
+}  // namespace qel::archivers

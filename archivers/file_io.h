@@ -1,0 +1,118 @@
+// Reading and writing files through the DOS services, in large blocks, with
+// the room a drive has kept count of, so that a full disk is told apart
+// from other write failures.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "archivers/failure.h"
+#include "platform/dos_files.h"
+
+namespace qel::archivers {
+
+// The room left on a drive for what a run writes: the free space the drive
+// reported at the start, unless that is the capped figure DOS gives for a
+// large drive. Shared by every file written to the drive, from any thread.
+class DiskRoom {
+ public:
+  // The drive of a DOS path (the current drive when it names none).
+  explicit DiskRoom(std::string_view path);
+  DiskRoom(const DiskRoom&) = delete;
+  DiskRoom& operator=(const DiskRoom&) = delete;
+
+  bool Take(uint64_t bytes);
+  void Give(uint64_t bytes);
+  dos::DriveNumber drive() const { return drive_; }
+
+ private:
+  dos::DriveNumber drive_;
+  bool limited_ = false;
+  std::atomic<int64_t> left_{0};
+};
+
+// The drive a DOS path lies on (1 is A:).
+dos::DriveNumber DriveOf(std::string_view path);
+
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile() { Close(); }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool Open(const dos::DosPath& path);
+  void Close();
+  bool is_open() const { return open_; }
+  uint32_t size() const { return size_; }
+  dos::ErrorCode error() const { return error_; }
+
+  // Reads at the position, or from an offset; `got` is short only at the end.
+  bool Read(std::span<uint8_t> into, uint32_t& got);
+  bool ReadAt(uint32_t offset, std::span<uint8_t> into, uint32_t& got);
+  // Exactly this many bytes from the offset; false when the file ends first.
+  bool ReadExactly(uint32_t offset, std::span<uint8_t> into);
+
+ private:
+  dos::FileHandle handle_ = 0;
+  bool open_ = false;
+  uint32_t size_ = 0;
+  dos::ErrorCode error_ = dos::kNoError;
+};
+
+// The whole of a file of at most `limit` bytes; false on a read error.
+bool ReadWholeFile(const dos::DosPath& path, std::vector<uint8_t>& data, uint32_t limit,
+                   dos::ErrorCode& error);
+
+// A new file, written in large blocks. It is whole only once Finish has
+// succeeded: a file that is abandoned, or dropped before Finish, is deleted.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile() { Abandon(); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates (or truncates) the file; `room` counts what it writes.
+  bool Create(const dos::DosPath& path, DiskRoom* room);
+  bool Write(std::span<const uint8_t> data);
+  // Writes over bytes written before, and goes on at the end.
+  bool WriteAt(uint32_t offset, std::span<const uint8_t> data);
+  uint64_t Position() const { return position_; }
+
+  // Writes what is buffered, commits it to the disk when asked, sets the
+  // file's date when given, and closes. False: the file is deleted.
+  bool Finish(std::optional<dos::DosDateTime> time, bool commit);
+  // Closes and deletes the file, if one is open.
+  void Abandon();
+
+  // Why the last call failed: kDiskFull or kCannotWrite.
+  Failure failure() const { return failure_; }
+  dos::ErrorCode error() const { return error_; }
+  const dos::DosPath& path() const { return path_; }
+
+ private:
+  bool Flush();
+  bool Put(std::span<const uint8_t> data);
+  bool Fail(Failure failure, dos::ErrorCode error);
+
+  dos::FileHandle handle_ = 0;
+  bool open_ = false;
+  dos::DosPath path_;
+  DiskRoom* room_ = nullptr;
+  std::vector<uint8_t> buffer_;
+  uint64_t position_ = 0;  // bytes written, buffered ones included
+  uint64_t taken_ = 0;     // bytes taken from the room
+  Failure failure_ = Failure::kNone;
+  dos::ErrorCode error_ = dos::kNoError;
+};
+
+// Seeks a handle to an offset anywhere in a file of up to 4 GiB (a DOS
+// seek from the start takes a signed 32-bit offset).
+dos::DosStatus SeekTo(dos::FileHandle handle, uint32_t offset);
+
+}  // namespace qel::archivers

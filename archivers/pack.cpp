@@ -1,0 +1,236 @@
+#include "archivers/pack.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "archivers/console.h"
+#include "archivers/names.h"
+#include "archivers/replace.h"
+#include "platform/paths.h"
+
+namespace qel::archivers {
+namespace {
+
+Member MemberOf(const SourceFile& source) {
+  Member member;
+  member.name = source.stored;
+  member.directory = source.found.attr.Directory();
+  member.size = member.directory ? 0 : source.found.size;
+  member.time = source.found.time;
+  member.attr = source.found.attr;
+  member.permissions = source.found.permissions;
+  return member;
+}
+
+bool Unchanged(const SourceFile& source, const Member& member) {
+  if (source.found.attr.Directory() || member.directory)
+    return source.found.attr.Directory() == member.directory;
+  return source.found.time == member.time && source.found.size == member.size;
+}
+
+// The new archive, item by item, and where each item came from.
+struct Plan {
+  std::vector<PackItem> items;
+  std::vector<const SourceFile*> fileOf;     // per item, the source it is read from
+  std::vector<const SourceFile*> unchanged;  // sources the old archive holds as they are
+  std::vector<bool> replacing;               // per item: it takes an old member's place
+  std::size_t toWrite = 0;                   // items read from files
+};
+
+Plan MakePlan(const std::vector<SourceFile>& sources, const ArchiveReader* old, bool update,
+              Report& report) {
+  Plan plan;
+  std::unordered_map<std::string, std::size_t> byName;
+  if (old) {
+    for (std::size_t i = 0; i < old->Members().size(); ++i) {
+      const Member& member = old->Members()[i];
+      byName.emplace(dos::DosUpper(member.name), plan.items.size());
+      plan.items.push_back({member, "", i});
+      plan.fileOf.push_back(nullptr);
+      plan.replacing.push_back(false);
+    }
+  }
+  std::unordered_set<std::string> seen;
+  for (const SourceFile& source : sources) {
+    std::string key = dos::DosUpper(source.stored);
+    if (!seen.insert(key).second) {
+      report.Fail(Failure::kSkippedFiles, "Name stored twice, left out: " + source.path);
+      continue;
+    }
+    PackItem item{MemberOf(source), source.path, std::nullopt};
+    auto at = byName.find(key);
+    if (at == byName.end()) {
+      byName.emplace(key, plan.items.size());
+      plan.items.push_back(std::move(item));
+      plan.fileOf.push_back(&source);
+      plan.replacing.push_back(false);
+    } else if ((update || source.found.attr.Directory()) &&
+               Unchanged(source, plan.items[at->second].member)) {
+      plan.unchanged.push_back(&source);
+      continue;
+    } else {
+      plan.items[at->second] = std::move(item);
+      plan.fileOf[at->second] = &source;
+      plan.replacing[at->second] = true;
+    }
+    ++plan.toWrite;
+  }
+  return plan;
+}
+
+// Prints the line of every item written, and keeps count.
+class PackLines final : public PackProgress {
+ public:
+  PackLines(const Plan& plan, Report& report)
+      : plan_(plan), report_(report), stored_(plan.items.size(), false) {}
+
+  void Stored(std::size_t item, std::string_view detail) override {
+    stored_[item] = true;
+    const PackItem& it = plan_.items[item];
+    if (it.kept) {
+      ++kept_;
+      return;
+    }
+    bool replacing = plan_.replacing[item];
+    ++(replacing ? updated_ : added_);
+    std::string name = it.member.directory ? it.member.name + "\\" : it.member.name;
+    PrintLine(ProgressLine(replacing ? "Updating" : "Adding", name, detail));
+  }
+
+  void Skipped(std::size_t item, std::string_view why) override {
+    report_.Fail(Failure::kSkippedFiles,
+                 "Cannot read " + plan_.items[item].source + ", left out: " + std::string(why));
+  }
+
+  bool stored(std::size_t item) const { return stored_[item]; }
+  std::string Summary() const {
+    return Count(added_, "member", "members") + " added, " + std::to_string(updated_) +
+           " updated, " + std::to_string(kept_) + " kept";
+  }
+
+ private:
+  const Plan& plan_;
+  Report& report_;
+  std::vector<bool> stored_;
+  std::size_t added_ = 0, updated_ = 0, kept_ = 0;
+};
+
+// Deletes a packed file whatever its attributes.
+bool DeleteSource(const std::string& path) {
+  dos::DosPath dosPath(path);
+  dos::FileSystem& files = dos::Files();
+  files.SetAttributes(dosPath, dos::kArchiveOnly);
+  return files.Delete(dosPath).ok();
+}
+
+void DeleteMoved(const Plan& plan, const PackLines& lines, Report& report) {
+  std::vector<const SourceFile*> moved = plan.unchanged;
+  for (std::size_t i = 0; i < plan.items.size(); ++i)
+    if (plan.fileOf[i] && lines.stored(i)) moved.push_back(plan.fileOf[i]);
+  for (const SourceFile* source : moved) {
+    if (source->found.attr.Directory()) continue;
+    if (!DeleteSource(source->path))
+      report.Fail(Failure::kNotMoved, "Packed but not deleted: " + source->path);
+  }
+}
+
+// The archive as it stands: false (reported) when it cannot be packed into.
+bool CheckArchive(const std::string& archive, bool& exists, Report& report) {
+  dos::DosPath path;
+  if (!ToDosPath(archive, path)) {
+    report.Fail(Failure::kBadCommandLine, "Archive path too long: " + archive);
+    return false;
+  }
+  auto attr = dos::Files().GetAttributes(path);
+  exists = attr.ok();
+  if (attr.ok() && attr.value.Directory()) {
+    report.Fail(Failure::kCannotWrite, archive + " is a directory");
+    return false;
+  }
+  if (attr.ok() && attr.value.ReadOnly()) {
+    report.Fail(Failure::kArchiveReadOnly, "Archive is read-only: " + archive);
+    return false;
+  }
+  if (!attr.ok() && attr.error != dos::kFileNotFound) {
+    report.Fail(Failure::kCannotWrite, "No such directory for " + archive);
+    return false;
+  }
+  return true;
+}
+
+std::vector<SourceFile> ChooseSources(const PackRequest& request, Report& report) {
+  std::vector<std::string> specs = request.specs;
+  if (specs.empty()) specs.push_back("*.*");
+  std::vector<SourceFile> found = CollectSources(specs, request.sources, report);
+  // Never the archive itself, nor a file named twice by the specs.
+  std::string archive = CanonicalPath(request.archive);
+  std::unordered_set<std::string> paths;
+  std::vector<SourceFile> sources;
+  for (SourceFile& source : found) {
+    std::string canonical = CanonicalPath(source.path);
+    if (canonical == archive || !paths.insert(canonical).second) continue;
+    sources.push_back(std::move(source));
+  }
+  return sources;
+}
+
+}  // namespace
+
+Failure Pack(Engine& engine, const PackRequest& request, Report& report) {
+  bool exists = false;
+  if (!CheckArchive(request.archive, exists, report)) return report.worst();
+  std::string directory = request.temporaryDirectory;
+  if (directory.empty()) {
+    directory = DirectoryOf(request.archive);
+  } else if (!dos::DirectoryExists(directory.size() > 3 && directory.back() == '\\'
+                                       ? directory.substr(0, directory.size() - 1)
+                                       : directory)) {
+    report.Fail(Failure::kCannotWrite, "No such temporary directory: " + directory);
+    return report.worst();
+  }
+
+  std::unique_ptr<ArchiveReader> old;
+  if (exists) {
+    Outcome opened;
+    old = engine.Open(dos::DosPath(request.archive), opened);
+    if (!old) {
+      report.Fail(opened.failure, opened.message);
+      return report.worst();
+    }
+  }
+  std::vector<SourceFile> sources = ChooseSources(request, report);
+  Plan plan = MakePlan(sources, old.get(), request.update, report);
+  PackLines lines(plan, report);
+  if (plan.toWrite == 0) {
+    if (!old || plan.unchanged.empty()) {
+      report.Fail(Failure::kNothingToDo, "Nothing to do");
+      return report.worst();
+    }
+    PrintLine("Archive is up to date: " + request.archive);
+    if (request.move) DeleteMoved(plan, lines, report);
+    return report.worst();
+  }
+
+  std::string built = UniqueName(directory);
+  if (built.empty()) {
+    report.Fail(Failure::kCannotWrite, "No temporary name free in " + directory);
+    return report.worst();
+  }
+  DiskRoom room(built);
+  Outcome written =
+      engine.Write(dos::DosPath(built), room, plan.items, old.get(), request.settings, lines);
+  old.reset();
+  if (written.ok()) written = ReplaceArchive(built, request.archive, exists);
+  if (!written.ok()) {
+    dos::Files().Delete(dos::DosPath(built));
+    report.Fail(written.failure, written.message);
+    report.Fail(written.failure, exists ? request.archive + " is left as it was"
+                                        : "No archive written, no file deleted");
+    return report.worst();
+  }
+  if (request.move) DeleteMoved(plan, lines, report);
+  PrintLine(lines.Summary() + ": " + request.archive);
+  return report.worst();
+}
+
+}  // namespace qel::archivers

@@ -1,0 +1,91 @@
+// PKZIP.EXE: creates and updates ZIP archives.
+#include "archivers/pack.h"
+#include "archivers/program.h"
+#include "archivers/work_queue.h"
+#include "archivers/zip/zip_engine.h"
+
+namespace qel::archivers {
+namespace {
+
+enum Switch {
+  kMove,
+  kMoveUpdate,
+  kPaths,
+  kRecurse,
+  kInclude,
+  kTemporary,
+  kStore,
+  kSuperFast,
+  kFast,
+  kNormal,
+  kMaximumLevel
+};
+
+constexpr SwitchSpec kSwitches[] = {
+    {kMove, "m", SwitchForm::kFlag, "",
+     "move the files into the archive: delete each once it is in"},
+    {kMoveUpdate, "mu", SwitchForm::kFlag, "", "move new and changed files only (update)"},
+    {kPaths, "p", SwitchForm::kFlag, "", "store the files' paths"},
+    {kRecurse, "r", SwitchForm::kFlag, "", "search the sub-directories too"},
+    {kInclude, "w", SwitchForm::kLetters, "HSR",
+     "include hidden (H), system (S) and read-only (R) files"},
+    {kTemporary, "b", SwitchForm::kValue, "", "build the new archive in this directory"},
+    {kStore, "e0", SwitchForm::kFlag, "", "store only, no compression"},
+    {kSuperFast, "es", SwitchForm::kFlag, "", "compress super fast"},
+    {kFast, "ef", SwitchForm::kFlag, "", "compress fast"},
+    {kNormal, "en", SwitchForm::kFlag, "", "compress normally (the default)"},
+    {kMaximumLevel, "ex", SwitchForm::kFlag, "", "compress to the maximum"},
+};
+
+int LevelOf(const CommandLine& line) {
+  int level = kDefaultLevel;
+  for (const ParsedSwitch& used : line.switches) {
+    if (used.id == kStore) level = kStoreOnly;
+    if (used.id == kSuperFast) level = kFastest;
+    if (used.id == kFast) level = 3;
+    if (used.id == kNormal) level = kDefaultLevel;
+    if (used.id == kMaximumLevel) level = kMaximum;
+  }
+  return level;
+}
+
+Failure Run(const CommandLine& line, Report& report) {
+  if (line.operands.empty()) {
+    report.Fail(Failure::kBadCommandLine, "No archive named");
+    return report.worst();
+  }
+  PackRequest request;
+  request.archive = ArchiveName(line.operands[0], ".ZIP");
+  request.specs.assign(line.operands.begin() + 1, line.operands.end());
+  request.move = line.Has(kMove) || line.Has(kMoveUpdate);
+  request.update = line.Has(kMoveUpdate);
+  request.sources.recurse = line.Has(kRecurse);
+  request.sources.storePaths = line.Has(kPaths);
+  const std::string* include = line.Value(kInclude);
+  request.sources.hidden = include && include->find('H') != std::string::npos;
+  request.sources.system = include && include->find('S') != std::string::npos;
+  request.sources.readOnly = include && include->find('R') != std::string::npos;
+  if (const std::string* temporary = line.Value(kTemporary))
+    request.temporaryDirectory = *temporary;
+  request.settings.level = LevelOf(line);
+  request.settings.threads = WorkerThreads();
+  zip::ZipEngine engine;
+  return Pack(engine, request, report);
+}
+
+// One code per kind of failure; PKWARE's own where it has one.
+constexpr ExitCodes kExitCodes = {0, 1, 18, 12, 13, 3, 2, 19, 20, 15, 21, 14, 4, 16};
+
+constexpr ProgramSpec kProgram = {
+    {"PKZIP", "PKZIP [switches] zipfile[.ZIP] [files...]", {}, kSwitches},
+    "PKZIP  creates and updates ZIP archives",
+    kExitCodes,
+    Run,
+};
+
+}  // namespace
+}  // namespace qel::archivers
+
+int main(int argc, char** argv) {
+  qel::archivers::RunArchiver(argc, argv, qel::archivers::kProgram);
+}

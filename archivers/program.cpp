@@ -1,0 +1,36 @@
+#include "archivers/program.h"
+
+#include "archivers/console.h"
+#include "archivers/names.h"
+#include "platform/console_output.h"
+#include "platform/startup.h"
+
+namespace qel::archivers {
+
+std::string ArchiveName(std::string_view operand, std::string_view extension) {
+  std::string name(operand);
+  if (BaseName(name).find('.') == std::string_view::npos) name += extension;
+  return name;
+}
+
+void RunArchiver(int argc, char** argv, const ProgramSpec& spec) {
+  dos::StartPlatform(argc, argv, dos::ConsoleUse::kCommandLine);
+  Report report;
+  report.SetProgram(spec.syntax.program);
+  PrintLine(spec.banner);
+  CommandLine line;
+  std::string error;
+  const std::vector<std::string>& arguments = dos::ProgramArguments();
+  if (arguments.empty()) {
+    dos::WriteStandardOutput(UsageText(spec.syntax));
+    report.Note(Failure::kBadCommandLine);
+  } else if (!ParseCommandLine(spec.syntax, arguments, line, error)) {
+    report.Fail(Failure::kBadCommandLine, error);
+    dos::WriteStandardError(UsageText(spec.syntax));
+  } else {
+    spec.run(line, report);
+  }
+  dos::ExitProgram(spec.exitCodes[static_cast<std::size_t>(report.worst())]);
+}
+
+}  // namespace qel::archivers

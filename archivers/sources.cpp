@@ -1,0 +1,85 @@
+#include "archivers/sources.h"
+
+#include "archivers/names.h"
+
+namespace qel::archivers {
+namespace {
+
+class Collector {
+ public:
+  Collector(const SourceOptions& options, Report& report, std::vector<SourceFile>& out)
+      : options_(options), report_(report), out_(out) {}
+
+  // `directory` is a DOS directory with its final "\" ("" the current one).
+  void Walk(const std::string& directory, const std::string& mask) {
+    dos::DosAttr attrs = SearchAttrs();
+    ForEach(directory + mask, attrs, [&](const dos::FoundFile& found) {
+      if (found.attr.Directory() || (found.attr.ReadOnly() && !options_.readOnly)) return;
+      Add(directory, found);
+    });
+    if (!options_.recurse) return;
+    ForEach(directory + "*.*", attrs.With(dos::DosAttr::kDirectory),
+            [&](const dos::FoundFile& found) {
+              if (!found.attr.Directory() || found.name == "." || found.name == "..") return;
+              if (options_.storePaths && MatchesEverything(mask)) Add(directory, found);
+              Walk(directory + found.name + "\\", mask);
+            });
+  }
+
+ private:
+  dos::DosAttr SearchAttrs() const {
+    uint8_t bits = 0;
+    if (options_.hidden) bits |= dos::DosAttr::kHidden;
+    if (options_.system) bits |= dos::DosAttr::kSystem;
+    return dos::DosAttr(bits);
+  }
+
+  template <class Action>
+  void ForEach(const std::string& pattern, dos::DosAttr attrs, Action action) {
+    dos::DosPath dosPattern;
+    if (!ToDosPath(pattern, dosPattern)) {
+      report_.Fail(Failure::kSkippedFiles, "Path too long, left out: " + pattern);
+      return;
+    }
+    dos::FindState state;
+    std::vector<dos::FoundFile> found;
+    for (auto s = dos::Files().FindFirst(dosPattern, attrs, state); s.ok();
+         s = dos::Files().FindNext(state))
+      found.push_back(state.found);
+    for (const dos::FoundFile& entry : found) action(entry);
+  }
+
+  void Add(const std::string& directory, const dos::FoundFile& found) {
+    SourceFile source;
+    source.path = directory + found.name;
+    dos::DosPath check;
+    if (!ToDosPath(source.path, check)) {
+      report_.Fail(Failure::kSkippedFiles, "Path too long, left out: " + source.path);
+      return;
+    }
+    source.stored = options_.storePaths ? StoredNameOf(source.path) : found.name;
+    source.found = found;
+    out_.push_back(std::move(source));
+  }
+
+  const SourceOptions& options_;
+  Report& report_;
+  std::vector<SourceFile>& out_;
+};
+
+}  // namespace
+
+std::vector<SourceFile> CollectSources(std::span<const std::string> specs,
+                                       const SourceOptions& options, Report& report) {
+  std::vector<SourceFile> sources;
+  Collector collector(options, report, sources);
+  for (const std::string& spec : specs) {
+    std::string directory, mask;
+    SplitSpec(spec, directory, mask);
+    if (mask.empty()) mask = "*.*";
+    collector.Walk(directory, mask);
+  }
+  return sources;
+}
+
+}  // namespace qel::archivers

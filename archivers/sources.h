@@ -1,0 +1,35 @@
+// Choosing the files to pack: DOS file specs with wildcards, searched in
+// the current directory (or the spec's own), and below it with recursion.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "archivers/failure.h"
+#include "platform/dos_files.h"
+
+namespace qel::archivers {
+
+struct SourceFile {
+  std::string stored;  // the name to store, DOS form
+  std::string path;    // the DOS path to read it from
+  dos::FoundFile found;
+};
+
+struct SourceOptions {
+  bool recurse = false;     // the spec's mask in every directory below too
+  bool storePaths = false;  // names keep their directories
+  bool hidden = false;      // hidden files (and directories) are taken too
+  bool system = false;      // and system ones
+  bool readOnly = true;     // and read-only ones
+};
+
+// Every file that a spec matches, each directory's files by name, then its
+// sub-directories (each one first as a directory of its own, when the mask
+// matches every name and paths are stored, so that empty ones are kept).
+// A path too long for DOS is reported and left out.
+std::vector<SourceFile> CollectSources(std::span<const std::string> specs,
+                                       const SourceOptions& options, Report& report);
+
+}  // namespace qel::archivers

@@ -1,0 +1,54 @@
+// The ZIP engine of PKZIP and PKUNZIP: a container of our own over the
+// deflate of libdeflate and zlib, members compressed and extracted side by
+// side on several threads.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "archivers/engine.h"
+#include "archivers/zip/zip_format.h"
+
+namespace qel::archivers::zip {
+
+class ZipReader final : public ArchiveReader {
+ public:
+  // Reads the central directory; false with the failure in `outcome`.
+  bool Load(const dos::DosPath& path, Outcome& outcome);
+
+  const std::vector<Member>& Members() const override { return members_; }
+  Outcome Extract(std::size_t index, MemberOutput& out) override;
+  bool ExtractsConcurrently() const override { return true; }
+  std::string_view ExtractVerb(std::size_t index) const override;
+
+  // What the writer needs to carry a member over unchanged: its record and
+  // its packed bytes, handed on in blocks.
+  const CentralRecord& Record(std::size_t index) const { return records_[index]; }
+  Outcome CopyPacked(std::size_t index, const std::function<bool(std::span<const uint8_t>)>& sink);
+
+ private:
+  bool ParseDirectory(std::span<const uint8_t> directory, uint16_t entries, uint32_t end,
+                      Outcome& outcome);
+  // Where a member's packed bytes begin, with as many of them as `want`
+  // asks for read along (under the lock).
+  Outcome Locate(std::size_t index, uint32_t& start, std::vector<uint8_t>* packed);
+  Outcome ReadBlock(uint32_t offset, std::span<uint8_t> into);
+
+  InputFile file_;
+  std::mutex lock_;  // the file's position is shared by the threads
+  std::vector<Member> members_;
+  std::vector<CentralRecord> records_;
+  std::vector<std::string> refusals_;  // per member, why it cannot be extracted
+};
+
+class ZipEngine final : public Engine {
+ public:
+  std::unique_ptr<ArchiveReader> Open(const dos::DosPath& archive, Outcome& outcome) override;
+  Outcome Write(const dos::DosPath& path, DiskRoom& room, const std::vector<PackItem>& items,
+                ArchiveReader* old, const PackSettings& settings, PackProgress& progress) override;
+};
+
+}  // namespace qel::archivers::zip

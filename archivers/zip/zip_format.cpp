@@ -1,0 +1,56 @@
+#include "archivers/zip/zip_format.h"
+
+namespace qel::archivers::zip {
+
+std::vector<uint8_t> LocalHeader(const CentralRecord& record) {
+  std::vector<uint8_t> out;
+  out.reserve(kLocalSize + record.name.size());
+  Put32(out, kLocalSignature);
+  Put16(out, record.needed);
+  Put16(out, record.flags);
+  Put16(out, record.method);
+  Put16(out, record.time);
+  Put16(out, record.date);
+  Put32(out, record.crc);
+  Put32(out, record.packed);
+  Put32(out, record.size);
+  Put16(out, static_cast<uint16_t>(record.name.size()));
+  Put16(out, 0);
+  out.insert(out.end(), record.name.begin(), record.name.end());
+  return out;
+}
+
+void AppendCentralEntry(std::vector<uint8_t>& out, const CentralRecord& record) {
+  Put32(out, kCentralSignature);
+  Put16(out, record.madeBy);
+  Put16(out, record.needed);
+  Put16(out, record.flags);
+  Put16(out, record.method);
+  Put16(out, record.time);
+  Put16(out, record.date);
+  Put32(out, record.crc);
+  Put32(out, record.packed);
+  Put32(out, record.size);
+  Put16(out, static_cast<uint16_t>(record.name.size()));
+  Put16(out, 0);  // extra field
+  Put16(out, 0);  // comment
+  Put16(out, 0);  // disk
+  Put16(out, 0);  // internal attributes
+  Put32(out, record.external);
+  Put32(out, record.offset);
+  out.insert(out.end(), record.name.begin(), record.name.end());
+}
+
+void AppendEndRecord(std::vector<uint8_t>& out, uint16_t entries, uint32_t directorySize,
+                     uint32_t directoryOffset) {
+  Put32(out, kEndSignature);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, entries);
+  Put16(out, entries);
+  Put32(out, directorySize);
+  Put32(out, directoryOffset);
+  Put16(out, 0);
+}
+
+}  // namespace qel::archivers::zip

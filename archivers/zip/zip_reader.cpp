@@ -1,0 +1,258 @@
+#include <algorithm>
+
+#include "archivers/zip/deflate.h"
+#include "archivers/zip/zip_engine.h"
+
+namespace qel::archivers::zip {
+namespace {
+
+constexpr uint32_t kBlock = 1 << 20;
+constexpr uint8_t kDosAttrBits = 0x27;  // read-only, hidden, system, archive
+constexpr uint8_t kDosDirectory = 0x10;
+
+Outcome Damaged(std::string message) { return {Failure::kDamaged, std::move(message)}; }
+Outcome CutShort() { return {Failure::kCutShort, "the archive is cut short"}; }
+
+// The end record's place in `tail` (the file's last bytes), or -1.
+long FindEndRecord(std::span<const uint8_t> tail) {
+  long fallback = -1;
+  for (long at = static_cast<long>(tail.size()) - static_cast<long>(kEndSize); at >= 0; --at) {
+    if (Get32(tail, at) != kEndSignature) continue;
+    std::size_t end = at + kEndSize + Get16(tail, at + E_COMMENT_LENGTH);
+    if (end == tail.size()) return at;
+    if (end < tail.size() && fallback < 0) fallback = at;
+  }
+  return fallback;
+}
+
+Member MemberOf(const CentralRecord& record) {
+  Member member;
+  member.name = record.name;
+  std::replace(member.name.begin(), member.name.end(), '/', '\\');
+  uint8_t dos = static_cast<uint8_t>(record.external & 0xFF);
+  member.directory = (!member.name.empty() && member.name.back() == '\\') ||
+                     ((dos & kDosDirectory) && record.size == 0);
+  while (!member.name.empty() && member.name.back() == '\\') member.name.pop_back();
+  member.size = record.size;
+  member.packedSize = record.packed;
+  member.time = dos::DosDateTime::FromParts(record.date, record.time);
+  uint8_t bits = dos & kDosAttrBits;
+  if (member.directory) bits = (bits & ~dos::DosAttr::kArchive) | dos::DosAttr::kDirectory;
+  member.attr = dos::DosAttr(bits);
+  uint16_t unixMode = static_cast<uint16_t>(record.external >> 16);
+  if ((record.madeBy >> 8) == kHostUnix && unixMode != 0) member.permissions = unixMode & 0777;
+  return member;
+}
+
+std::string RefusalOf(const CentralRecord& record) {
+  if (record.flags & kFlagEncrypted) return "encrypted, not extracted";
+  if (record.method != kStored && record.method != kDeflated)
+    return "method " + std::to_string(record.method) + " is not supported";
+  return {};
+}
+
+}  // namespace
+
+bool ZipReader::Load(const dos::DosPath& path, Outcome& outcome) {
+  if (!file_.Open(path)) {
+    outcome = {Failure::kArchiveMissing,
+               "Cannot open " + path.str() + " (DOS error " + std::to_string(file_.error()) + ")"};
+    return false;
+  }
+  uint32_t size = file_.size();
+  std::vector<uint8_t> head(4, 0);
+  bool looksLikeZip = size >= 4 && file_.ReadExactly(0, head) && Get32(head, 0) == kLocalSignature;
+  std::vector<uint8_t> tail(std::min<uint32_t>(size, kEndSize + kMaxComment));
+  if (!file_.ReadExactly(size - static_cast<uint32_t>(tail.size()), tail)) {
+    outcome = Damaged("Cannot read " + path.str());
+    return false;
+  }
+  long at = FindEndRecord(tail);
+  if (at < 0) {
+    outcome = looksLikeZip ? CutShort() : Damaged("not a ZIP archive");
+    outcome.message = path.str() + ": " + outcome.message;
+    return false;
+  }
+  std::span<const uint8_t> end = std::span(tail).subspan(at);
+  uint32_t endAt = size - static_cast<uint32_t>(tail.size()) + static_cast<uint32_t>(at);
+  uint16_t entries = Get16(end, E_ENTRIES);
+  uint32_t directorySize = Get32(end, E_DIRECTORY_SIZE);
+  uint32_t directoryAt = Get32(end, E_DIRECTORY_OFFSET);
+  if (entries == 0xFFFF || directoryAt == 0xFFFFFFFF || directorySize == 0xFFFFFFFF) {
+    outcome = Damaged(path.str() + ": ZIP64 archives are not supported");
+    return false;
+  }
+  if (uint64_t{directoryAt} + directorySize > endAt) {
+    outcome = Damaged(path.str() + ": the central directory lies outside the archive");
+    return false;
+  }
+  std::vector<uint8_t> directory(directorySize);
+  if (!file_.ReadExactly(directoryAt, directory)) {
+    outcome = Damaged("Cannot read " + path.str());
+    return false;
+  }
+  if (!ParseDirectory(directory, entries, directoryAt, outcome)) {
+    outcome.message = path.str() + ": " + outcome.message;
+    return false;
+  }
+  return true;
+}
+
+bool ZipReader::ParseDirectory(std::span<const uint8_t> directory, uint16_t entries, uint32_t end,
+                               Outcome& outcome) {
+  std::size_t at = 0;
+  for (uint16_t i = 0; i < entries; ++i) {
+    if (at + kCentralSize > directory.size() || Get32(directory, at) != kCentralSignature) {
+      outcome = Damaged("the central directory is damaged");
+      return false;
+    }
+    std::span<const uint8_t> entry = directory.subspan(at);
+    std::size_t nameLength = Get16(entry, C_NAME_LENGTH);
+    std::size_t length =
+        kCentralSize + nameLength + Get16(entry, C_EXTRA_LENGTH) + Get16(entry, C_COMMENT_LENGTH);
+    if (at + length > directory.size()) {
+      outcome = Damaged("the central directory is damaged");
+      return false;
+    }
+    CentralRecord record;
+    record.madeBy = Get16(entry, C_MADE_BY);
+    record.needed = Get16(entry, C_NEEDED);
+    record.flags = Get16(entry, C_FLAGS);
+    record.method = Get16(entry, C_METHOD);
+    record.time = Get16(entry, C_TIME);
+    record.date = Get16(entry, C_DATE);
+    record.crc = Get32(entry, C_CRC);
+    record.packed = Get32(entry, C_PACKED);
+    record.size = Get32(entry, C_SIZE);
+    record.external = Get32(entry, C_EXTERNAL);
+    record.offset = Get32(entry, C_OFFSET);
+    record.name.assign(entry.begin() + kCentralSize, entry.begin() + kCentralSize + nameLength);
+    if (record.packed == 0xFFFFFFFF || record.size == 0xFFFFFFFF || record.offset == 0xFFFFFFFF) {
+      outcome = Damaged("ZIP64 members are not supported");
+      return false;
+    }
+    if (uint64_t{record.offset} + kLocalSize > end) {
+      outcome = Damaged("a member lies outside the archive");
+      return false;
+    }
+    members_.push_back(MemberOf(record));
+    refusals_.push_back(RefusalOf(record));
+    records_.push_back(std::move(record));
+    at += length;
+  }
+  return true;
+}
+
+std::string_view ZipReader::ExtractVerb(std::size_t index) const {
+  return records_[index].method == kDeflated ? "Inflating" : "Extracting";
+}
+
+Outcome ZipReader::ReadBlock(uint32_t offset, std::span<uint8_t> into) {
+  std::lock_guard lock(lock_);
+  if (uint64_t{offset} + into.size() > file_.size()) return CutShort();
+  if (!file_.ReadExactly(offset, into)) return Damaged("a read error");
+  return {};
+}
+
+Outcome ZipReader::Locate(std::size_t index, uint32_t& start, std::vector<uint8_t>* packed) {
+  const CentralRecord& record = records_[index];
+  // One read for the header, the name and (usually) the data: the local
+  // extra field is seldom longer than the slack.
+  constexpr std::size_t kSlack = 64;
+  uint64_t want = kLocalSize + record.name.size() + kSlack + (packed ? record.packed : 0);
+  want = std::min<uint64_t>(want, file_.size() - std::min(file_.size(), record.offset));
+  std::vector<uint8_t> block(static_cast<std::size_t>(want));
+  if (block.size() < kLocalSize) return CutShort();
+  Outcome read = ReadBlock(record.offset, block);
+  if (!read.ok()) return read;
+  if (Get32(block, 0) != kLocalSignature) return Damaged("a local header is missing");
+  std::size_t skip = kLocalSize + Get16(block, L_NAME_LENGTH) + Get16(block, L_EXTRA_LENGTH);
+  start = record.offset + static_cast<uint32_t>(skip);
+  if (uint64_t{start} + record.packed > file_.size()) return CutShort();
+  if (!packed) return {};
+  if (skip + record.packed <= block.size()) {
+    packed->assign(block.begin() + skip, block.begin() + skip + record.packed);
+    return {};
+  }
+  packed->resize(record.packed);
+  return ReadBlock(start, *packed);
+}
+
+Outcome ZipReader::CopyPacked(std::size_t index,
+                              const std::function<bool(std::span<const uint8_t>)>& sink) {
+  uint32_t start = 0;
+  Outcome located = Locate(index, start, nullptr);
+  if (!located.ok()) return located;
+  std::vector<uint8_t> block;
+  for (uint32_t done = 0, total = records_[index].packed; done < total;) {
+    block.resize(std::min(kBlock, total - done));
+    Outcome read = ReadBlock(start + done, block);
+    if (!read.ok()) return read;
+    if (!sink(block)) return {Failure::kCannotWrite, "cannot write"};
+    done += static_cast<uint32_t>(block.size());
+  }
+  return {};
+}
+
+Outcome ZipReader::Extract(std::size_t index, MemberOutput& out) {
+  const CentralRecord& record = records_[index];
+  if (!refusals_[index].empty()) return {Failure::kSkippedMembers, refusals_[index]};
+  if (record.method == kStored && record.packed != record.size)
+    return {Failure::kBadCheck, "wrong size"};
+  Outcome wrote{Failure::kCannotWrite, "cannot write"};
+  uint32_t crc = 0;
+  if (record.method == kStored || record.size > kWholeLimit) {
+    // Block by block: stored members, and deflated ones too large to hold.
+    uint32_t start = 0;
+    Outcome located = Locate(index, start, nullptr);
+    if (!located.ok()) return located;
+    InflateStream inflater;
+    std::vector<uint8_t> in(kBlock), made(kBlock);
+    uint64_t total = 0;
+    bool ended = record.method == kStored;
+    for (uint32_t done = 0; done < record.packed;) {
+      in.resize(std::min(kBlock, record.packed - done));
+      Outcome read = ReadBlock(start + done, in);
+      if (!read.ok()) return read;
+      done += static_cast<uint32_t>(in.size());
+      if (record.method == kStored) {
+        crc = Crc32(crc, in);
+        if (!out.Write(in)) return wrote;
+        continue;
+      }
+      for (std::span<const uint8_t> rest(in); !rest.empty() && !ended;) {
+        std::size_t used = 0, count = 0;
+        made.resize(kBlock);
+        if (!inflater.Take(rest, made, used, count, ended))
+          return {Failure::kBadCheck, "damaged data"};
+        total += count;
+        if (total > record.size) return {Failure::kBadCheck, "wrong size"};
+        crc = Crc32(crc, std::span(made).first(count));
+        if (!out.Write(std::span(made).first(count))) return wrote;
+        rest = rest.subspan(used);
+        if (used == 0 && count == 0) return {Failure::kBadCheck, "damaged data"};
+      }
+    }
+    if (!ended || (record.method == kDeflated && total != record.size))
+      return {Failure::kBadCheck, "wrong size"};
+  } else {
+    std::vector<uint8_t> packed;
+    uint32_t start = 0;
+    Outcome located = Locate(index, start, &packed);
+    if (!located.ok()) return located;
+    std::vector<uint8_t> data(record.size);
+    if (!InflateWhole(packed, data)) return {Failure::kBadCheck, "damaged data or wrong size"};
+    crc = Crc32(0, data);
+    if (crc == record.crc && !out.Write(data)) return wrote;
+  }
+  if (crc != record.crc) return {Failure::kBadCheck, "CRC error"};
+  return {};
+}
+
+std::unique_ptr<ArchiveReader> ZipEngine::Open(const dos::DosPath& archive, Outcome& outcome) {
+  auto reader = std::make_unique<ZipReader>();
+  if (!reader->Load(archive, outcome)) return nullptr;
+  return reader;
+}
+
+}  // namespace qel::archivers::zip

@@ -1,0 +1,144 @@
+// The shared front end's pieces: switch tables, names and paths.
+#include <gtest/gtest.h>
+
+#include "archivers/console.h"
+#include "archivers/names.h"
+#include "archivers/switches.h"
+#include "platform/dos_files.h"
+#include "tests/testkit/temp_machine.h"
+
+namespace qel::archivers {
+namespace {
+
+enum { kMove, kMoveUpdate, kWith, kBuild, kExtract, kAdd };
+
+constexpr SwitchSpec kSwitches[] = {
+    {kMove, "m", SwitchForm::kFlag, "", "move"},
+    {kMoveUpdate, "mu", SwitchForm::kFlag, "", "move, update"},
+    {kWith, "w", SwitchForm::kLetters, "HSR", "include"},
+    {kBuild, "b", SwitchForm::kValue, "", "build here"},
+};
+constexpr CommandSpec kCommands[] = {{kExtract, "x", "extract"}, {kAdd, "a", "add"}};
+
+const Syntax kPlain{"TEST", "TEST [switches] archive", {}, kSwitches};
+const Syntax kWithCommands{"TEST", "TEST command archive", kCommands, kSwitches};
+
+TEST(SwitchesTest, ParsesTheTableAndRefusesTheRest) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool ok;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"-m", "/MU", "-wHsr", "-bC:\\TEMP\\", "C:\\A.ZIP", "*.*"}, true, ""},
+      {{"-w"}, false, "Unknown switch: -w"},
+      {{"-wHX"}, false, "Unknown switch: -wHX"},
+      {{"-b"}, false, "Unknown switch: -b"},
+      {{"-mx"}, false, "Unknown switch: -mx"},
+      {{"-"}, false, "Unknown switch: -"},
+  };
+  for (const Case& c : cases) {
+    CommandLine line;
+    std::string error;
+    EXPECT_EQ(ParseCommandLine(kPlain, c.arguments, line, error), c.ok) << c.arguments[0];
+    EXPECT_EQ(error, c.error);
+  }
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine(kPlain, cases[0].arguments, line, error));
+  EXPECT_TRUE(line.Has(kMove));
+  EXPECT_TRUE(line.Has(kMoveUpdate));
+  EXPECT_EQ(*line.Value(kWith), "HSR");
+  EXPECT_EQ(*line.Value(kBuild), "C:\\TEMP\\");
+  EXPECT_EQ(line.operands, (std::vector<std::string>{"C:\\A.ZIP", "*.*"}));
+}
+
+TEST(SwitchesTest, ACommandComesFirst) {
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine(kWithCommands, {"X", "-m", "A.ARJ"}, line, error));
+  EXPECT_EQ(line.command, kExtract);
+  EXPECT_FALSE(ParseCommandLine(kWithCommands, {"-m", "x"}, line, error));
+  EXPECT_EQ(error, "Unknown command: -m");
+  EXPECT_FALSE(ParseCommandLine(kWithCommands, {}, line, error));
+}
+
+TEST(SwitchesTest, UsageListsEverySwitchWithItsHelp) {
+  std::string usage = UsageText(kPlain);
+  EXPECT_NE(usage.find("Usage: TEST [switches] archive"), std::string::npos);
+  EXPECT_NE(usage.find("-w[HSR]"), std::string::npos);
+  EXPECT_NE(usage.find("-b<...>"), std::string::npos);
+  EXPECT_NE(usage.find("move, update"), std::string::npos);
+}
+
+TEST(NamesTest, NamesReachingOutsideAreUnsafe) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"A.TXT", ""},
+      {"SUB\\B.DAT", ""},
+      {"..FOO\\B..", ""},
+      {".profile", ""},
+      {"..\\EVIL", "a \"..\" component"},
+      {"SUB/../../EVIL", "a \"..\" component"},
+      {"\\EVIL", "an absolute path"},
+      {"/etc/passwd", "an absolute path"},
+      {"C:EVIL", "a drive"},
+      {"SUB\\D:X", "a drive"},
+      {"BELL\a", "control characters"},
+      {"", "an empty name"},
+  };
+  for (const auto& [name, reason] : cases) EXPECT_EQ(UnsafeNameReason(name), reason) << name;
+}
+
+TEST(NamesTest, StoredNamesLoseDrivesRootsAndDots) {
+  EXPECT_EQ(StoredNameOf("C:\\WORK\\A.TXT"), "WORK\\A.TXT");
+  EXPECT_EQ(StoredNameOf("..\\X\\.\\A.TXT"), "X\\A.TXT");
+  EXPECT_EQ(StoredNameOf("SUB/B.DAT"), "SUB\\B.DAT");
+  EXPECT_EQ(StoredNameOf("C:A.TXT"), "A.TXT");
+}
+
+TEST(NamesTest, SpecsDirectoriesAndJoins) {
+  std::string directory, mask;
+  SplitSpec("SUB\\*.TXT", directory, mask);
+  EXPECT_EQ(directory, "SUB\\");
+  EXPECT_EQ(mask, "*.TXT");
+  SplitSpec("C:*.*", directory, mask);
+  EXPECT_EQ(directory, "C:");
+  EXPECT_EQ(mask, "*.*");
+  SplitSpec("*.*", directory, mask);
+  EXPECT_EQ(directory, "");
+
+  EXPECT_EQ(DirectoryOf("C:\\X.ZIP"), "C:\\");
+  EXPECT_EQ(DirectoryOf("C:\\ARC\\X.ZIP"), "C:\\ARC");
+  EXPECT_EQ(DirectoryOf("C:X.ZIP"), "C:");
+  EXPECT_EQ(DirectoryOf("\\X.ZIP"), "\\");
+  EXPECT_EQ(DirectoryOf("X.ZIP"), "");
+  EXPECT_EQ(JoinPath("C:\\", "A"), "C:\\A");
+  EXPECT_EQ(JoinPath("C:", "A"), "C:A");
+  EXPECT_EQ(JoinPath("SUB", "A"), "SUB\\A");
+  EXPECT_EQ(JoinPath("", "A"), "A");
+}
+
+TEST(NamesTest, CanonicalPathsResolveTheCurrentDirectoryAndDots) {
+  qeltest::TempMachine machine({.folders = {"prod/sub"}, .currentFolder = "prod"});
+  EXPECT_EQ(CanonicalPath("a.zip"), "C:\\PROD\\A.ZIP");
+  EXPECT_EQ(CanonicalPath("C:\\Prod\\Sub\\..\\.\\A.ZIP"), "C:\\PROD\\A.ZIP");
+  EXPECT_EQ(CanonicalPath("\\x"), "C:\\X");
+  EXPECT_EQ(CanonicalPath("c:sub\\y"), "C:\\PROD\\SUB\\Y");
+}
+
+TEST(NamesTest, ProgramsByExtension) {
+  EXPECT_TRUE(HasProgramExtension("SUB\\RUN.EXE"));
+  EXPECT_TRUE(HasProgramExtension("go.bat"));
+  EXPECT_TRUE(HasProgramExtension("X.Com"));
+  EXPECT_FALSE(HasProgramExtension("EXE"));
+  EXPECT_FALSE(HasProgramExtension("A.EXE\\B"));
+}
+
+TEST(ConsoleTest, ProgressLinesLineUpAndShowNoControlCharacters) {
+  EXPECT_EQ(ProgressLine("Adding", "A.TXT", "stored"), "     Adding: A.TXT  stored");
+  EXPECT_EQ(ProgressLine("Inflating", "SUB\\B.DAT"), "  Inflating: SUB\\B.DAT");
+  EXPECT_EQ(Shown("a\x1b[2Jb\a"), "a?[2Jb?");
+}
+
+}  // namespace
+}  // namespace qel::archivers

@@ -1,0 +1,225 @@
+// Every kind of archive through its own archivers, driven as QEL drives
+// them: what a round trip keeps, what a move deletes and when, update, the
+// temporary directory, refused switches. One row per kind (archiver_kinds.cpp).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/paths.h"
+#include "tests/archive/programs.h"
+#include "tests/archivers/archiver_kinds.h"
+#include "tests/archivers/archiver_machine.h"
+
+namespace qeltest {
+namespace {
+
+class RoundTripTest : public ::testing::TestWithParam<ArchiverKind> {
+ protected:
+  RoundTripTest() : machine_({.folders = {"prod", "arc", "tmp", "out"}}) {}
+
+  const ArchiverKind& kind() const { return GetParam(); }
+  std::string Archive() const { return "C:\\ARC\\PROD." + kind().kind; }
+  std::string ArchiveFile() const { return "arc/PROD." + kind().kind; }
+
+  RunResult Pack(PackMode mode, const std::string& folder = "prod",
+                 const std::string& drives = "C=%ROOT%", const std::string& archive = "",
+                 const std::string& temporary = "C:\\TMP\\") {
+    std::string tail =
+        PackParameters(kind(), mode, archive.empty() ? Archive() : archive, temporary);
+    return RunArchiver(machine_, kind().packer, tail, folder, drives);
+  }
+  RunResult Unpack(const std::string& folder, const std::string& drives = "C=%ROOT%") {
+    return RunArchiver(machine_, kind().unpacker, UnpackParameters(kind(), Archive()), folder,
+                       drives);
+  }
+
+  // What the kind keeps of a tree: all but what its format cannot hold.
+  TreeState Kept(TreeState tree) const {
+    for (auto it = tree.begin(); it != tree.end();) {
+      if (!kind().permissions) it->second.permissions = 0;
+      bool emptyDirectory =
+          it->second.directory && std::none_of(tree.begin(), tree.end(), [&](const auto& other) {
+            return other.first.rfind(it->first + "/", 0) == 0;
+          });
+      it = !kind().emptyDirectories && emptyDirectory ? tree.erase(it) : std::next(it);
+    }
+    return tree;
+  }
+
+  static TreeState FilesOnly(const TreeState& tree) {
+    TreeState files;
+    for (const auto& [path, state] : tree)
+      if (!state.directory) files[path] = state;
+    return files;
+  }
+
+  TempMachine machine_;
+};
+
+void ExpectRan(const RunResult& run, int status = 0) {
+  EXPECT_FALSE(run.timedOut) << "the archiver hung\n" << run.output;
+  EXPECT_EQ(run.exitStatus, status) << run.output << run.errors;
+}
+
+TEST_P(RoundTripTest, KeepsNamesPathsSizesDatesAttributesAndPermissions) {
+  MakeSampleTree(machine_, "prod");
+  TreeState before = Snapshot(machine_, "prod");
+  ExpectRan(Pack(PackMode::kNew));
+  if (kind().packingMoves) {
+    EXPECT_EQ(FilesOnly(Snapshot(machine_, "prod")), TreeState{});
+  }
+  EXPECT_EQ(Snapshot(machine_, "tmp"), TreeState{}) << "the temporary archive was left behind";
+
+  ExpectRan(Unpack("out"));
+  TreeState after = Snapshot(machine_, "out");
+  EXPECT_EQ(Kept(after), Kept(before));
+}
+
+// The project's own directory reader lists what the archiver wrote, so the
+// free-space check sees every file at its size.
+TEST_P(RoundTripTest, TheArchiveReaderListsEveryFile) {
+  MakeSampleTree(machine_, "prod");
+  std::map<std::string, long> expected;
+  for (const auto& [path, state] : FilesOnly(Snapshot(machine_, "prod"))) {
+    std::string name = dos::DosUpper(path);
+    std::replace(name.begin(), name.end(), '/', '\\');
+    expected[name] = state.size;
+  }
+  ExpectRan(Pack(PackMode::kNew));
+  Output listing = RunArcdir(machine_, Quoted("C:\\ARC\\PROD." + kind().kind));
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  std::map<std::string, long> listed;
+  for (const auto& fields : ArcdirEntries(listing.out)) {
+    int code = std::stoi(fields.at(0));
+    if (code < kind().listedLow || code > kind().listedHigh || fields.at(2).empty()) continue;
+    listed[fields.at(1) + fields.at(2)] = std::stol(fields.at(3));
+  }
+  EXPECT_EQ(listed, expected);
+}
+
+TEST_P(RoundTripTest, WithoutSubDirectoriesOnlyTheFolderItselfIsPacked) {
+  MakeSampleTree(machine_, "prod");
+  ExpectRan(Pack(PackMode::kNewFlat));
+  TreeState left = Snapshot(machine_, "prod");
+  EXPECT_TRUE(left.count("SUB/B.DAT")) << "a file below the folder was packed";
+  if (kind().packingMoves) {
+    EXPECT_FALSE(left.count("A.TXT"));
+  }
+  ExpectRan(Unpack("out"));
+  TreeState out = Snapshot(machine_, "out");
+  EXPECT_TRUE(out.count("A.TXT"));
+  EXPECT_TRUE(out.count(".profile"));
+  EXPECT_FALSE(out.count("SUB/B.DAT"));
+}
+
+// Update adds new and changed files and keeps the other members as they
+// are: a file whose date and size are unchanged is not packed again.
+TEST_P(RoundTripTest, UpdateAddsNewAndChangedFilesAndKeepsTheRest) {
+  MakeSampleTree(machine_, "prod");
+  ExpectRan(Pack(PackMode::kNew));
+  ExpectRan(Unpack("prod"));
+  PutFile(machine_, "prod/A.TXT", "HELLO\n", SampleTime(1));  // same date and size
+  PutFile(machine_, "prod/SUB/B.DAT", "changed\n", SampleTime(40));
+  PutFile(machine_, "prod/NEW.TXT", "new\n", SampleTime(41));
+  ExpectRan(Pack(PackMode::kUpdate));
+  if (kind().packingMoves) {
+    EXPECT_EQ(FilesOnly(Snapshot(machine_, "prod")), TreeState{});
+  }
+
+  ExpectRan(Unpack("out"));
+  EXPECT_EQ(machine_.ReadFile("out/A.TXT"), "hello\n") << "an unchanged member was packed again";
+  EXPECT_EQ(machine_.ReadFile("out/SUB/B.DAT"), "changed\n");
+  EXPECT_EQ(machine_.ReadFile("out/NEW.TXT"), "new\n");
+  EXPECT_EQ(machine_.ReadFile("out/SUB/DEEP/NOISE.BIN").size(), 70000u);
+}
+
+// Extracting only new and newer files leaves newer files on the disk alone.
+TEST_P(RoundTripTest, UnpackingReplacesOnlyOlderFiles) {
+  MakeSampleTree(machine_, "prod");
+  std::string packed = machine_.ReadFile("prod/SUB/B.DAT");
+  ExpectRan(Pack(PackMode::kNew));
+  PutFile(machine_, "out/A.TXT", "newer\n", SampleTime(100));
+  PutFile(machine_, "out/SUB/B.DAT", "older\n", SampleTime(-20));
+  ExpectRan(Unpack("out"));
+  EXPECT_EQ(machine_.ReadFile("out/A.TXT"), "newer\n");
+  EXPECT_EQ(machine_.ReadFile("out/SUB/B.DAT"), packed);
+}
+
+// A full drive: the new archive cannot be written, and nothing is moved.
+TEST_P(RoundTripTest, AMoveOntoAFullDriveDeletesNothing) {
+  MakeSampleTree(machine_, "prod");
+  TreeState before = Snapshot(machine_, "prod");
+  RunResult run = Pack(PackMode::kNew, "prod", "C=%ROOT%;D=%ROOT%/arc,free=4k",
+                       "D:\\PROD." + kind().kind, "D:\\");
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_NE(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(Snapshot(machine_, "prod"), before);
+  EXPECT_EQ(Snapshot(machine_, "arc"), TreeState{});
+}
+
+// The old archive stays whole when the new one cannot take its place.
+TEST_P(RoundTripTest, AMoveIntoAReadOnlyArchiveFolderDeletesNothing) {
+  MakeSampleTree(machine_, "prod");
+  ExpectRan(Pack(PackMode::kNewFlat));
+  std::string old = machine_.ReadFile(ArchiveFile());
+  PutFile(machine_, "prod/NEW.TXT", "new\n", SampleTime(41));
+  TreeState before = Snapshot(machine_, "prod");
+  {
+    ReadOnlyFolder locked(machine_.Host("arc"));
+    if (!locked.ok()) GTEST_SKIP() << "this file system cannot make a folder read-only for root";
+    RunResult run = Pack(PackMode::kUpdate);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_NE(run.exitStatus, 0) << run.output;
+  }
+  EXPECT_EQ(Snapshot(machine_, "prod"), before);
+  EXPECT_EQ(machine_.ReadFile(ArchiveFile()), old);
+  EXPECT_EQ(Snapshot(machine_, "tmp"), TreeState{});
+}
+
+// The temporary directory is on a drive of its own: with no room there the
+// archive cannot be built; with room there but none left beside the old
+// archive it cannot be put in place. Either way the old archive is whole.
+TEST_P(RoundTripTest, TheNewArchiveIsBuiltInTheTemporaryDirectory) {
+  if (kind().temporarySwitch.empty())
+    GTEST_SKIP() << kind().kind << " takes no temporary directory";
+  MakeSampleTree(machine_, "prod");
+  ExpectRan(Pack(PackMode::kNewFlat));
+  std::string old = machine_.ReadFile(ArchiveFile());
+  PutFile(machine_, "prod/NEW.TXT", "new\n", SampleTime(41));
+  TreeState before = Snapshot(machine_, "prod");
+
+  RunResult noRoomToBuild =
+      Pack(PackMode::kUpdate, "prod", "C=%ROOT%;T=%ROOT%/tmp,free=0", "", "T:\\");
+  EXPECT_NE(noRoomToBuild.exitStatus, 0) << noRoomToBuild.output;
+  RunResult noRoomToPlace =
+      Pack(PackMode::kUpdate, "prod", "C=%ROOT%/prod;A=%ROOT%/arc,free=0;T=%ROOT%/tmp",
+           "A:\\PROD." + kind().kind, "T:\\");
+  EXPECT_NE(noRoomToPlace.exitStatus, 0) << noRoomToPlace.output;
+  EXPECT_EQ(Snapshot(machine_, "prod"), before);
+  EXPECT_EQ(machine_.ReadFile(ArchiveFile()), old);
+  EXPECT_EQ(Snapshot(machine_, "tmp"), TreeState{});
+  EXPECT_EQ(Snapshot(machine_, "arc").size(), 1u);
+}
+
+TEST_P(RoundTripTest, AnUnknownSwitchIsRefusedBeforeAnythingIsTouched) {
+  MakeSampleTree(machine_, "prod");
+  TreeState before = Snapshot(machine_, "prod");
+  std::string tail = PackParameters(kind(), PackMode::kNew, Archive(), "C:\\TMP\\", "-Q7");
+  RunResult run = RunArchiver(machine_, kind().packer, tail, "prod");
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_NE(run.errors.find("-Q7"), std::string::npos) << run.errors;
+  EXPECT_EQ(Snapshot(machine_, "prod"), before);
+  EXPECT_EQ(Snapshot(machine_, "arc"), TreeState{});
+
+  RunResult unpack =
+      RunArchiver(machine_, kind().unpacker, UnpackParameters(kind(), Archive(), "-Q7"), "out");
+  EXPECT_NE(unpack.exitStatus, 0);
+  EXPECT_NE(unpack.errors.find("-Q7"), std::string::npos) << unpack.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RoundTripTest, ::testing::ValuesIn(ArchiverKinds()),
+                         [](const auto& info) { return info.param.kind; });
+
+}  // namespace
+}  // namespace qeltest

@@ -1,0 +1,276 @@
+// PKZIP.EXE and PKUNZIP.EXE against Info-ZIP's zip and unzip, made and run
+// at test time, and against damaged and hostile archives.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <random>
+
+#include "archivers/zip/deflate.h"
+#include "archivers/zip/zip_format.h"
+#include "tests/archive/programs.h"
+#include "tests/archivers/archiver_machine.h"
+
+namespace qeltest {
+namespace {
+
+namespace zip = qel::archivers::zip;
+
+// A ZIP archive of stored members, made byte by byte: names no real
+// archiver would write.
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::vector<uint8_t> out, directory;
+  for (const auto& [name, content] : members) {
+    zip::CentralRecord record;
+    record.name = name;
+    record.crc = zip::Crc32(0, {reinterpret_cast<const uint8_t*>(content.data()), content.size()});
+    record.size = record.packed = static_cast<uint32_t>(content.size());
+    record.offset = static_cast<uint32_t>(out.size());
+    record.date = (14 << 9) | (6 << 5) | 15;
+    record.external = 0x20;
+    record.madeBy = 20;
+    std::vector<uint8_t> header = zip::LocalHeader(record);
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), content.begin(), content.end());
+    zip::AppendCentralEntry(directory, record);
+  }
+  uint32_t at = static_cast<uint32_t>(out.size());
+  uint32_t size = static_cast<uint32_t>(directory.size());
+  zip::AppendEndRecord(directory, static_cast<uint16_t>(members.size()), size, at);
+  out.insert(out.end(), directory.begin(), directory.end());
+  return std::string(out.begin(), out.end());
+}
+
+class ZipTest : public ::testing::Test {
+ protected:
+  ZipTest() : machine_({.folders = {"prod", "arc", "tmp", "out"}}) {}
+
+  RunResult Pkzip(const std::string& tail, const std::string& folder = "prod") {
+    return RunArchiver(machine_, "PKZIP.EXE", tail, folder);
+  }
+  RunResult Pkunzip(const std::string& tail, const std::string& folder = "out") {
+    return RunArchiver(machine_, "PKUNZIP.EXE", tail, folder);
+  }
+  Output InFolder(const std::string& folder, const std::string& command) {
+    return RunCommand("cd " + Quoted(machine_.Host(folder)) + " && " + command);
+  }
+  static std::vector<std::string> LinesWith(const std::string& text, const std::string& word) {
+    std::vector<std::string> found;
+    for (const std::string& line : Lines(text))
+      if (line.find(word) != std::string::npos) found.push_back(line);
+    return found;
+  }
+
+  TempMachine machine_;
+};
+
+void ExpectRan(const RunResult& run, int status = 0) {
+  EXPECT_FALSE(run.timedOut) << "the archiver hung\n" << run.output;
+  EXPECT_EQ(run.exitStatus, status) << run.output << run.errors;
+}
+
+TEST_F(ZipTest, InfoZipTestsCleanWhatPkzipWritesAtEveryLevel) {
+  MakeSampleTree(machine_, "prod");
+  for (std::string level : {"", "-e0 ", "-es ", "-ef ", "-en ", "-ex "}) {
+    SCOPED_TRACE(level);
+    ExpectRan(Pkzip("-p -r -wHSR " + level + "C:\\ARC\\P.ZIP *.*"));
+    Output test = RunCommand("unzip -t " + Quoted(machine_.Host("arc/P.ZIP")));
+    EXPECT_EQ(test.status, 0) << test.out << test.err;
+    Output info = RunCommand("zipinfo " + Quoted(machine_.Host("arc/P.ZIP")));
+    EXPECT_EQ(LinesWith(info.out, "defN").empty(), level == "-e0 ") << info.out;
+    std::remove(machine_.Host("arc/P.ZIP").c_str());
+  }
+}
+
+// Info-ZIP's unzip reads the host's permission bits and the directories
+// from what PKZIP wrote.
+TEST_F(ZipTest, InfoZipExtractsWhatPkzipWrites) {
+  MakeSampleTree(machine_, "prod");
+  TreeState packed = Snapshot(machine_, "prod");
+  ExpectRan(Pkzip("-p -r -wHSR C:\\ARC\\P.ZIP *.*"));
+  Output unzip = InFolder("out", "unzip -q " + Quoted(machine_.Host("arc/P.ZIP")));
+  ASSERT_EQ(unzip.status, 0) << unzip.err;
+  TreeState unzipped = Snapshot(machine_, "out");
+  ASSERT_EQ(unzipped.size(), packed.size());
+  for (const auto& [path, state] : packed) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(unzipped[path].content, state.content);
+    EXPECT_EQ(unzipped[path].permissions, state.permissions);
+    EXPECT_EQ(unzipped[path].directory, state.directory);
+  }
+}
+
+TEST_F(ZipTest, PkunzipExtractsWhatInfoZipWrites) {
+  MakeSampleTree(machine_, "prod");
+  chmod(machine_.Host("prod/READONLY.TXT").c_str(), 0644);  // zip would keep it unwritable
+  TreeState source = Snapshot(machine_, "prod");
+  const char* commands[] = {"zip -q -r ../arc/P.ZIP .", "zip -q -r -0 ../arc/P.ZIP .",
+                            "zip -q -r - . > ../arc/P.ZIP"};
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    std::remove(machine_.Host("arc/P.ZIP").c_str());
+    ASSERT_EQ(InFolder("prod", command).status, 0);
+    RunCommand("rm -rf " + Quoted(machine_.Host("out")) + " && mkdir " +
+               Quoted(machine_.Host("out")));
+    ExpectRan(Pkunzip("-d C:\\ARC\\P.ZIP"));
+    TreeState out = Snapshot(machine_, "out");
+    ASSERT_EQ(out.size(), source.size());
+    for (const auto& [path, state] : source) {
+      SCOPED_TRACE(path);
+      EXPECT_EQ(out[path].content, state.content);
+      EXPECT_EQ(out[path].directory, state.directory);
+      EXPECT_EQ(out[path].permissions, state.permissions);
+      // zip rounds odd seconds up, DOS down: the dates differ by a step at most.
+      if (!state.directory) {
+        EXPECT_LE(out[path].time - state.time, 1u);
+      }
+    }
+  }
+}
+
+TEST_F(ZipTest, OneLinePerFileAndASummary) {
+  MakeSampleTree(machine_, "prod");
+  RunResult pack = Pkzip("-p -r -wHSR C:\\ARC\\P.ZIP *.*");
+  ExpectRan(pack);
+  EXPECT_EQ(LinesWith(pack.output, "Adding: ").size(), 15u) << pack.output;
+  EXPECT_EQ(LinesWith(pack.output, "Adding: SUB\\B.DAT  deflated").size(), 1u) << pack.output;
+  EXPECT_EQ(LinesWith(pack.output, "Adding: SUB\\DEEP\\NOISE.BIN  stored").size(), 1u);
+  EXPECT_EQ(LinesWith(pack.output, "15 members added").size(), 1u);
+  RunResult unpack = Pkunzip("-d C:\\ARC\\P.ZIP");
+  ExpectRan(unpack);
+  EXPECT_EQ(LinesWith(unpack.output, "  Inflating: SUB\\B.DAT").size(), 1u) << unpack.output;
+  EXPECT_EQ(LinesWith(unpack.output, " Extracting: SUB\\DEEP\\NOISE.BIN").size(), 1u);
+  EXPECT_EQ(LinesWith(unpack.output, "11 files extracted").size(), 1u);
+}
+
+// A member too large to hold in memory whole goes through the streams.
+TEST_F(ZipTest, AMemberLargerThanTheMemoryLimitIsStreamed) {
+  std::string block;
+  for (int i = 0; i < 4000; ++i) block += "line " + std::to_string(i) + "\n";
+  std::string big;
+  for (uint32_t i = 0; big.size() <= zip::kWholeLimit; ++i) big += std::to_string(i) + block;
+  machine_.WriteFile("prod/BIG.DAT", big);
+  ExpectRan(Pkzip("C:\\ARC\\P.ZIP BIG.DAT"));
+  EXPECT_EQ(RunCommand("unzip -tq " + Quoted(machine_.Host("arc/P.ZIP"))).status, 0);
+  ExpectRan(Pkunzip("C:\\ARC\\P.ZIP"));
+  EXPECT_TRUE(machine_.ReadFile("out/BIG.DAT") == big);
+}
+
+TEST_F(ZipTest, WithoutDirectoriesEveryFileLandsInTheCurrentOne) {
+  MakeSampleTree(machine_, "prod");
+  ExpectRan(Pkzip("-p -r -wHSR C:\\ARC\\P.ZIP *.*"));
+  ExpectRan(Pkunzip("C:\\ARC\\P.ZIP"));
+  TreeState out = Snapshot(machine_, "out");
+  EXPECT_TRUE(out.count("B.DAT"));
+  EXPECT_TRUE(out.count("NOISE.BIN"));
+  EXPECT_TRUE(
+      std::none_of(out.begin(), out.end(), [](const auto& e) { return e.second.directory; }));
+}
+
+TEST_F(ZipTest, NamesReachingOutsideTheCurrentDirectoryAreRefused) {
+  machine_.WriteFile("arc/EVIL.ZIP", StoredZip({{"../up.txt", "1"},
+                                                {"/abs.txt", "2"},
+                                                {"C:drive.txt", "3"},
+                                                {"sub/../../up2.txt", "4"},
+                                                {"\\back.txt", "5"},
+                                                {"good/fine.txt", "6"}}));
+  RunResult run = Pkunzip("-d C:\\ARC\\EVIL.ZIP");
+  ExpectRan(run, 1);
+  EXPECT_EQ(LinesWith(run.errors, "Refused").size(), 5u) << run.errors;
+  EXPECT_EQ(machine_.ReadFile("out/good/fine.txt"), "6");
+  TreeState everything = Snapshot(machine_, "");
+  for (const auto& [path, state] : everything) {
+    if (!state.directory) {
+      EXPECT_TRUE(path.rfind("arc/", 0) == 0 || path == "out/good/fine.txt") << path;
+    }
+  }
+}
+
+class DamagedZipTest : public ZipTest {
+ protected:
+  // Two members: a stored text and a deflated one.
+  std::string Packed() {
+    machine_.WriteFile("prod/PLAIN.TXT", "plain text, stored\n");
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\n";
+    machine_.WriteFile("prod/PACKED.TXT", text);
+    ExpectRan(Pkzip("-e0 C:\\ARC\\P.ZIP PLAIN.TXT"));
+    ExpectRan(Pkzip("C:\\ARC\\P.ZIP PACKED.TXT"));
+    return machine_.ReadFile("arc/P.ZIP");
+  }
+};
+
+TEST_F(DamagedZipTest, ACutShortArchiveIsReported) {
+  std::string archive = Packed();
+  machine_.WriteFile("arc/P.ZIP", archive.substr(0, archive.size() * 2 / 3));
+  RunResult run = Pkunzip("-d C:\\ARC\\P.ZIP");
+  ExpectRan(run, 51);
+  EXPECT_NE(run.errors.find("cut short"), std::string::npos) << run.errors;
+  EXPECT_EQ(Snapshot(machine_, "out"), TreeState{});
+}
+
+TEST_F(DamagedZipTest, AMemberFailingItsCheckIsNotLeftBehind) {
+  const std::pair<std::string, std::function<void(std::string&)>> damages[] = {
+      {"a changed byte of a stored member",
+       [](std::string& a) { a[a.find("plain text") + 3] ^= 1; }},
+      {"a changed byte of a deflated member",
+       [](std::string& a) { a[a.find("PACKED.TXT") + 10 + 40] ^= 0x55; }},
+      {"a wrong size in the directory",
+       [](std::string& a) {
+         std::size_t central = a.find("PK\x01\x02");
+         central = a.find("PK\x01\x02", central + 4);  // the deflated member's
+         a[central + zip::C_SIZE] ^= 0x10;
+       }},
+  };
+  std::string archive = Packed();
+  for (const auto& [damage, apply] : damages) {
+    SCOPED_TRACE(damage);
+    std::string broken = archive;
+    apply(broken);
+    machine_.WriteFile("arc/P.ZIP", broken);
+    RunCommand("rm -rf " + Quoted(machine_.Host("out")) + " && mkdir " +
+               Quoted(machine_.Host("out")));
+    RunResult run = Pkunzip("-d C:\\ARC\\P.ZIP");
+    ExpectRan(run, 2);
+    TreeState out = Snapshot(machine_, "out");
+    EXPECT_EQ(out.size(), 1u) << run.output;
+    EXPECT_NE(run.errors.find(": "), std::string::npos) << run.errors;
+  }
+}
+
+TEST_F(DamagedZipTest, AFileThatFailsDoesNotReplaceTheOneOnTheDisk) {
+  std::string archive = Packed();
+  archive[archive.find("plain text") + 3] ^= 1;
+  machine_.WriteFile("arc/P.ZIP", archive);
+  PutFile(machine_, "out/PLAIN.TXT", "the old one\n", SampleTime(-100));
+  ExpectRan(Pkunzip("-d C:\\ARC\\P.ZIP"), 2);
+  EXPECT_EQ(machine_.ReadFile("out/PLAIN.TXT"), "the old one\n");
+  EXPECT_EQ(Snapshot(machine_, "out").size(), 2u) << "a temporary file was left behind";
+}
+
+TEST_F(DamagedZipTest, WhatIsNoZipArchiveIsRefused) {
+  machine_.WriteFile("arc/P.ZIP", std::string(5000, 'x'));
+  ExpectRan(Pkunzip("C:\\ARC\\P.ZIP"), 3);
+  MakeSampleTree(machine_, "prod");
+  TreeState before = Snapshot(machine_, "prod");
+  ExpectRan(Pkzip("-m -p -r C:\\ARC\\P.ZIP *.*"), 3);  // a damaged archive is not built upon
+  EXPECT_EQ(Snapshot(machine_, "prod"), before);
+  EXPECT_EQ(machine_.ReadFile("arc/P.ZIP"), std::string(5000, 'x'));
+}
+
+TEST_F(ZipTest, ExitCodesOfTheUsualFailures) {
+  ExpectRan(Pkunzip("-d C:\\ARC\\NONE.ZIP"), 9);
+  ExpectRan(Pkzip("-m C:\\ARC\\P.ZIP *.*"), 12);  // an empty folder: nothing to do
+  EXPECT_FALSE(machine_.Exists("arc/P.ZIP"));
+  ExpectRan(Pkzip(""), 16);
+  ExpectRan(Pkunzip("C:\\A.ZIP C:\\B.ZIP"), 10);
+
+  machine_.WriteFile("prod/A.TXT", "a");
+  ExpectRan(Pkzip("C:\\ARC\\P.ZIP *.*"));
+  chmod(machine_.Host("arc/P.ZIP").c_str(), 0444);
+  ExpectRan(Pkzip("-m C:\\ARC\\P.ZIP *.*"), 15);
+  EXPECT_TRUE(machine_.Exists("prod/A.TXT"));
+}
+
+}  // namespace
+}  // namespace qeltest
