@@ -92,9 +92,12 @@ std::string UsageText(const Syntax& syntax) {
   };
   for (const CommandSpec& command : syntax.commands) add(command.word, command.help);
   for (const SwitchSpec& spec : syntax.switches) {
-    std::string left = "-" + std::string(spec.text);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a
+    // literal placed in front of a std::string.
+    std::string left(1, '-');
+    left += spec.text;
     if (spec.form == SwitchForm::kValue) left += "<...>";
-    if (spec.form == SwitchForm::kLetters) left += "[" + std::string(spec.letters) + "]";
+    if (spec.form == SwitchForm::kLetters) left.append(1, '[').append(spec.letters).append(1, ']');
     add(left, spec.help);
   }
   return text;

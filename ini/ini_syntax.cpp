@@ -6,7 +6,11 @@ namespace qel {
 
 std::string IniSectionHeader(std::string_view section) {
   if (!section.empty() && section.front() == '[') return dos::DosUpper(section);
-  return dos::DosUpper("[" + std::string(section) + "]");
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a
+  // literal placed in front of a std::string.
+  std::string header(1, '[');
+  header.append(section).push_back(']');
+  return dos::DosUpper(header);
 }
 
 bool IniHeaderMatches(std::string_view line, std::string_view upperHeader) {

@@ -201,10 +201,6 @@ std::string ReadProductAdvanced(const IniFile& ini, ProductConfig& config) {
   return {};
 }
 
-bool SameDirectory(std::string_view a, std::string_view b) {
-  return dos::DosUpper(a) == dos::DosUpper(b);
-}
-
 std::string CheckArchiverKnown(const ProductConfig& config) {
   std::string_view kind = config.UseArchiver;
   if (kind == "ZIP" && (config.PKZIPPath.empty() || config.PKUNZIPPath.empty()))
@@ -222,17 +218,20 @@ std::string LoadProductConfig(ProductConfig& config, std::string_view launchDire
   dos::PathText iniPath = dos::LocateFile("QEL.INI");
   if (iniPath.empty()) return "QEL.INI not found";
   std::unique_ptr<IniFile> ini = IniOpen(iniPath, true);
-  if (!ini) return "Unable to open QEL.INI file";
+  // A dirty file is one the search found but the open could not read (a
+  // FIFO or device in its place): its settings are not to be had.
+  if (!ini || ini->Dirty) return "Unable to open QEL.INI file";
   std::string message = ReadCommon(*ini, config, launchDirectory);
   if (message.empty()) message = ReadAdvanced(*ini, config);
   if (message.empty()) message = ReadProductCommon(*ini, config);
   if (message.empty()) message = ReadProductAdvanced(*ini, config);
   if (!message.empty()) return message;
   IniClose(std::move(ini));
-  if (!config.MakeBackup.empty() && SameDirectory(config.MakeBackup, config.ProductDirectory))
+  // Compared as folders, not as texts: C:\PROD\. or C:/prod is C:\PROD.
+  if (!config.MakeBackup.empty() && dos::SameDirectory(config.MakeBackup, config.ProductDirectory))
     return "ProductDirectory/MakeBackup are same directories";
   if (!config.MakeBackup.empty() &&
-      SameDirectory(config.MakeBackup, config.ProductArchiveDirectory))
+      dos::SameDirectory(config.MakeBackup, config.ProductArchiveDirectory))
     return "ProductArchiveDirectory/MakeBackup are same directories";
   return CheckArchiverKnown(config);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace dos {
@@ -55,5 +56,9 @@ struct DosResult {
 };
 
 inline DosStatus Failed(ErrorCode code) { return DosStatus{code}; }
+
+// What DOS says for an error code ("File not found", "Access denied", ...);
+// an unknown code gives "Error N".
+std::string DosErrorText(ErrorCode code);
 
 }  // namespace dos

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <vector>
 
 namespace dos {
@@ -35,6 +36,9 @@ std::optional<uint64_t> ParseBytes(std::string_view text) {
   uint64_t value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  // A size that does not fit in 64 bits is as malformed with a suffix as
+  // without one.
+  if (value > UINT64_MAX / multiplier) return std::nullopt;
   return value * multiplier;
 }
 

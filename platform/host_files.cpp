@@ -23,6 +23,9 @@
 namespace dos {
 namespace {
 
+// The first offset a DOS program cannot reach.
+constexpr off_t kDosFileEnd = off_t{UINT32_MAX};
+
 struct OpenFile {
   int fd = -1;
   std::string host;
@@ -32,11 +35,24 @@ bool HostStat(const std::string& host, struct stat& info) { return stat(host.c_s
 
 bool IsReadOnly(const struct stat& info) { return !(info.st_mode & S_IWUSR); }
 
-// Only regular files and directories exist for DOS: a FIFO, socket or
-// device node is never opened, so that it cannot block a program.
-bool IsDosEntry(const struct stat& info) { return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode); }
-
 constexpr mode_t kPermissionBits = 0777;
+
+// Only regular files are opened: a FIFO, socket or device node is refused
+// with error 5, since opening or reading one can block or never end. This
+// opens without blocking (a FIFO swapped in after the test above would wait
+// for a writer) and keeps the handle only when it is a regular file.
+int OpenRegular(const std::string& host, int flags) {
+  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) return fd;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
 
 class HostFileSystem final : public FileSystem {
  public:
@@ -53,9 +69,7 @@ class HostFileSystem final : public FileSystem {
     if (access != kOpenRead && IsReadOnly(info))
       return DosResult<FileHandle>::Failure(kAccessDenied);
     int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
-    // Non-blocking, should the entry have changed into a FIFO since.
-    return Adopt(open(resolved.value.host.c_str(), flags | O_CLOEXEC | O_NONBLOCK),
-                 resolved.value.host);
+    return Adopt(OpenRegular(resolved.value.host, flags), resolved.value.host);
   }
 
   DosResult<FileHandle> Create(const DosPath& path, DosAttr attr) override {
@@ -66,7 +80,7 @@ class HostFileSystem final : public FileSystem {
     if (resolved.value.exists && HostStat(resolved.value.host, info) &&
         (!S_ISREG(info.st_mode) || IsReadOnly(info)))
       return DosResult<FileHandle>::Failure(kAccessDenied);
-    int fd = open(resolved.value.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = OpenRegular(resolved.value.host, O_RDWR | O_CREAT | O_TRUNC);
     auto handle = Adopt(fd, resolved.value.host);
     if (handle.ok()) {
       // The new file gets the attributes asked for, with archive; read-only
@@ -79,6 +93,12 @@ class HostFileSystem final : public FileSystem {
   DosResult<uint32_t> Read(FileHandle handle, std::span<uint8_t> buffer) override {
     int fd = Descriptor(handle);
     if (fd < 0) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    // The DOS file pointer has 32 bits: a file ends there for a DOS program,
+    // so that reading a huge or ever-growing file still comes to an end.
+    off_t position = lseek(fd, 0, SEEK_CUR);
+    if (position < 0) return DosResult<uint32_t>::Failure(kSeekError);
+    if (position >= kDosFileEnd) return uint32_t{0};
+    buffer = buffer.first(std::min<std::size_t>(buffer.size(), kDosFileEnd - position));
     std::size_t done = 0;
     while (done < buffer.size()) {
       ssize_t got = read(fd, buffer.data() + done, buffer.size() - done);
@@ -184,7 +204,6 @@ class HostFileSystem final : public FileSystem {
     struct stat info;
     if (!resolved.value.exists || !HostStat(resolved.value.host, info))
       return DosResult<DosAttr>::Failure(kFileNotFound);
-    if (!IsDosEntry(info)) return DosResult<DosAttr>::Failure(kAccessDenied);
     return HostAttributes(resolved.value.host, info);
   }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/drive_map.h"
+#include "platform/paths.h"
 
 namespace dos {
 namespace {
@@ -146,6 +147,21 @@ std::string DosFormOf(const ResolvedPath& path) {
     text += path.parts[i];
   }
   return text;
+}
+
+bool SameDirectory(std::string_view a, std::string_view b) {
+  DosResult<ResolvedPath> first = ResolveDosPath(a);
+  DosResult<ResolvedPath> second = ResolveDosPath(b);
+  struct stat one, two;
+  if (first.ok() && second.ok() && first.value.exists && second.value.exists &&
+      stat(first.value.host.c_str(), &one) == 0 && stat(second.value.host.c_str(), &two) == 0)
+    return one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+  // What does not exist is compared in its DOS form.
+  first = ParseDosPath(a);
+  second = ParseDosPath(b);
+  if (first.ok() && second.ok())
+    return SameIgnoringCase(DosFormOf(first.value), DosFormOf(second.value));
+  return SameIgnoringCase(a, b);
 }
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {

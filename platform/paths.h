@@ -33,6 +33,12 @@ bool DirectoryExists(std::string_view directory);
 // True for a file that is not a directory or volume label.
 bool FileExists(std::string_view path);
 
+// True when two directory texts name one folder as the platform resolves
+// them: "." and ".." parts, either separator, doubled separators, letter case,
+// and two drives or links leading to the same folder make no difference.
+// (Built on the drive table, in host_paths.cpp.)
+bool SameDirectory(std::string_view a, std::string_view b);
+
 // The name itself, then the running program's directory, then each PATH
 // directory. The result is the name as found (bare when found as given,
 // otherwise directory + name); empty when nothing is found. Directories never

@@ -6,14 +6,20 @@
 #include <string_view>
 
 #include "archive/arc_reader.h"
+#include "platform/dos_files.h"
 #include "platform/paths.h"
 #include "platform/startup.h"
 
 namespace {
 
+// Exit statuses, one meaning each (listed in the usage text).
 constexpr uint8_t kOpened = 0;
 constexpr uint8_t kNotAnArchive = 1;
 constexpr uint8_t kUsageError = 2;
+constexpr uint8_t kFileNotFound = 3;
+constexpr uint8_t kPathNotFound = 4;
+constexpr uint8_t kAccessDenied = 5;
+constexpr uint8_t kOtherOpenError = 6;
 
 // Printable ASCII stays; every other byte is written as \xHH.
 std::string Escaped(std::string_view text) {
@@ -40,8 +46,35 @@ void PrintEntry(const qel::ArcEntry& e) {
 }
 
 [[noreturn]] void Usage() {
-  std::fputs("Usage: ARCDIR [/ANY] [/SFX] [/NOLBR] [/NOCENTRAL] path\n", stderr);
+  std::fputs(
+      "Usage: ARCDIR [/ANY] [/SFX] [/NOLBR] [/NOCENTRAL] path\n"
+      "Exit status: 0 listed, 1 not a recognised archive, 2 usage error,\n"
+      "  3 file not found, 4 path not found, 5 access denied,\n"
+      "  6 the file cannot be opened for another reason (the message says why)\n",
+      stderr);
   dos::ExitProgram(kUsageError);
+}
+
+// A file that cannot be opened ends the program with the DOS error's
+// meaning, so that it is not taken for a file that is no archive.
+void EndUnlessOpenable(const std::string& path) {
+  dos::FileSystem& files = dos::Files();
+  auto handle = files.Open(dos::PathText(path), dos::kOpenRead | dos::kDenyNone);
+  if (handle.ok()) {
+    files.Close(handle.value);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", dos::DosErrorText(handle.error).c_str());
+  switch (handle.error) {
+    case dos::kFileNotFound:
+      dos::ExitProgram(kFileNotFound);
+    case dos::kPathNotFound:
+      dos::ExitProgram(kPathNotFound);
+    case dos::kAccessDenied:
+      dos::ExitProgram(kAccessDenied);
+    default:
+      dos::ExitProgram(kOtherOpenError);
+  }
 }
 
 // Sets the reader's options from the switches; returns the path.
@@ -73,6 +106,7 @@ int main(int argc, char** argv) {
   dos::StartPlatform(argc, argv);
   qel::ArcReaderInit();
   std::string path = ParseCommandLine();
+  EndUnlessOpenable(path);
   if (!qel::ArcOpen(path)) {
     std::fputs("Not a recognised archive\n", stderr);
     dos::ExitProgram(kNotAnArchive);

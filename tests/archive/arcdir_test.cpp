@@ -1,8 +1,12 @@
 // ARCDIR as users run it: command line, output lines and exit statuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "tests/archive/programs.h"
 #include "tests/archive/samples.h"
+#include "tests/testkit/run_program.h"
 
 namespace qeltest {
 namespace {
@@ -56,8 +60,54 @@ TEST(ArcdirTest, UsageErrorsEndWithStatusTwo) {
     EXPECT_EQ(o.status, 2) << arguments;
     EXPECT_EQ(o.out, "") << arguments;
     EXPECT_NE(o.err.find("ARCDIR"), std::string::npos) << arguments;
+    EXPECT_NE(o.err.find("5 access denied"), std::string::npos) << arguments;
   }
-  EXPECT_EQ(RunArcdir(machine, "C:\\\\MISSING.ZIP").status, 1);
+}
+
+TEST(ArcdirTest, AFileThatCannotBeOpenedSaysWhyWithItsOwnStatus) {
+  TempMachine machine;
+  machine.WriteFile("DIR.ZIP/X.TXT", "a directory named like an archive");
+  machine.WriteFile("NOTE.TXT", "not an archive");
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string message;
+  } cases[] = {{"C:\\\\NOTHERE.ZIP", 3, "File not found\n"},
+               {"C:\\\\NOTHERE.TXT", 3, "File not found\n"},
+               {"C:\\\\NODIR\\\\X.ZIP", 4, "Path not found\n"},
+               {"C:\\\\NOTE.TXT\\\\X.ZIP", 4, "Path not found\n"},
+               {"C:\\\\DIR.ZIP", 5, "Access denied\n"},
+               {"Q:\\\\X.ZIP", 6, "Invalid drive specification\n"},
+               {"C:\\\\NOTE.TXT", 1, "Not a recognised archive\n"}};
+  for (const Case& c : cases) {
+    Output o = RunArcdir(machine, c.arguments);
+    EXPECT_EQ(o.status, c.status) << c.arguments;
+    EXPECT_EQ(o.err, c.message) << c.arguments;
+    EXPECT_EQ(o.out, "") << c.arguments;
+  }
+}
+
+TEST(ArcdirTest, AFifoOrADeviceIsRefusedAtOnceUnderEveryExtension) {
+  for (const char* extension : {"ZIP", "ARJ", "LZH", "ARC", "ZOO", "SQZ", "HYP", "DWC", "LBR", "MD",
+                                "GIF", "JPG", "EXE", "TXT"}) {
+    for (bool fifo : {true, false}) {
+      TempMachine machine;
+      std::string name = std::string("X.") + extension;
+      std::string host = machine.Host(name);
+      if (fifo) {
+        ASSERT_EQ(mkfifo(host.c_str(), 0666), 0) << host;
+      } else {
+        std::filesystem::create_symlink("/dev/zero", host);
+      }
+      RunResult run = RunProgram(
+          machine,
+          {.program = "ARCDIR", .arguments = {"/ANY", "/SFX", "C:\\" + name}, .timeoutSeconds = 1});
+      std::string what = name + (fifo ? " a FIFO" : " a link to /dev/zero");
+      EXPECT_FALSE(run.timedOut) << what;
+      EXPECT_EQ(run.exitStatus, 5) << what;
+      EXPECT_EQ(run.errors, "Access denied\n") << what;
+    }
+  }
 }
 
 }  // namespace

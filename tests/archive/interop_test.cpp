@@ -143,9 +143,10 @@ TEST_F(InteropTest, Arc) {
 TEST_F(InteropTest, LhaEveryHeaderLevelAgainstLhasa) {
   if (!Need({"lha", "lhasa"})) return;
   for (int level = 0; level <= 2; ++level) {
-    std::string archive = "l" + std::to_string(level) + ".lzh";
-    ASSERT_TRUE(
-        InSource("lha a" + std::to_string(level) + " ../" + archive + " a.txt docs > /dev/null"));
+    std::string digit = std::to_string(level);
+    std::string archive = std::string(1, 'l').append(digit).append(".lzh");
+    ASSERT_TRUE(InSource(std::string("lha a").append(digit).append(" ../").append(archive).append(
+        " a.txt docs > /dev/null")));
     std::string bytes = machine_.ReadFile(archive);
     ASSERT_GT(bytes.size(), 21u);
     ASSERT_EQ(bytes[20], level) << "lha wrote another header level";

@@ -2,6 +2,7 @@
 // walked under every extension, with and without the scan options.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,25 @@ namespace {
 
 class RegressionTest : public ArchiveTest {};
 
+// The bytes of a kept input. A file named *.hex holds them as hex digits
+// (blanks and line ends ignored), as the fuzz run prints them in its log.
+std::string KeptBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (path.extension() != ".hex") return text.str();
+  std::string bytes, digits;
+  for (char c : text.str()) {
+    if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
+    if (digits.size() == 2) {
+      bytes += static_cast<char>(std::stoi(digits, nullptr, 16));
+      digits.clear();
+    }
+  }
+  EXPECT_TRUE(digits.empty()) << path << " holds an odd number of hex digits";
+  return bytes;
+}
+
 TEST_F(RegressionTest, KeptInputsEndTheirWalk) {
   const char* extensions[] = {"ARC", "PAK", "ZIP", "LZH", "ZOO", "EXE", "MD",
                               "ARJ", "HYP", "SQZ", "DWC", "LBR", "GIF", "JPG"};
@@ -21,13 +41,11 @@ TEST_F(RegressionTest, KeptInputsEndTheirWalk) {
   int replayed = 0;
   for (const auto& file : std::filesystem::directory_iterator(folder)) {
     if (!file.is_regular_file() || file.path().filename() == "README") continue;
-    std::ifstream in(file.path(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
+    std::string bytes = KeptBytes(file.path());
     for (int options = 0; options < 2; ++options) {
       qel::ArcScanSfx = qel::ArcAnyExt = options == 1;
       for (const char* extension : extensions) {
-        Listing l = List(std::string("R.") + extension, bytes.str());
+        Listing l = List(std::string("R.") + extension, bytes);
         EXPECT_TRUE(l.ended) << file.path() << " as " << extension;
       }
     }

@@ -59,8 +59,9 @@ TEST_F(SystemCallsTest, ZipAndZooNeedAboutOneReadPerHeader) {
   std::vector<ZipMember> members;
   std::vector<ZooEntry> zooEntries;
   for (int i = 0; i < kMembers; ++i) {
-    members.push_back({.name = "F" + std::to_string(i), .data = kData});
-    zooEntries.push_back({.name = "F" + std::to_string(i), .data = kData, .comment = "remark"});
+    std::string name = std::string(1, 'F').append(std::to_string(i));
+    members.push_back({.name = name, .data = kData});
+    zooEntries.push_back({.name = name, .data = kData, .comment = "remark"});
   }
   EXPECT_EQ(CountedList("X.ZIP", Zip(members)), 2u * kMembers + 1);
   EXPECT_LE(counter_.reads, kMembers + 20);  // the central directory is one run

@@ -10,6 +10,9 @@
 namespace qel {
 namespace {
 
+// The key of case i: "k0", "k1", ...
+std::string Key(std::size_t i) { return std::string(1, 'k').append(std::to_string(i)); }
+
 class IniLookupTest : public ::testing::Test {
  protected:
   // Loads the lines as a file (CR LF after each).
@@ -92,11 +95,10 @@ TEST_F(IniLookupTest, GetBoolKnowsThreeWordsForEachValue) {
       {"no", 0},   {"on", -1},  {"", -1}, {"2", -1},  {"Y", -1},
   };
   std::vector<std::string> lines = {"[B]"};
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    lines.push_back("k" + std::to_string(i) + "=" + cases[i].value);
+  for (std::size_t i = 0; i < std::size(cases); ++i) lines.push_back(Key(i) + "=" + cases[i].value);
   IniFile& file = Load(lines);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    std::string key = "k" + std::to_string(i);
+    std::string key = Key(i);
     for (bool fallback : {false, true}) {
       bool expected = cases[i].expected < 0 ? fallback : cases[i].expected == 1;
       EXPECT_EQ(IniGetBool(file, key, "B", fallback), expected) << cases[i].value;
@@ -119,11 +121,10 @@ TEST_F(IniLookupTest, GetIntReadsDecimalAndHexKeepingSixteenBits) {
   };
   std::vector<std::string> lines = {"[N]"};
   for (std::size_t i = 0; i < std::size(cases); ++i)
-    lines.push_back("k" + std::to_string(i) + " = " + cases[i].value + "  ");
+    lines.push_back(Key(i) + " = " + cases[i].value + "  ");
   IniFile& file = Load(lines);
   for (std::size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(IniGetInt(file, "k" + std::to_string(i), "N", kDefault), cases[i].expected)
-        << cases[i].value;
+    EXPECT_EQ(IniGetInt(file, Key(i), "N", kDefault), cases[i].expected) << cases[i].value;
   EXPECT_EQ(IniGetInt(file, "Missing", "N", -5), -5);
 }
 

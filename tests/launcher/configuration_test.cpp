@@ -154,6 +154,33 @@ TEST(ConfigurationTest, EveryUnusableSettingStopsWithItsMessage) {
   }
 }
 
+// The backup directory is compared with the product directories as a folder:
+// any spelling of the same folder is refused, or each run would pack the
+// previous archive's backup into the next archive.
+TEST(ConfigurationTest, TheSameDirectoryIsRecognisedWhateverItsSpelling) {
+  for (std::string spelling : {"C:\\#\\.", "C:\\BAK\\..\\#", "C:/#", "C:\\#\\\\", "c:\\#\\"}) {
+    for (std::string folder : {"prod", "ARC"}) {
+      std::string backup = spelling;
+      backup.replace(backup.find('#'), 1, folder);
+      std::string ini = WithMinimal(
+          "ProductArchiveDirectory=C:\\ARC\r\n[Advanced]\r\nMakeBackup=" + backup + "\r\n");
+      ProductConfig config;
+      std::unique_ptr<TempMachine> machine;
+      EXPECT_EQ(Load({.ini = ini}, config, machine),
+                folder == "prod" ? "ProductDirectory/MakeBackup are same directories"
+                                 : "ProductArchiveDirectory/MakeBackup are same directories")
+          << backup;
+    }
+  }
+  // Another folder passes, its text kept as it was built.
+  ProductConfig config;
+  std::unique_ptr<TempMachine> machine;
+  EXPECT_EQ(
+      Load({.ini = WithMinimal("[Advanced]\r\nMakeBackup=C:\\PROD\\..\\BAK")}, config, machine),
+      "");
+  EXPECT_EQ(config.MakeBackup, "C:\\PROD\\..\\BAK\\");
+}
+
 class ConfigurationFieldsTest : public testing::Test {
  protected:
   std::string LoadIni(const IniSetup& setup) {

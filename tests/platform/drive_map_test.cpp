@@ -16,7 +16,16 @@ TEST(DriveMapTest, ParsesEntriesAndOptions) {
 }
 
 TEST(DriveMapTest, RefusesMalformedEntriesNamingThem) {
-  const char* bad[] = {"C", "C=", "1=/x", "C=relative", "C=/x,fast", "C=/x,free=12q", "C=/x;C=/y"};
+  const char* bad[] = {"C",
+                       "C=",
+                       "1=/x",
+                       "C=relative",
+                       "C=/x,fast",
+                       "C=/x,free=12q",
+                       "C=/x;C=/y",
+                       "C=/x,free=18446744073709551616",
+                       "C=/x,free=18014398509481985k",  // wraps round to 1 KiB
+                       "C=/x,free=17592186044416m"};    // wraps round to 0
   for (const char* text : bad) {
     DriveMap map;
     std::string error = map.Parse(text);
@@ -24,6 +33,20 @@ TEST(DriveMapTest, RefusesMalformedEntriesNamingThem) {
   }
   DriveMap map;
   EXPECT_NE(map.Parse("C=/;D=/x,fast").find("D=/x,fast"), std::string::npos);
+}
+
+TEST(DriveMapTest, TheLargestSizesThatFitAreKept) {
+  struct Case {
+    const char* text;
+    uint64_t bytes;
+  } cases[] = {{"C=/x,free=18446744073709551615", UINT64_MAX},
+               {"C=/x,free=18014398509481983k", 18014398509481983ull * 1024},
+               {"C=/x,free=17592186044415m", 17592186044415ull * 1024 * 1024}};
+  for (const Case& c : cases) {
+    DriveMap map;
+    ASSERT_EQ(map.Parse(c.text), "") << c.text;
+    EXPECT_EQ(map.Get(2)->freeBytes, c.bytes) << c.text;
+  }
 }
 
 }  // namespace

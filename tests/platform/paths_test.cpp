@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/dos_files.h"
 #include "tests/testkit/temp_machine.h"
 
@@ -65,6 +67,36 @@ TEST(PathsTest, DirectoryAndFileTests) {
   EXPECT_TRUE(FileExists("C:\\DIR\\FILE"));
   EXPECT_FALSE(FileExists("C:\\DIR"));
   EXPECT_FALSE(FileExists(""));
+}
+
+TEST(PathsTest, SameDirectorySeesThroughSpelling) {
+  TempMachine machine({.drives = "C=%ROOT%/c;D=%ROOT%/c/prod",
+                       .folders = {"c/prod/sub", "c/bak", "c/Twin", "c/twin"},
+                       .currentFolder = "c"});
+  std::filesystem::create_symlink(machine.Host("c/prod"), machine.Host("c/link"));
+  struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"C:\\PROD\\", "C:\\PROD\\", true},
+      {"C:\\PROD\\", "c:\\prod\\", true},
+      {"C:\\PROD\\", "C:\\PROD\\.\\", true},
+      {"C:\\PROD\\", "C:\\BAK\\..\\PROD\\", true},
+      {"C:\\PROD\\", "C:/PROD/", true},
+      {"C:\\PROD\\", "C:\\PROD\\\\", true},
+      {"C:\\PROD\\", "C:\\PROD\\SUB\\..", true},
+      {"C:\\PROD\\", "PROD", true},  // relative to the current directory
+      {"C:\\PROD\\", "D:\\", true},  // another drive on the same folder
+      {"C:\\PROD\\", "C:\\LINK\\", true},
+      {"C:\\PROD\\", "C:\\PROD\\SUB\\", false},
+      {"C:\\PROD\\", "C:\\BAK\\", false},
+      {"C:\\Twin\\", "C:\\twin\\", false},  // two folders that differ in case only
+      {"C:\\GONE\\", "c:\\gone\\.", true},  // missing: the DOS forms compared
+      {"C:\\GONE\\", "C:\\PROD\\", false},
+      {"Q:\\X\\", "q:\\x\\", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SameDirectory(c.a, c.b), c.same) << c.a << " " << c.b;
 }
 
 TEST(PathsTest, AddTrailingBackslash) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/cp437.h"
 
@@ -86,6 +87,22 @@ void Exchange(int in, int out, int err, std::string_view input, pid_t child,
     }
   }
   if (fds[2].fd >= 0) close(fds[2].fd);
+}
+
+// The child's wait status once it has ended. Past the deadline (a program
+// that closed its outputs but runs on) its process group is killed.
+int WaitUntil(pid_t child, std::optional<Clock::time_point> deadline, RunResult& result) {
+  int status = 0;
+  while (deadline && waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() >= *deadline) {
+      result.timedOut = true;
+      kill(-child, SIGKILL);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!deadline || result.timedOut) waitpid(child, &status, 0);
+  return status;
 }
 
 }  // namespace
@@ -179,8 +196,7 @@ RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
   if (options.timeoutSeconds > 0)
     deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
   Exchange(in[1], out[0], err[0], options.input, child, deadline, result);
-  int status = 0;
-  waitpid(child, &status, 0);
+  int status = WaitUntil(child, deadline, result);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
 

@@ -41,7 +41,8 @@ struct RunOptions {
   std::string input;                     // standard input (a pipe)
   // When not 0, the program and everything it started are killed after this
   // many seconds, and the result says so: no test waits for a hung program.
-  int timeoutSeconds = 0;
+  // Tests that expect an end at once set a second.
+  int timeoutSeconds = 120;
 };
 
 struct RunResult {

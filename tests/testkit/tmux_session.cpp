@@ -87,8 +87,8 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command,
   config_ = (std::filesystem::temp_directory_path() / (socket_ + ".conf")).string();
   std::ofstream(config_) << "set -g default-terminal " << term << "\nset -g remain-on-exit on\n";
   std::string line = "env -i TERM=" + Quote(term);
-  for (const std::string& entry : environment) line += " " + Quote(entry);
-  for (const std::string& word : command) line += " " + Quote(word);
+  for (const std::string& entry : environment) line.append(1, ' ').append(Quote(entry));
+  for (const std::string& word : command) line.append(1, ' ').append(Quote(word));
   Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
        Quote(folder) + " " + Quote(line));
 }

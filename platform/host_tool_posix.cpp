@@ -1,0 +1,195 @@
+// Host tools on a POSIX host: posix_spawn with the output on one pipe, no
+// input, and a deadline after which the tool is killed.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/environment.h"
+#include "platform/host_paths.h"
+#include "platform/host_tool.h"
+#include "platform/startup.h"
+
+namespace dos {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kOutputKept = 64 * 1024;
+
+// Tools running now: the end of the program ends them too.
+std::mutex runningLock;
+std::set<pid_t>& Running() {
+  static std::set<pid_t> running;
+  return running;
+}
+
+void KillRunning() {
+  std::lock_guard<std::mutex> hold(runningLock);
+  for (pid_t pid : Running()) kill(pid, SIGKILL);
+}
+
+void Track(pid_t pid, bool running) {
+  static std::once_flag handlerAdded;
+  std::call_once(handlerAdded, [] { AddExitHandler(KillRunning); });
+  std::lock_guard<std::mutex> hold(runningLock);
+  if (running) {
+    Running().insert(pid);
+  } else {
+    Running().erase(pid);
+  }
+}
+
+ErrorCode ErrorOfFailedSpawn(int error) {
+  switch (error) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case ENOEXEC:
+      return kBadFormat;
+    case ENOMEM:
+    case E2BIG:
+    case EAGAIN:
+      return kNotEnoughMemory;
+    default:
+      return kAccessDenied;
+  }
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Starts the tool with its output on `output`; the errno of a failed start.
+int Spawn(const HostToolCall& call, int output, pid_t& pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output, 1);
+  posix_spawn_file_actions_adddup2(&actions, output, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, call.directory.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, s);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::vector<std::string> argv{call.program};
+  argv.insert(argv.end(), call.arguments.begin(), call.arguments.end());
+  std::vector<std::string> envp = call.environment;
+  int error = posix_spawn(&pid, call.program.c_str(), &actions, &attributes, Pointers(argv).data(),
+                          Pointers(envp).data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return error;
+}
+
+// Collects the output until the tool closes it or the deadline passes.
+bool Collect(int output, Clock::time_point deadline, std::string& kept) {
+  pollfd fd{output, POLLIN, 0};
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    int ready = poll(&fd, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    char buffer[8192];
+    ssize_t got = read(output, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return true;
+    kept.append(buffer, static_cast<std::size_t>(got));
+    if (kept.size() > 2 * kOutputKept) kept.erase(0, kept.size() - kOutputKept);
+  }
+}
+
+// The wait status once the tool has ended; killed at the deadline.
+int WaitUntil(pid_t pid, Clock::time_point deadline, bool& timedOut) {
+  int status = 0;
+  for (;;) {
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid || (got < 0 && errno != EINTR)) return status;
+    if (Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  timedOut = true;
+  kill(pid, SIGKILL);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+DosResult<std::string> HostPathOf(std::string_view dosPath) {
+  DosResult<ResolvedPath> resolved = ResolveDosPath(dosPath);
+  if (!resolved.ok()) return DosResult<std::string>::Failure(resolved.error);
+  return resolved.value.host;
+}
+
+std::string FindHostTool(std::string_view name) {
+  std::string path;
+  for (const std::string& entry : ToHostEnvironment(CurrentEnvironment()))
+    if (entry.starts_with("PATH=")) path = entry.substr(5);
+  path += ":/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string folder = path.substr(start, end - start);
+    start = end + 1;
+    if (folder.empty() || folder.front() != '/') continue;
+    std::string candidate = folder + "/" + std::string(name);
+    if (IsExecutableFile(candidate)) return candidate;
+  }
+  return {};
+}
+
+HostToolOutcome RunHostTool(const HostToolCall& call) {
+  HostToolOutcome outcome;
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    outcome.error = kTooManyOpenFiles;
+    return outcome;
+  }
+  Clock::time_point deadline = Clock::now() + call.bound;
+  pid_t pid = -1;
+  int error = Spawn(call, pipeEnds[1], pid);
+  close(pipeEnds[1]);
+  if (error != 0) {
+    close(pipeEnds[0]);
+    outcome.error = ErrorOfFailedSpawn(error);
+    return outcome;
+  }
+  Track(pid, true);
+  bool ended = Collect(pipeEnds[0], deadline, outcome.output);
+  close(pipeEnds[0]);
+  if (!ended) deadline = Clock::now();  // time is up: kill it now
+  int status = WaitUntil(pid, deadline, outcome.timedOut);
+  Track(pid, false);
+  if (outcome.output.size() > kOutputKept)
+    outcome.output.erase(0, outcome.output.size() - kOutputKept);
+  if (!outcome.timedOut && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+  return outcome;
+}
+
+}  // namespace dos
