@@ -54,6 +54,11 @@ void SetHostTime(const std::string& host, int64_t seconds) {
   utime(host.c_str(), &times);
 }
 
+void WriteProgram(const TempMachine& machine, const std::string& relative) {
+  machine.WriteFile(relative, "#!/bin/sh\n");
+  chmod(machine.Host(relative).c_str(), 0755);
+}
+
 int64_t HostTime(const std::string& host) {
   struct stat info {};
   stat(host.c_str(), &info);
