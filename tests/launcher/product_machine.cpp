@@ -107,7 +107,7 @@ Files ProductMachine::FilesIn(const std::string& folder) const {
 }
 
 Files ProductMachine::Unpacked(const std::string& archive, const std::string& kind) {
-  if (!machine_.Exists(archive)) return {};
+  if (!fs::is_regular_file(machine_.Host(archive))) return {};
   std::string folder = "UNPACKED" + std::to_string(++unpacks_);
   machine_.MakeFolder(folder + "/OUT");
   // A copy under the kind's own extension, since a backup is named .BAK.
