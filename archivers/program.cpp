@@ -14,7 +14,7 @@ std::string ArchiveName(std::string_view operand, std::string_view extension) {
 }
 
 void RunArchiver(int argc, char** argv, const ProgramSpec& spec) {
-  dos::StartPlatform(argc, argv, dos::ConsoleUse::kCommandLine);
+  dos::StartPlatform(argc, argv, dos::ConsoleKind::kLines);
   Report report;
   report.SetProgram(spec.syntax.program);
   PrintLine(spec.banner);

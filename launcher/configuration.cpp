@@ -5,6 +5,7 @@
 #include "fileutil/file_util.h"
 #include "ini/ini_file.h"
 #include "launcher/fatal_error.h"
+#include "launcher/ini_schema.h"
 #include "launcher/launch_state.h"
 #include "launcher/runner_settings.h"
 #include "launcher/status_screen.h"
@@ -14,10 +15,6 @@
 
 namespace qel {
 namespace {
-
-bool IsArchiveKind(std::string_view kind) {
-  return kind == "ZIP" || kind == "ARJ" || kind == "LZH" || kind == "SQZ" || kind == "HYP";
-}
 
 // A directory is usable when it can be made current; a trailing "\" is
 // refused there except on a root.
@@ -29,18 +26,6 @@ dos::DirText FullDirectory(std::string_view value) {
   return dos::DirText(dos::AddTrailingBackslash(dos::ExpandPath(value)));
 }
 
-bool HasDirectoryPart(std::string_view path) {
-  return path.find_first_of(":\\/") != std::string_view::npos;
-}
-
-// The up to three characters after the last "." that follows the last "\".
-std::string_view ExtensionOf(std::string_view path) {
-  std::size_t dot = path.rfind('.');
-  std::size_t slash = path.find_last_of("\\/");
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && slash > dot)) return {};
-  return path.substr(dot + 1, 3);
-}
-
 void HandRunnerSwitches(const ProductConfig& config) {
   SwapExecSwitches().emsAllowed = config.UseEMS;
   WindowSwapExecSwitches().emsAllowed = config.UseEMS;
@@ -50,79 +35,61 @@ void HandRunnerSwitches(const ProductConfig& config) {
 struct Archiver {
   dos::PathText ProductConfig::*path;
   dos::ExtraParmText ProductConfig::*extraParm;
-  const char* pathKey;
-  const char* extraKey;
-  const char* programs[2];
+  const schema::ArchiverKeys& keys;
 };
 
 const Archiver kArchivers[] = {
-    {&ProductConfig::PKZIPPath,
-     &ProductConfig::PKZIPExtraParm,
-     "PKZIPPath",
-     "PKZIPExtraParm",
-     {"PKZIP.EXE", nullptr}},
-    {&ProductConfig::PKUNZIPPath,
-     &ProductConfig::PKUNZIPExtraParm,
-     "PKUNZIPPath",
-     "PKUNZIPExtraParm",
-     {"PKUNZIP.EXE", nullptr}},
-    {&ProductConfig::ARJPath,
-     &ProductConfig::ARJExtraParm,
-     "ARJPath",
-     "ARJExtraParm",
-     {"ARJ.EXE", nullptr}},
-    {&ProductConfig::LZHPath,
-     &ProductConfig::LZHExtraParm,
-     "LZHPath",
-     "LZHExtraParm",
-     {"LHA.EXE", "LHARC.EXE"}},
-    {&ProductConfig::SQZPath,
-     &ProductConfig::SQZExtraParm,
-     "SQZPath",
-     "SQZExtraParm",
-     {"SQZ.EXE", nullptr}},
-    {&ProductConfig::HYPERPath,
-     &ProductConfig::HYPERExtraParm,
-     "HYPERPath",
-     "HYPERExtraParm",
-     {"HYPER.EXE", nullptr}},
+    {&ProductConfig::PKZIPPath, &ProductConfig::PKZIPExtraParm, schema::PKZIP},
+    {&ProductConfig::PKUNZIPPath, &ProductConfig::PKUNZIPExtraParm, schema::PKUNZIP},
+    {&ProductConfig::ARJPath, &ProductConfig::ARJExtraParm, schema::ARJ},
+    {&ProductConfig::LZHPath, &ProductConfig::LZHExtraParm, schema::LZH},
+    {&ProductConfig::SQZPath, &ProductConfig::SQZExtraParm, schema::SQZ},
+    {&ProductConfig::HYPERPath, &ProductConfig::HYPERExtraParm, schema::HYPER},
 };
 
 // A configured archiver must exist; otherwise the program search finds the
 // default, made a full path since the archivers run in the product directory.
 std::string ReadArchiver(const IniFile& ini, const Archiver& archiver, ProductConfig& config) {
-  dos::Text255 configured = IniGetString(ini, archiver.pathKey, "Common", "");
+  const schema::ArchiverKeys& keys = archiver.keys;
+  dos::Text255 configured = IniGetString(ini, keys.pathKey, schema::kCommon, "");
   dos::PathText& path = config.*archiver.path;
   if (!configured.empty()) {
     path = dos::ExpandPath(configured);
-    if (!CanOpenFile(path)) return std::string(archiver.pathKey) + ", program not found";
+    if (!CanOpenFile(path)) return std::string(keys.pathKey) + ", program not found";
   } else {
-    path.clear();
-    for (const char* program : archiver.programs) {
-      if (program && path.empty()) path = dos::LocateFile(program);
-    }
+    path = schema::LocateDefaultProgram(keys);
     if (!path.empty()) path = dos::ExpandPath(path);
   }
-  dos::Text255 extra = IniGetString(ini, archiver.extraKey, "Common", "");
+  dos::Text255 extra = IniGetString(ini, keys.extraParmKey, schema::kCommon, "");
   config.*archiver.extraParm = extra;
   if (!extra.empty()) config.*archiver.extraParm += ' ';
   return {};
 }
 
+bool ReadSwitch(const IniFile& ini, const schema::Switch& setting, std::string_view section) {
+  return IniGetBool(ini, setting.key, section, setting.byDefault);
+}
+
+bool ReadSwitch(const IniFile& ini, const schema::Switch& setting, std::string_view section,
+                bool commonValue) {
+  return IniGetBool(ini, setting.key, section, commonValue);
+}
+
 std::string ReadCommon(const IniFile& ini, ProductConfig& config,
                        std::string_view launchDirectory) {
-  config.UseArchiver = IniGetString(ini, "UseArchiver", "Common", "ZIP");
+  using namespace schema;
+  config.UseArchiver = IniGetString(ini, UseArchiver, kCommon, kDefaultArchiver);
   if (!IsArchiveKind(config.UseArchiver)) return "UseArchiver [Common] not ZIP,LZH,SQZ,HYP or ARJ";
-  config.UseSubdirectories = IniGetBool(ini, "UseSubdirectories", "Common", true);
+  config.UseSubdirectories = ReadSwitch(ini, UseSubdirectories, kCommon);
 
   std::string temp = dos::GetEnv("TEMP");
   std::string fallback = temp.empty() ? std::string(launchDirectory) : temp;
   config.TemporaryArchiveDir =
-      dos::AddTrailingBackslash(IniGetString(ini, "TemporaryArchiveDir", "Common", fallback));
+      dos::AddTrailingBackslash(IniGetString(ini, TemporaryArchiveDir, kCommon, fallback));
   if (!DirectoryUsable(config.TemporaryArchiveDir))
     return "TemporaryArchiveDir directory not found";
   config.SwapDirectory =
-      dos::AddTrailingBackslash(IniGetString(ini, "SwapDirectory", "Common", fallback));
+      dos::AddTrailingBackslash(IniGetString(ini, SwapDirectory, kCommon, fallback));
   if (!DirectoryUsable(config.SwapDirectory)) return "SwapDirectory, directory not found";
 
   for (const Archiver& archiver : kArchivers) {
@@ -133,70 +100,71 @@ std::string ReadCommon(const IniFile& ini, ProductConfig& config,
 }
 
 std::string ReadAdvanced(const IniFile& ini, ProductConfig& config) {
-  config.CreateNew = IniGetBool(ini, "CreateNew", "Advanced", true);
-  config.MakeBackup = IniGetString(ini, "MakeBackup", "Advanced", "");
+  using namespace schema;
+  config.CreateNew = ReadSwitch(ini, CreateNew, kAdvanced);
+  config.MakeBackup = IniGetString(ini, MakeBackup, kAdvanced, "");
   if (!config.MakeBackup.empty()) {
     config.MakeBackup = FullDirectory(config.MakeBackup);
     if (!DirectoryUsable(config.MakeBackup)) return "MakeBackup, directory not found";
   }
-  config.CalcCorrectSpace = IniGetBool(ini, "CalcCorrectSpace", "Advanced", true);
-  config.AddToPath = IniGetBool(ini, "AddToPath", "Advanced", false);
-  config.WaitAfterExecute = IniGetBool(ini, "WaitAfterExecute", "Advanced", false);
-  config.RestoreScreen = IniGetBool(ini, "RestoreScreen", "Advanced", true);
-  config.UseEMS = IniGetBool(ini, "UseEMS", "Advanced", true);
-  config.UseXMS = IniGetBool(ini, "UseXMS", "Advanced", true);
+  config.CalcCorrectSpace = ReadSwitch(ini, CalcCorrectSpace, kAdvanced);
+  config.AddToPath = ReadSwitch(ini, AddToPath, kAdvanced);
+  config.WaitAfterExecute = ReadSwitch(ini, WaitAfterExecute, kAdvanced);
+  config.RestoreScreen = ReadSwitch(ini, RestoreScreen, kAdvanced);
+  config.UseEMS = ReadSwitch(ini, UseEMS, kAdvanced);
+  config.UseXMS = ReadSwitch(ini, UseXMS, kAdvanced);
   HandRunnerSwitches(config);
   return {};
 }
 
 std::string ReadProductCommon(const IniFile& ini, ProductConfig& config) {
-  std::string section = std::string(config.ProductName) + "-Common";
-  config.ProductDirectory = IniGetString(ini, "ProductDirectory", section, "");
+  using namespace schema;
+  std::string section = ProductCommon(config.ProductName);
+  config.ProductDirectory = IniGetString(ini, ProductDirectory, section, "");
   if (config.ProductDirectory.empty()) return "ProductDirectory, no directory supplied";
   config.ProductDirectory = FullDirectory(config.ProductDirectory);
   if (!DirectoryUsable(config.ProductDirectory)) return "ProductDirectory, directory not found";
 
   config.ProductArchiveDirectory =
-      FullDirectory(IniGetString(ini, "ProductArchiveDirectory", section, config.ProductDirectory));
+      FullDirectory(IniGetString(ini, ProductArchiveDirectory, section, config.ProductDirectory));
   if (!DirectoryUsable(config.ProductArchiveDirectory))
     return "ProductArchiveDirectory, directory not found";
 
-  dos::Text255 program = IniGetString(ini, "ProductMainProgram", section, "");
+  dos::Text255 program = IniGetString(ini, ProductMainProgram, section, "");
   if (program.empty()) return "ProductMainProgram, no programname supplied";
-  if (!HasDirectoryPart(program)) program = std::string(config.ProductDirectory) + program.str();
+  if (IsBareFileName(program)) program = std::string(config.ProductDirectory) + program.str();
   config.ProductMainProgram = dos::ExpandPath(program);
-  std::string_view extension = ExtensionOf(config.ProductMainProgram);
-  if (extension != "BAT" && extension != "COM" && extension != "EXE")
+  if (!IsProgramExtension(ExtensionOf(config.ProductMainProgram)))
     return "ProductMainProgram, extension not EXE/COM/BAT";
 
-  config.StartingDirectory = IniGetString(ini, "StartingDirectory", section, "");
+  config.StartingDirectory = IniGetString(ini, StartingDirectory, section, "");
   config.StartingDirectory = dos::AddTrailingBackslash(config.StartingDirectory);
-  config.UseSubdirectories =
-      IniGetBool(ini, "UseSubdirectories", section, config.UseSubdirectories);
-  config.UseArchiver = IniGetString(ini, "UseArchiver", section, config.UseArchiver);
+  config.UseSubdirectories = ReadSwitch(ini, UseSubdirectories, section, config.UseSubdirectories);
+  config.UseArchiver = IniGetString(ini, UseArchiver, section, config.UseArchiver);
   if (!IsArchiveKind(config.UseArchiver))
     return "UseArchiver [product-common] not ZIP,LZH,SQZ,HYP or ARJ";
   return {};
 }
 
 std::string ReadProductAdvanced(const IniFile& ini, ProductConfig& config) {
-  std::string section = std::string(config.ProductName) + "-Advanced";
-  config.CreateNew = IniGetBool(ini, "CreateNew", section, config.CreateNew);
-  config.MakeBackup = IniGetString(ini, "MakeBackup", section, config.MakeBackup);
+  using namespace schema;
+  std::string section = ProductAdvanced(config.ProductName);
+  config.CreateNew = ReadSwitch(ini, CreateNew, section, config.CreateNew);
+  config.MakeBackup = IniGetString(ini, MakeBackup, section, config.MakeBackup);
   if (!config.MakeBackup.empty()) {
     config.MakeBackup = FullDirectory(config.MakeBackup);
     if (!DirectoryUsable(config.MakeBackup)) return "MakeBackup(product), directory not found";
   }
-  if (IniGetBool(ini, "NoBackup", section, false)) config.MakeBackup.clear();
-  config.CalcCorrectSpace = IniGetBool(ini, "CalcCorrectSpace", section, config.CalcCorrectSpace);
-  config.AddToPath = IniGetBool(ini, "AddToPath", section, config.AddToPath);
-  config.SetVideoMode = IniGetInt(ini, "SetVideoMode", section, -1);
+  if (ReadSwitch(ini, NoBackup, section)) config.MakeBackup.clear();
+  config.CalcCorrectSpace = ReadSwitch(ini, CalcCorrectSpace, section, config.CalcCorrectSpace);
+  config.AddToPath = ReadSwitch(ini, AddToPath, section, config.AddToPath);
+  config.SetVideoMode = IniGetInt(ini, SetVideoMode, section, -1);
   if (config.SetVideoMode != -1 && (config.SetVideoMode < 0 || config.SetVideoMode > 255))
     return "SetVideoMode > 255";
-  config.WaitAfterExecute = IniGetBool(ini, "WaitAfterExecute", section, config.WaitAfterExecute);
-  config.RestoreScreen = IniGetBool(ini, "RestoreScreen", section, config.RestoreScreen);
-  config.UseEMS = IniGetBool(ini, "UseEMS", section, config.UseEMS);
-  config.UseXMS = IniGetBool(ini, "UseXMS", section, config.UseXMS);
+  config.WaitAfterExecute = ReadSwitch(ini, WaitAfterExecute, section, config.WaitAfterExecute);
+  config.RestoreScreen = ReadSwitch(ini, RestoreScreen, section, config.RestoreScreen);
+  config.UseEMS = ReadSwitch(ini, UseEMS, section, config.UseEMS);
+  config.UseXMS = ReadSwitch(ini, UseXMS, section, config.UseXMS);
   HandRunnerSwitches(config);
   return {};
 }

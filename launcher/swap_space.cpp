@@ -43,6 +43,24 @@ uint64_t FreeBytes(dos::DriveNumber drive) {
 
 constexpr dos::DosAttr kSwapFileAttr{dos::DosAttr::kHidden | dos::DosAttr::kSystem};
 
+// Maps page after page of an image of `size` bytes into the frame's first
+// page and hands `copy` the part of the frame it fills and its offset in
+// the image. The mapping is saved before and put back after.
+template <class Copy>
+bool ThroughEmsFrame(uint16_t handle, std::size_t size, Copy copy) {
+  dos::ExpandedMemory& ems = dos::Ems();
+  if (!ems.SaveMapping(handle).ok()) return false;
+  bool done = true;
+  for (std::size_t at = 0, page = 0; done && at < size; at += dos::kEmsPageBytes, ++page) {
+    done = ems.Map(handle, static_cast<uint16_t>(page), 0).ok();
+    std::span<uint8_t> frame = ems.FramePage(0);
+    std::size_t length = std::min<std::size_t>(size - at, dos::kEmsPageBytes);
+    done = done && frame.size() >= length;
+    if (done) copy(frame.first(length), at);
+  }
+  return ems.RestoreMapping(handle).ok() && done;
+}
+
 }  // namespace
 
 bool SwapSpace::Reserve(int32_t size, std::string_view fileName, const SwapRules& rules) {
@@ -148,33 +166,16 @@ CopyIn SwapSpace::CopyBackIn(std::span<uint8_t> image) {
   return done && Checksum(image) == checksum_ ? CopyIn::kDone : failure;
 }
 
-// Page after page through the frame's first page; the mapping is put back.
 bool SwapSpace::CopyOutToEms(std::span<const uint8_t> image) {
-  dos::ExpandedMemory& ems = dos::Ems();
-  if (!ems.SaveMapping(emsHandle_).ok()) return false;
-  bool done = true;
-  for (uint32_t at = 0, page = 0; done && at < image.size(); at += dos::kEmsPageBytes, ++page) {
-    done = ems.Map(emsHandle_, static_cast<uint16_t>(page), 0).ok();
-    std::span<uint8_t> frame = ems.FramePage(0);
-    std::size_t length = std::min<std::size_t>(image.size() - at, dos::kEmsPageBytes);
-    done = done && frame.size() >= length;
-    if (done) std::memcpy(frame.data(), image.data() + at, length);
-  }
-  return ems.RestoreMapping(emsHandle_).ok() && done;
+  return ThroughEmsFrame(emsHandle_, image.size(), [&](std::span<uint8_t> frame, std::size_t at) {
+    std::memcpy(frame.data(), image.data() + at, frame.size());
+  });
 }
 
 bool SwapSpace::CopyInFromEms(std::span<uint8_t> image) {
-  dos::ExpandedMemory& ems = dos::Ems();
-  if (!ems.SaveMapping(emsHandle_).ok()) return false;
-  bool done = true;
-  for (uint32_t at = 0, page = 0; done && at < image.size(); at += dos::kEmsPageBytes, ++page) {
-    done = ems.Map(emsHandle_, static_cast<uint16_t>(page), 0).ok();
-    std::span<uint8_t> frame = ems.FramePage(0);
-    std::size_t length = std::min<std::size_t>(image.size() - at, dos::kEmsPageBytes);
-    done = done && frame.size() >= length;
-    if (done) std::memcpy(image.data() + at, frame.data(), length);
-  }
-  return ems.RestoreMapping(emsHandle_).ok() && done;
+  return ThroughEmsFrame(emsHandle_, image.size(), [&](std::span<uint8_t> frame, std::size_t at) {
+    std::memcpy(image.data() + at, frame.data(), frame.size());
+  });
 }
 
 bool SwapSpace::CopyOutToFile(std::span<const uint8_t> image) {

@@ -198,42 +198,64 @@ int ControllingTerminal() {
   return -1;
 }
 
+// A forked child: its process id (-1 when there is none) and the errno of
+// a failed exec (0 once it runs its program).
+struct Forked {
+  pid_t pid = -1;
+  int execError = 0;
+};
+
+// Forks the child, which becomes the running one. `inChild` runs in it
+// before its program is loaded (async-signal-safe calls only), `inParent`
+// right after the fork; when this returns the exec's outcome is known.
+template <class InChild, class InParent>
+Forked ForkChild(const ChildStart& start, char** argv, char** envp, int terminal, InChild inChild,
+                 InParent inParent) {
+  int errors[2];
+  if (pipe2(errors, O_CLOEXEC) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(errors[0]);
+    inChild();
+    ExecInChild(start, argv, envp, errors[1]);
+  }
+  close(errors[1]);
+  if (pid < 0) {
+    close(errors[0]);
+    return {};
+  }
+  inParent(pid);
+  running = {pid, terminal};
+  return {pid, ExecError(errors[0])};
+}
+
+ChildOutcome Ended(int execError, int status) {
+  if (execError) return {ErrorOfFailedExec(execError)};
+  return {kNoError, ExitWordOf(status)};
+}
+
 ChildOutcome RunOnWholeScreen(const ChildStart& start, char** argv, char** envp) {
   bool drawn = HasTerminal();
   if (drawn) SuspendTerminal();
   int terminal = ControllingTerminal();
-  int errors[2];
-  if (pipe2(errors, O_CLOEXEC) != 0) {
-    if (drawn) ResumeTerminal();
-    return {kNotEnoughMemory};
-  }
   IgnoreInterrupts ignore;
   struct sigaction ttou;
   SetDisposition(SIGTTOU, SIG_IGN, &ttou);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(errors[0]);
-    setpgid(0, 0);
-    if (terminal >= 0) tcsetpgrp(terminal, getpid());
-    ExecInChild(start, argv, envp, errors[1]);
-  }
-  close(errors[1]);
-  ChildOutcome outcome;
-  if (pid < 0) {
-    close(errors[0]);
-    outcome.error = kNotEnoughMemory;
-  } else {
-    // Both sides set the group, so that neither waits for the other.
-    setpgid(pid, pid);
-    if (terminal >= 0) tcsetpgrp(terminal, pid);
-    running = {pid, terminal};
-    int error = ExecError(errors[0]);
-    int status = WaitForEnd(pid, terminal);
+  // Both sides set the group, so that neither waits for the other.
+  Forked child = ForkChild(
+      start, argv, envp, terminal,
+      [&] {
+        setpgid(0, 0);
+        if (terminal >= 0) tcsetpgrp(terminal, getpid());
+      },
+      [&](pid_t pid) {
+        setpgid(pid, pid);
+        if (terminal >= 0) tcsetpgrp(terminal, pid);
+      });
+  ChildOutcome outcome{kNotEnoughMemory};
+  if (child.pid > 0) {
+    outcome = Ended(child.execError, WaitForEnd(child.pid, terminal));
     running = {};
-    if (error)
-      outcome.error = ErrorOfFailedExec(error);
-    else
-      outcome.exitWord = ExitWordOf(status);
     if (terminal >= 0) tcsetpgrp(terminal, getpgrp());
   }
   sigaction(SIGTTOU, &ttou, nullptr);
@@ -329,46 +351,31 @@ int PumpWindow(pid_t pid, int master, const OutputWindow& window) {
 ChildOutcome RunInWindow(const ChildStart& start, char** argv, char** envp) {
   std::string slaveName;
   int master = OpenPseudoTerminal(slaveName);
-  int errors[2];
-  if (master < 0 || pipe2(errors, O_CLOEXEC) != 0) {
-    if (master >= 0) close(master);
-    return {kNotEnoughMemory};
-  }
+  if (master < 0) return {kNotEnoughMemory};
   IgnoreInterrupts ignore;
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(errors[0]);
-    setsid();
-    int slave = open(slaveName.c_str(), O_RDWR);
-    if (slave >= 0) {
-      ioctl(slave, TIOCSCTTY, 0);
-      for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, fd);
-      if (slave > STDERR_FILENO) close(slave);
-    }
-    ExecInChild(start, argv, envp, errors[1]);
-  }
-  close(errors[1]);
-  ChildOutcome outcome;
-  if (pid < 0) {
-    close(errors[0]);
-    outcome.error = kNotEnoughMemory;
-  } else {
-    running = {pid, -1};
-    int error = ExecError(errors[0]);
+  Forked child = ForkChild(
+      start, argv, envp, -1,
+      [&] {
+        setsid();
+        int slave = open(slaveName.c_str(), O_RDWR);
+        if (slave < 0) return;
+        ioctl(slave, TIOCSCTTY, 0);
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, fd);
+        if (slave > STDERR_FILENO) close(slave);
+      },
+      [](pid_t) {});
+  ChildOutcome outcome{kNotEnoughMemory};
+  if (child.pid > 0) {
     // Without a terminal there is no keyboard: a child that reads one
     // reads the end of its input.
-    if (!error && detail::TerminalInputDescriptor() < 0) {
+    if (!child.execError && detail::TerminalInputDescriptor() < 0) {
       termios modes;
       char eof = tcgetattr(master, &modes) == 0 ? static_cast<char>(modes.c_cc[VEOF]) : '\x04';
       ssize_t ignored = write(master, &eof, 1);
       (void)ignored;
     }
-    int status = PumpWindow(pid, master, *start.window);
+    outcome = Ended(child.execError, PumpWindow(child.pid, master, *start.window));
     running = {};
-    if (error)
-      outcome.error = ErrorOfFailedExec(error);
-    else
-      outcome.exitWord = ExitWordOf(status);
   }
   close(master);
   return outcome;

@@ -96,10 +96,9 @@ void Handle(int signal, void (*handler)(int), int flags) {
 
 }  // namespace
 
-void InstallSignalHandlers(ConsoleUse use) {
+void InstallSignalHandlers() {
   Handle(SIGTERM, OnEndSignal, 0);
   Handle(SIGHUP, OnEndSignal, 0);
-  if (use == ConsoleUse::kCommandLine) return;
   Handle(SIGINT, Ignore, SA_RESTART);
   // A reader of our output that went away must not keep the screen from
   // being handed back or the exit status from being ours.

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/startup.h"
-
 namespace dos::detail {
 
 // Sets the console up from the host variables (QELSCREEN, QELKEYS) and, with
@@ -17,10 +15,9 @@ namespace dos::detail {
 // Returns an error message, or "".
 std::string StartConsole(const std::vector<std::string>& environment, bool useTerminal, bool lines);
 
-// SIGTERM and SIGHUP end the program as a fatal error does. A program that
-// draws the screen also keeps SIGINT (Ctrl-C never ends it) and SIGPIPE to
-// itself and repaints a resized terminal. Handlers, not SIG_IGN, so that
-// children start with the defaults.
-void InstallSignalHandlers(ConsoleUse use = ConsoleUse::kScreen);
+// SIGTERM and SIGHUP end the program as a fatal error does; SIGINT is the
+// launcher's own (Ctrl-C never ends it), SIGPIPE too; a resized terminal is
+// repainted. Handlers, not SIG_IGN, so that children start with the defaults.
+void InstallSignalHandlers();
 
 }  // namespace dos::detail

@@ -102,20 +102,20 @@ std::string ConfigurePlatform(const HostSettings& settings) {
                          programDir.empty() ? std::string() : programDir + "COMMAND.COM");
   State().arguments = settings.arguments;
   return detail::StartConsole(settings.environment, settings.useTerminal,
-                              settings.console == ConsoleUse::kCommandLine);
+                              settings.console == ConsoleKind::kLines);
 }
 
-void StartPlatform(int argc, char** argv, ConsoleUse use) {
+void StartPlatform(int argc, char** argv, ConsoleKind console) {
   HostSettings settings;
   for (char** entry = environ; entry && *entry; ++entry) settings.environment.emplace_back(*entry);
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd)) settings.currentDirectory = cwd;
   settings.programDirectory = HostProgramDirectory(argc > 0 ? argv[0] : nullptr);
   for (int i = 1; i < argc; ++i) settings.arguments.emplace_back(argv[i]);
-  settings.useTerminal = use == ConsoleUse::kScreen;
-  settings.console = use;
+  settings.useTerminal = true;
+  settings.console = console;
   // Before the terminal opens, so that ncurses leaves these signals to us.
-  detail::InstallSignalHandlers(use);
+  detail::InstallSignalHandlers();
   std::string error = ConfigurePlatform(settings);
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());

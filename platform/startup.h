@@ -8,28 +8,26 @@
 
 namespace dos {
 
-// How a program uses the console.
-enum class ConsoleUse {
-  kScreen,       // it draws the text screen (on the terminal, when there is one)
-  kCommandLine,  // it writes to its standard output as it goes (the command
-                 // interpreter, the archivers) and never takes the terminal;
-                 // the QELSCREEN dump shows what it wrote; Ctrl-C ends it
-};
+// How a program uses the console. A full-screen program draws its screen on
+// the terminal (or prints it at the end without one); a line-mode program
+// (an archiver, the command interpreter) writes lines to its standard output
+// and leaves the terminal as it is (see console_output.h).
+enum class ConsoleKind { kFullScreen, kLines };
 
 // Starts the platform from the host: the drive map (QELDRIVES), the current
-// drive and directories, the environment block, the memory (QELHEAP,
-// QELEMS, QELXMS). A malformed setting ends the program with its message and
-// exit status 255.
-void StartPlatform(int argc, char** argv, ConsoleUse use = ConsoleUse::kScreen);
+// drive and directories, the environment block, the heap (QELHEAP). A
+// malformed setting ends the program with its message and exit status 255.
+void StartPlatform(int argc, char** argv, ConsoleKind console = ConsoleKind::kFullScreen);
 
 // What the platform is started from: the host's side of the machine.
 struct HostSettings {
-  std::vector<std::string> environment;  // NAME=value; QELDRIVES and QELHEAP are read here
+  // NAME=value; QELDRIVES and the memory (QELHEAP, QELEMS, QELXMS) are read here
+  std::vector<std::string> environment;
   std::string currentDirectory;          // host folder
   std::string programDirectory;          // host folder holding the running program
   std::vector<std::string> arguments;
   bool useTerminal = false;  // draw on the terminal when there is one
-  ConsoleUse console = ConsoleUse::kScreen;
+  ConsoleKind console = ConsoleKind::kFullScreen;
 };
 
 // Sets the platform up from explicit settings (StartPlatform uses it with the

@@ -79,7 +79,7 @@ const char* MessageOf(dos::ErrorCode error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartPlatform(argc, argv, dos::ConsoleUse::kCommandLine);
+  dos::StartPlatform(argc, argv, dos::ConsoleKind::kLines);
   std::vector<std::string> words = dos::ProgramArguments();
   if (words.empty() || !IsSwitchC(words[0])) Fail("Usage: COMMAND /C command [parameters]");
   // "/Cprogram" is "/C program".

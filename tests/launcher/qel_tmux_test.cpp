@@ -119,6 +119,37 @@ TEST_P(TmuxTest, QelLeavesItsScreenInTheTerminal) {
   EXPECT_EQ(PromptRow(tmux), 20);
 }
 
+// The runner on a real terminal: an archiver's output scrolls in the window
+// while rows 1 to 18 stay, the keys typed reach it, and the screen comes
+// back; the main program gets the whole terminal and gives it back.
+TEST_P(TmuxTest, TheArchiverScrollsInTheWindowAndTheMainProgramGetsTheTerminal) {
+  machine.MakeFolder("SWAP");
+  TmuxSession tmux(AsFromAShell({qeltest::ProgramPath("runner_probe"), "swapdir=C:\\SWAP\\", "run",
+                                 "Z:\\CHSCRIPT.EXE", "lines:30 read lines:2 sleep:300", "swap",
+                                 "Z:\\CHSCRIPT.EXE text:whole-screen\\n read"}),
+                   Environment(), machine.root(), GetParam());
+  ASSERT_TRUE(tmux.WaitForText("line 30")) << tmux.Text();
+  auto during = tmux.Capture();
+  for (int row = 19; row <= 24; ++row) {
+    std::string expected = "line " + std::to_string(row + 6);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(during[row - 1][i].ch, static_cast<char32_t>(expected[i])) << "row " << row;
+  }
+  tmux.SendKeys("typed words", true);
+  tmux.SendKeys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("read [typed words]")) << tmux.Text();
+  ASSERT_TRUE(tmux.WaitForText("whole-screen")) << tmux.Text();
+  EXPECT_EQ(tmux.Text().find("Calling product"), std::string::npos) << "the user's own screen";
+  tmux.SendKeys("more", true);
+  tmux.SendKeys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]")) << tmux.Text();
+  ScreenDump dump = Dump();
+  ASSERT_EQ(dump.rows, 25);
+  ExpectShown(during, dump, 1, 18, "while the archiver ran");
+  EXPECT_EQ(dump.Text(20, 1, 6), "found ") << "the window's output is gone";
+  EXPECT_NE(tmux.Text().find("read [more]"), std::string::npos) << tmux.Text();
+}
+
 // An 8-colour terminal shows bright colours as bold, a 256-colour one as
 // colours of their own.
 INSTANTIATE_TEST_SUITE_P(Terminals, TmuxTest, ::testing::Values("screen", "tmux-256color"));

@@ -3,7 +3,7 @@
 #include "platform/startup.h"
 
 int main(int argc, char** argv) {
-  dos::StartPlatform(argc, argv, dos::ConsoleUse::kCommandLine);
+  dos::StartPlatform(argc, argv, dos::ConsoleKind::kLines);
   dos::WriteStandardOutput("first\nsecond\n");
   dos::WriteStandardError("oops\n");
   dos::ExitProgram(4);

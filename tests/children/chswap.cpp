@@ -11,7 +11,7 @@
 #include "platform/startup.h"
 
 int main(int argc, char** argv) {
-  dos::StartPlatform(argc, argv, dos::ConsoleUse::kCommandLine);
+  dos::StartPlatform(argc, argv, dos::ConsoleKind::kLines);
   const std::vector<std::string>& args = dos::ProgramArguments();
   if (!args.empty()) {
     dos::FindState search;

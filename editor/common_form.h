@@ -1,0 +1,17 @@
+// The entry screen of the common settings: 24 fields over 28 rows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "forms/entry_form.h"
+
+namespace qel::editor {
+
+// Builds the form over CommonSettings; the status is 0 when it is ready.
+uint16_t BuildCommonForm(std::unique_ptr<forms::EntryForm>& form);
+
+// The post-edit hook: checks the field just left.
+void CheckCommonField(forms::EntryForm& form);
+
+}  // namespace qel::editor

@@ -1,0 +1,25 @@
+// The checks both entry screens run on the field just left. A check that
+// fails shows its message and keeps the cursor in the field; a value it
+// completes (a "\" added, a path made full) goes into the record at once.
+#pragma once
+
+#include "editor/settings.h"
+#include "forms/entry_form.h"
+
+namespace qel::editor {
+
+inline constexpr std::string_view kArchiverMessage = "Only ZIP,LZH,SQZ,HYP or ARJ allowed !";
+inline constexpr std::string_view kDirectoryMessage = "Directory not found !";
+
+// One of the five kinds; empty and ArchiverMarker fail.
+void CheckArchiverName(forms::EntryForm& form, const dos::KindText& kind);
+// A "\" appended; the directory must exist. Empty passes.
+void CheckDirectory(forms::EntryForm& form, dos::EditorDirText& directory);
+// Made a full path with its "\"; the directory must exist. Empty passes.
+void CheckFullDirectory(forms::EntryForm& form, dos::EditorDirText& directory);
+// Made a full path, which must name a file; empty is filled from the
+// program search when it finds the archiver's default program.
+void CheckProgram(forms::EntryForm& form, dos::PathText& program,
+                  const schema::ArchiverKeys& archiver);
+
+}  // namespace qel::editor

@@ -1,0 +1,201 @@
+// Starting children: how a command tail is split, what a start checks
+// before anything runs, and real children run in the output window (on a
+// pseudo-terminal) and on the whole screen.
+#include "platform/programs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/console_session.h"
+#include "platform/environment.h"
+#include "platform/memory.h"
+#include "platform/paths.h"
+#include "platform/screen.h"
+#include "platform/startup.h"
+#include "tests/testkit/run_program.h"
+
+namespace dos {
+namespace {
+
+TEST(CommandTailTest, SplitsAtBlanksAndTabsWithQuotesGrouping) {
+  const struct {
+    const char* tail;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"", {}},
+      {" ", {}},
+      {" a b", {"a", "b"}},
+      {"\t a \t  b  ", {"a", "b"}},
+      {" \"a b\" c", {"a b", "c"}},
+      {" x\"a b\"y z", {"xa by", "z"}},
+      {" \"\" a", {"", "a"}},
+      {" \"open to the end", {"open to the end"}},
+      {" C:\\DIR\\ \"D:\\A B\\\"", {"C:\\DIR\\", "D:\\A B\\"}},  // no escapes
+      {" a;b | $(id) `id` >x", {"a;b", "|", "$(id)", "`id`", ">x"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitCommandTail(c.tail), c.words) << c.tail;
+}
+
+class ProgramsTest : public ::testing::Test {
+ protected:
+  static std::string BinDir() { return std::getenv("QEL_BIN_DIR"); }
+  void WriteProgram(const std::string& name, const std::string& text, mode_t mode = 0755) {
+    machine.WriteFile(name, text);
+    chmod(machine.Host(name).c_str(), mode);
+  }
+  std::string RowText(int row) const {
+    std::string text;
+    for (int column = 1; column <= 80; ++column) text += char(TheScreen().At(row, column).ch);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  ErrorCode RunInWindow(const std::string& program, const std::string& tail) {
+    ChildStart start = PrepareChild(program, tail);
+    start.window = OutputWindow{{1, 19, 80, 25}, 0x07};
+    TheScreen().SetCursor(19, 1);
+    return Exec(start);
+  }
+
+  qeltest::TempMachine machine{{.drives = "C=%ROOT%;Y=" + BinDir(), .folders = {"DIR"}}};
+};
+
+TEST_F(ProgramsTest, AStartIsCheckedBeforeAnythingRuns) {
+  WriteProgram("DIR/TEXT.EXE", "just text\n");
+  WriteProgram("DIR/PLAIN.EXE", "#!/bin/sh\n", 0644);
+  WriteProgram("DIR/GOOD.EXE", "#!/bin/sh\nexit 0\n");
+  mkfifo(machine.Host("DIR/PIPE.EXE").c_str(), 0755);
+  const struct {
+    const char* program;
+    ErrorCode error;
+  } cases[] = {
+      {"C:\\DIR\\MISSING.EXE", kFileNotFound},
+      {"C:\\NODIR\\GOOD.EXE", kPathNotFound},
+      {"Q:\\GOOD.EXE", kPathNotFound},
+      {"C:\\DIR", kFileNotFound},
+      {"C:\\DIR\\PLAIN.EXE", kAccessDenied},
+      {"C:\\DIR\\PIPE.EXE", kAccessDenied},
+      {"C:\\DIR\\TEXT.EXE", kBadFormat},
+      {"c:\\dir\\good.exe", kNoError},
+      {"Y:\\CHEXIT.EXE", kNoError},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PrepareChild(c.program, " x").error, c.error) << c.program;
+  EXPECT_EQ(Exec(PrepareChild("C:\\DIR\\MISSING.EXE", "")), kFileNotFound);
+}
+
+TEST_F(ProgramsTest, AStartTakesTheDosDirectoryAndEnvironmentInHostForm) {
+  WriteProgram("DIR/GOOD.EXE", "#!/bin/sh\n");
+  ASSERT_TRUE(SetCurrentDirectoryAndDrive("C:\\DIR"));
+  EnvBlock environment = MasterEnvironment().CopyInto(1024);
+  ASSERT_TRUE(environment.Set("PATH", "C:\\DIR"));
+  SetCurrentEnvironment(&environment);
+  ChildStart start = PrepareChild("GOOD.EXE", " one \"two three\"");
+  ASSERT_EQ(start.error, kNoError);
+  EXPECT_EQ(start.program, "GOOD.EXE");
+  EXPECT_EQ(start.tail, " one \"two three\"");
+  EXPECT_EQ(start.hostProgram, machine.Host("DIR/GOOD.EXE"));
+  EXPECT_EQ(start.arguments,
+            (std::vector<std::string>{machine.Host("DIR/GOOD.EXE"), "one", "two three"}));
+  EXPECT_EQ(start.hostDirectory, machine.Host("DIR"));
+  EXPECT_NE(
+      std::find(start.environment.begin(), start.environment.end(), "PATH=" + machine.Host("DIR")),
+      start.environment.end());
+
+  machine.WriteFile("DIR/RUN.BAT", "echo\n");  // not executable: a batch file need not be
+  ChildStart batch = PrepareBatchFile("RUN.BAT", " a");
+  ASSERT_EQ(batch.error, kNoError);
+  EXPECT_EQ(batch.arguments,
+            (std::vector<std::string>{"/bin/sh", machine.Host("DIR/RUN.BAT"), "a"}));
+}
+
+class RecordingPrograms : public Programs {
+ public:
+  ChildOutcome Run(const ChildStart& start) override {
+    started.push_back(start.program);
+    return outcome;
+  }
+  ChildOutcome outcome;
+  std::vector<std::string> started;
+};
+
+TEST_F(ProgramsTest, TheExitWordIsKeptUntilTheNextChildEnds) {
+  WriteProgram("DIR/GOOD.EXE", "#!/bin/sh\n");
+  RecordingPrograms programs;
+  SetPrograms(&programs);
+  programs.outcome = {kNoError, 0x0103};
+  EXPECT_EQ(Exec(PrepareChild("C:\\DIR\\GOOD.EXE", "")), kNoError);
+  EXPECT_EQ(LastExitWord(), 0x0103);
+  programs.outcome = {kNotEnoughMemory, 0};
+  EXPECT_EQ(Exec(PrepareChild("C:\\DIR\\GOOD.EXE", "")), kNotEnoughMemory);
+  EXPECT_EQ(Exec(PrepareChild("C:\\DIR\\NONE.EXE", "")), kFileNotFound);
+  EXPECT_EQ(LastExitWord(), 0x0103);
+  EXPECT_EQ(programs.started.size(), 2u) << "a start that cannot be made reaches no one";
+  SetPrograms(nullptr);
+}
+
+TEST_F(ProgramsTest, ExitWordsTellHowTheChildEnded) {
+  const struct {
+    const char* how;
+    uint16_t word;
+  } cases[] = {{"0", 0},         {"3", 3},         {"300", 300 & 0xFF}, {"INT", 0x0100},
+               {"TERM", 0x0200}, {"KILL", 0x0200}, {"SEGV", 0x0200}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunInWindow("Y:\\CHEXIT.EXE", std::string(" ") + c.how), kNoError) << c.how;
+    EXPECT_EQ(LastExitWord(), c.word) << c.how << " in the window";
+    EXPECT_EQ(Exec(PrepareChild("Y:\\CHEXIT.EXE", std::string(" ") + c.how)), kNoError) << c.how;
+    EXPECT_EQ(LastExitWord(), c.word) << c.how << " on the whole screen";
+  }
+}
+
+TEST_F(ProgramsTest, AWindowChildIsDrawnInTheWindowAndHasNoKeyboard) {
+  TheScreen().WriteText(18, 1, "status", 0x03);
+  ASSERT_EQ(RunInWindow("Y:\\CHSCRIPT.EXE", " text:one\\n\\ttwo\\e[2J\\e[1;1Hx read"), kNoError);
+  // The line feed arrives as CR LF; the read's answer goes where the cursor
+  // request put the cursor: without a terminal a read finds the end of input.
+  EXPECT_EQ(RowText(19), "xread [<end>]");
+  EXPECT_EQ(RowText(20), "        two");
+  EXPECT_EQ(RowText(18), "status");
+  EXPECT_EQ(TheScreen().CursorRow(), 20);
+  EXPECT_EQ(TheScreen().CursorColumn(), 1);
+}
+
+// A child gets the memory its parent does not hold: conventional memory
+// less its own code block, and the EMS and XMS not allocated.
+TEST_F(ProgramsTest, AChildGetsTheMemoryThatIsFree) {
+  ASSERT_EQ(RunInWindow("Y:\\CHSWAP.EXE", ""), kNoError);
+  uint32_t heap = FreeConventionalMemory() - kCodeBlockBytes;
+  EXPECT_EQ(RowText(19), "heap " + std::to_string(heap) + " ems 4096 xms 15360");
+  uint32_t full = static_cast<uint32_t>(ProgramBlock().Bytes().size());
+  ASSERT_TRUE(ProgramBlock().Resize(4096).ok());
+  ASSERT_EQ(RunInWindow("Y:\\CHSWAP.EXE", ""), kNoError);
+  EXPECT_EQ(RowText(19), "heap " + std::to_string(kProgramArea - 4096 - kCodeBlockBytes) +
+                             " ems 4096 xms 15360");
+  ASSERT_TRUE(ProgramBlock().Resize(full).ok());
+}
+
+TEST(ProgramsMemoryTest, NoRoomForTheChildsImageIsNotEnoughMemory) {
+  std::string bin = std::getenv("QEL_BIN_DIR");
+  qeltest::TempMachine machine({.drives = "Y=" + bin, .environment = {"QELHEAP=560k"}});
+  EXPECT_EQ(Exec(PrepareChild("Y:\\CHEXIT.EXE", "")), kNotEnoughMemory);
+}
+
+// A child does not outlive the program: SIGTERM ends both, the child first.
+TEST_F(ProgramsTest, TheProgramsEndEndsARunningChild) {
+  std::string pidFile = machine.Host("pid.txt");
+  EXPECT_EXIT(
+      {
+        detail::InstallSignalHandlers();
+        RunInWindow("Y:\\CHEXIT.EXE", " parent " + pidFile);
+      },
+      ::testing::ExitedWithCode(255), "");
+  pid_t pid = std::atoi(machine.ReadFile("pid.txt").c_str());
+  ASSERT_GT(pid, 0);
+  EXPECT_NE(kill(pid, 0), 0) << "the child is still running";
+}
+
+}  // namespace
+}  // namespace dos
