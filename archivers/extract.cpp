@@ -37,27 +37,29 @@ Outcome WriteFailure(const OutputFile& file) {
   return {Failure::kCannotWrite, "cannot write (DOS error " + std::to_string(file.error()) + ")"};
 }
 
-// Attributes first, while the file may still be written to; then the
-// permission bits, which carry read-only as the owner's write permission.
-void RestoreAttributes(const std::string& target, const Member& member) {
+// A member's permission bits as they go on its file: read-only is the
+// owner's write permission.
+std::optional<uint16_t> BitsOf(const Member& member) {
+  if (!member.permissions) return std::nullopt;
+  uint16_t bits = *member.permissions;
+  if (!member.directory)
+    bits = member.attr.ReadOnly() ? (bits & ~kOwnerWrite) : (bits | kOwnerWrite);
+  return bits;
+}
+
+// What the permission bits did not restore: hidden, system and a cleared
+// archive attribute (and read-only, when there were no bits); and, without
+// bits, a program is made executable.
+void RestoreAttributes(const std::string& target, const Member& member, bool bitsSet) {
   dos::FileSystem& files = dos::Files();
   dos::DosPath path(target);
   dos::DosAttr attr = member.attr.Without(dos::DosAttr::kDirectory);
-  bool readOnly = attr.ReadOnly() && !member.directory;
-  dos::DosAttr rest = attr.Without(dos::DosAttr::kReadOnly);
-  if (rest != (member.directory ? dos::kNormalFile : dos::kArchiveOnly))
-    files.SetAttributes(path, rest);
-  std::optional<uint16_t> bits = member.permissions;
-  bool program = !member.directory && HasProgramExtension(target);
-  if (!bits && (readOnly || program)) {
-    auto now = files.GetPermissions(path);
-    if (!now.ok()) return;
-    bits = now.value;
-    if (program) *bits |= (*bits & 0444) >> 2;
-  }
-  if (!bits) return;
-  if (!member.directory) *bits = readOnly ? (*bits & ~kOwnerWrite) : (*bits | kOwnerWrite);
-  files.SetPermissions(path, *bits);
+  dos::DosAttr plain = member.directory ? dos::kNormalFile : dos::kArchiveOnly;
+  if (attr.Without(dos::DosAttr::kReadOnly) != plain || (!bitsSet && attr != plain))
+    files.SetAttributes(path, member.directory ? attr.Without(dos::DosAttr::kReadOnly) : attr);
+  if (bitsSet || member.directory || !HasProgramExtension(target)) return;
+  auto now = files.GetPermissions(path);
+  if (now.ok()) files.SetPermissions(path, now.value | ((now.value & 0444) >> 2));
 }
 
 bool DeleteFile(const std::string& path) {
@@ -79,7 +81,8 @@ Outcome ExtractOne(ArchiveReader& reader, const Job& job, DiskRoom& room) {
     file.Abandon();
     return file.failure() != Failure::kNone ? WriteFailure(file) : decoded;
   }
-  if (!file.Finish(member.time, false)) return WriteFailure(file);
+  std::optional<uint16_t> bits = BitsOf(member);
+  if (!file.Finish(false, member.time, bits)) return WriteFailure(file);
   if (job.replaces) {
     dos::DosStatus moved = dos::Failed(dos::kAccessDenied);
     if (DeleteFile(job.target))
@@ -89,7 +92,7 @@ Outcome ExtractOne(ArchiveReader& reader, const Job& job, DiskRoom& room) {
       return {Failure::kCannotWrite, "cannot replace the file on the disk"};
     }
   }
-  RestoreAttributes(job.target, member);
+  RestoreAttributes(job.target, member, bits.has_value());
   return {};
 }
 
@@ -104,8 +107,11 @@ class Extraction {
     for (std::size_t i = 0; i < members.size(); ++i) Plan(i, jobs);
     Perform(jobs);
     // Directories last, so that their bits cannot stop their files.
-    for (auto it = directories_.rbegin(); it != directories_.rend(); ++it)
-      RestoreAttributes(it->second, members[it->first]);
+    for (auto it = directories_.rbegin(); it != directories_.rend(); ++it) {
+      const Member& member = members[it->first];
+      if (auto bits = BitsOf(member)) dos::Files().SetPermissions(dos::DosPath(it->second), *bits);
+      RestoreAttributes(it->second, member, true);
+    }
     std::string summary = Count(extracted_, "file", "files") + " extracted";
     if (skipped_) summary += ", " + std::to_string(skipped_) + " not newer";
     PrintLine(summary + ": " + request_.archive);
@@ -135,19 +141,23 @@ class Extraction {
       report_.Fail(Failure::kCannotWrite, Shown(member.name) + " would overwrite the archive");
       return;
     }
+    // A directory this run made holds only what this run wrote.
+    bool planned = !targets_.insert(dos::DosUpper(job.target)).second;
+    bool fresh = request_.usePaths && fresh_.count(dos::DosUpper(ParentOf(job.target)));
     dos::FindState found;
     dos::DosAttr all(dos::DosAttr::kHidden | dos::DosAttr::kSystem | dos::DosAttr::kDirectory);
-    job.replaces = dos::Files().FindFirst(path, all, found).ok();
-    if (job.replaces && found.found.attr.Directory()) {
+    bool onDisk = !planned && !fresh && dos::Files().FindFirst(path, all, found).ok();
+    if (onDisk && found.found.attr.Directory()) {
       report_.Fail(Failure::kCannotWrite, Shown(member.name) + ": a directory of that name exists");
       return;
     }
-    if (job.replaces && request_.onlyNewer && found.found.time.packed() >= member.time.packed()) {
+    if (onDisk && request_.onlyNewer && found.found.time.packed() >= member.time.packed()) {
       ++skipped_;
       PrintLine(ProgressLine("Skipping", member.name, "not newer"));
       return;
     }
-    job.waits = !targets_.insert(dos::DosUpper(job.target)).second;
+    job.replaces = onDisk || planned;
+    job.waits = planned;
     jobs.push_back(std::move(job));
   }
 
@@ -187,8 +197,10 @@ class Extraction {
     dos::DosPath path(directory);
     auto attr = files.GetAttributes(path);
     bool ok = attr.ok() && attr.value.Directory();
-    if (!attr.ok() && MakeDirectories(std::string(ParentOf(directory))))
+    if (!attr.ok() && MakeDirectories(std::string(ParentOf(directory)))) {
       ok = files.MakeDirectory(path).ok();
+      if (ok) fresh_.insert(dos::DosUpper(directory));
+    }
     if (!ok) {
       report_.Fail(Failure::kCannotWrite, "Cannot make the directory " + Shown(directory));
       return false;
@@ -208,6 +220,7 @@ class Extraction {
   DiskRoom room_;
   std::unordered_set<std::string> made_;
   std::unordered_set<std::string> targets_;
+  std::unordered_set<std::string> fresh_;  // directories this run made
   std::vector<std::pair<std::size_t, std::string>> directories_;
   std::size_t extracted_ = 0, skipped_ = 0;
 };

@@ -107,21 +107,30 @@ bool InputFile::ReadExactly(uint32_t offset, std::span<uint8_t> into) {
   return ReadAt(offset, into, got) && got == into.size();
 }
 
-bool ReadWholeFile(const dos::DosPath& path, std::vector<uint8_t>& data, uint32_t limit,
-                   dos::ErrorCode& error) {
-  InputFile file;
-  if (!file.Open(path)) {
-    error = file.error();
+bool ReadWholeFile(const dos::DosPath& path, uint32_t expected, uint32_t limit,
+                   std::vector<uint8_t>& data, dos::ErrorCode& error) {
+  dos::FileSystem& files = dos::Files();
+  auto handle = files.Open(path, dos::kOpenRead | dos::kDenyWrite);
+  if (!handle.ok()) {
+    error = handle.error;
     return false;
   }
-  // One byte more than the size found tells a file that grew since.
-  data.resize(std::min<uint64_t>(uint64_t{file.size()} + 1, limit));
-  uint32_t got = 0;
-  if (!file.Read(data, got)) {
-    error = file.error();
-    return false;
+  // A byte more than expected tells a file that grew since it was found.
+  data.resize(std::min<uint64_t>(uint64_t{expected} + 1, limit));
+  std::size_t done = 0;
+  for (;;) {
+    auto got = files.Read(handle.value, std::span(data).subspan(done));
+    if (!got.ok()) {
+      files.Close(handle.value);
+      error = got.error;
+      return false;
+    }
+    done += got.value;
+    if (done < data.size() || data.size() >= limit) break;
+    data.resize(std::min<uint64_t>(uint64_t{data.size()} * 2, limit));
   }
-  data.resize(got);
+  files.Close(handle.value);
+  data.resize(done);
   return true;
 }
 
@@ -185,7 +194,8 @@ bool OutputFile::WriteAt(uint32_t offset, std::span<const uint8_t> data) {
   return at.ok() || Fail(Failure::kCannotWrite, at.error);
 }
 
-bool OutputFile::Finish(std::optional<dos::DosDateTime> time, bool commit) {
+bool OutputFile::Finish(bool commit, std::optional<dos::DosDateTime> time,
+                        std::optional<uint16_t> permissions) {
   if (!open_) return false;
   dos::FileSystem& files = dos::Files();
   bool ok = failure_ == Failure::kNone && Flush();
@@ -194,6 +204,7 @@ bool OutputFile::Finish(std::optional<dos::DosDateTime> time, bool commit) {
     if (!committed.ok()) ok = Fail(Failure::kCannotWrite, committed.error);
   }
   if (ok && time) files.SetFileTime(handle_, *time);
+  if (ok && permissions) files.SetFilePermissions(handle_, *permissions);
   dos::DosStatus closed = files.Close(handle_);
   open_ = false;
   if (ok && !closed.ok()) ok = Fail(Failure::kCannotWrite, closed.error);

@@ -64,9 +64,10 @@ class InputFile {
   dos::ErrorCode error_ = dos::kNoError;
 };
 
-// The whole of a file of at most `limit` bytes; false on a read error.
-bool ReadWholeFile(const dos::DosPath& path, std::vector<uint8_t>& data, uint32_t limit,
-                   dos::ErrorCode& error);
+// The whole of a file of at most `limit` bytes (more is left unread);
+// `expected` is the size it was found with. False on a read error.
+bool ReadWholeFile(const dos::DosPath& path, uint32_t expected, uint32_t limit,
+                   std::vector<uint8_t>& data, dos::ErrorCode& error);
 
 // A new file, written in large blocks. It is whole only once Finish has
 // succeeded: a file that is abandoned, or dropped before Finish, is deleted.
@@ -85,8 +86,10 @@ class OutputFile {
   uint64_t Position() const { return position_; }
 
   // Writes what is buffered, commits it to the disk when asked, sets the
-  // file's date when given, and closes. False: the file is deleted.
-  bool Finish(std::optional<dos::DosDateTime> time, bool commit);
+  // file's date and permission bits when given, and closes. False: the file
+  // is deleted.
+  bool Finish(bool commit, std::optional<dos::DosDateTime> time = std::nullopt,
+              std::optional<uint16_t> permissions = std::nullopt);
   // Closes and deletes the file, if one is open.
   void Abandon();
 

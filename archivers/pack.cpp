@@ -216,6 +216,7 @@ Failure Pack(Engine& engine, const PackRequest& request, Report& report) {
     report.Fail(Failure::kCannotWrite, "No temporary name free in " + directory);
     return report.worst();
   }
+  DeleteAtExit(built);
   DiskRoom room(built);
   Outcome written =
       engine.Write(dos::DosPath(built), room, plan.items, old.get(), request.settings, lines);

@@ -5,6 +5,7 @@
 
 #include "archivers/names.h"
 #include "platform/dos_files.h"
+#include "platform/startup.h"
 
 namespace qel::archivers {
 namespace {
@@ -30,12 +31,16 @@ Outcome CopyCommitted(const std::string& from, const std::string& to) {
     if (!output.Write(std::span(buffer).first(got))) break;
     offset += got;
   }
-  if (output.failure() == Failure::kNone && output.Finish(std::nullopt, true)) return {};
+  if (output.failure() == Failure::kNone && output.Finish(true)) return {};
   if (output.failure() == Failure::kDiskFull) return {Failure::kDiskFull, "Disk full: " + to};
   return CannotWrite("Cannot write " + to, output.error());
 }
 
 }  // namespace
+
+void DeleteAtExit(const std::string& path) {
+  dos::AddExitHandler([path] { dos::Files().Delete(dos::DosPath(path)); });
+}
 
 std::string UniqueName(std::string_view directory, std::size_t tag) {
   for (int n = 1; n <= 999; ++n) {
@@ -57,6 +62,7 @@ Outcome ReplaceArchive(const std::string& built, const std::string& archive, boo
   std::string home = DirectoryOf(archive);
   if (DriveOf(built) != DriveOf(archive)) {
     ready = UniqueName(home);
+    if (!ready.empty()) DeleteAtExit(ready);
     Outcome copied = ready.empty()
                          ? Outcome{Failure::kCannotWrite, "No free temporary name in " + home}
                          : CopyCommitted(built, ready);

@@ -16,6 +16,10 @@ namespace qel::archivers {
 // when none is free.
 std::string UniqueName(std::string_view directory, std::size_t tag = 0);
 
+// Deletes a temporary file when the program ends by any way (a signal
+// too), should it still be there: once renamed into place it is not.
+void DeleteAtExit(const std::string& path);
+
 // Puts the finished archive `built` in place of `archive`. On another drive
 // it is copied next to the archive first (and committed); the old archive,
 // if there is one, is renamed aside and deleted only once the new one has

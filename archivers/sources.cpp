@@ -10,20 +10,28 @@ class Collector {
   Collector(const SourceOptions& options, Report& report, std::vector<SourceFile>& out)
       : options_(options), report_(report), out_(out) {}
 
-  // `directory` is a DOS directory with its final "\" ("" the current one).
+  // `directory` is a DOS directory with its final "\\" ("" the current one).
   void Walk(const std::string& directory, const std::string& mask) {
     dos::DosAttr attrs = SearchAttrs();
-    ForEach(directory + mask, attrs, [&](const dos::FoundFile& found) {
-      if (found.attr.Directory() || (found.attr.ReadOnly() && !options_.readOnly)) return;
-      Add(directory, found);
-    });
-    if (!options_.recurse) return;
-    ForEach(directory + "*.*", attrs.With(dos::DosAttr::kDirectory),
+    // One search finds the files and the sub-directories when the mask
+    // takes every name.
+    bool once = options_.recurse && MatchesEverything(mask);
+    std::vector<dos::FoundFile> below;
+    auto keepDirectory = [&below](const dos::FoundFile& found) {
+      if (found.attr.Directory() && found.name != "." && found.name != "..") below.push_back(found);
+    };
+    ForEach(directory + mask, once ? attrs.With(dos::DosAttr::kDirectory) : attrs,
             [&](const dos::FoundFile& found) {
-              if (!found.attr.Directory() || found.name == "." || found.name == "..") return;
-              if (options_.storePaths && MatchesEverything(mask)) Add(directory, found);
-              Walk(directory + found.name + "\\", mask);
+              if (found.attr.Directory()) return keepDirectory(found);
+              if (found.attr.ReadOnly() && !options_.readOnly) return;
+              Add(directory, found);
             });
+    if (!options_.recurse) return;
+    if (!once) ForEach(directory + "*.*", attrs.With(dos::DosAttr::kDirectory), keepDirectory);
+    for (const dos::FoundFile& found : below) {
+      if (options_.storePaths && MatchesEverything(mask)) Add(directory, found);
+      Walk(directory + found.name + "\\", mask);
+    }
   }
 
  private:

@@ -106,6 +106,8 @@ class FileSystem {
     return DosResult<uint16_t>::Failure(kInvalidFunction);
   }
   virtual DosStatus SetPermissions(const DosPath&, uint16_t) { return Failed(kInvalidFunction); }
+  // The same for an open file, as SetFileTime is.
+  virtual DosStatus SetFilePermissions(FileHandle, uint16_t) { return Failed(kInvalidFunction); }
 };
 
 // The file system the programs use now.

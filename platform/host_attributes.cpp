@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 
 namespace dos {
 namespace {
@@ -58,6 +59,9 @@ DosDateTime DosTimeFromHost(time_t seconds) {
 }
 
 time_t HostTimeFromDos(DosDateTime when) {
+  // mktime reads the time zone again on every call; the C library locks
+  // it, but where the checkers cannot see, so threads take turns here.
+  static std::mutex zone;
   struct tm local = {};
   local.tm_year = (when.date() >> 9) + 80;
   local.tm_mon = ((when.date() >> 5) & 15) - 1;
@@ -66,6 +70,7 @@ time_t HostTimeFromDos(DosDateTime when) {
   local.tm_min = (when.time() >> 5) & 63;
   local.tm_sec = (when.time() & 31) * 2;
   local.tm_isdst = -1;
+  std::lock_guard lock(zone);
   return mktime(&local);
 }
 

@@ -82,11 +82,12 @@ class HostFileSystem final : public FileSystem {
       return DosResult<FileHandle>::Failure(kAccessDenied);
     int fd = OpenRegular(resolved.value.host, O_RDWR | O_CREAT | O_TRUNC);
     auto handle = Adopt(fd, resolved.value.host);
-    if (handle.ok()) {
-      // The new file gets the attributes asked for, with archive; read-only
-      // is applied too, but this handle stays writable as DOS allows.
+    // The new file gets the attributes asked for, with archive; read-only
+    // is applied too, but this handle stays writable as DOS allows. A file
+    // that was not there has archive only already.
+    bool plain = attr.With(DosAttr::kArchive) == kArchiveOnly;
+    if (handle.ok() && (resolved.value.exists || !plain))
       SetHostAttributes(resolved.value.host, attr.With(DosAttr::kArchive));
-    }
     return handle;
   }
 
@@ -172,6 +173,12 @@ class HostFileSystem final : public FileSystem {
     // The time must outlast later writes through this handle, as DOS keeps
     // it until the close; pending writes have gone out by now (unbuffered).
     return futimens(fd, times) == 0 ? DosStatus{} : Failed(kAccessDenied);
+  }
+
+  DosStatus SetFilePermissions(FileHandle handle, uint16_t bits) override {
+    int fd = Descriptor(handle);
+    if (fd < 0) return Failed(kInvalidHandle);
+    return fchmod(fd, bits & kPermissionBits) == 0 ? DosStatus{} : Failed(DosErrorFromErrno(errno));
   }
 
   DosStatus Delete(const DosPath& path) override {

@@ -40,24 +40,41 @@ void AppendComponents(std::string_view text, std::vector<std::string>& parts) {
   }
 }
 
+enum class EntryKind { kMissing, kDirectory, kOther };
+
+// What a found entry is; a symbolic link counts as what it points to.
+EntryKind KindOf(const std::string& path, const struct stat& info) {
+  struct stat target;
+  if (S_ISLNK(info.st_mode))
+    return stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode) ? EntryKind::kDirectory
+                                                                       : EntryKind::kOther;
+  return S_ISDIR(info.st_mode) ? EntryKind::kDirectory : EntryKind::kOther;
+}
+
 // The host name of `name` inside `folder`: the exact name when it exists,
-// otherwise the one entry matching without regard to case.
-bool FindEntry(const std::string& folder, std::string& name) {
+// otherwise the one entry matching without regard to case. One call to the
+// host when the name is exact.
+EntryKind FindEntry(const std::string& folder, std::string& name) {
   struct stat info;
   std::string exact = folder + (folder.back() == '/' ? "" : "/") + name;
-  if (lstat(exact.c_str(), &info) == 0) return true;
+  if (lstat(exact.c_str(), &info) == 0) return KindOf(exact, info);
   DIR* dir = opendir(folder.c_str());
-  if (!dir) return false;
-  bool found = false;
+  if (!dir) return EntryKind::kMissing;
+  EntryKind kind = EntryKind::kMissing;
   while (dirent* entry = readdir(dir)) {
-    if (SameIgnoringCase(entry->d_name, name)) {
-      name = entry->d_name;
-      found = true;
-      break;
-    }
+    if (!SameIgnoringCase(entry->d_name, name)) continue;
+    name = entry->d_name;
+    std::string found = folder + (folder.back() == '/' ? "" : "/") + name;
+    if (entry->d_type == DT_DIR)
+      kind = EntryKind::kDirectory;
+    else if (entry->d_type == DT_REG)
+      kind = EntryKind::kOther;
+    else
+      kind = lstat(found.c_str(), &info) == 0 ? KindOf(found, info) : EntryKind::kOther;
+    break;
   }
   closedir(dir);
-  return found;
+  return kind;
 }
 
 bool IsHostDirectory(const std::string& path) {
@@ -99,7 +116,7 @@ DosResult<ResolvedPath> ResolveDosPath(std::string_view dosPath) {
   if (!parsed.ok()) return parsed;
   ResolvedPath& path = parsed.value;
   // Most paths name every part exactly as the host has it: one look-up
-  // settles them, where the walk below takes two per part.
+  // settles them all, where the walk below takes one per part.
   struct stat info;
   if (!path.parts.empty() && stat(path.host.c_str(), &info) == 0) {
     path.exists = true;
@@ -111,12 +128,11 @@ DosResult<ResolvedPath> ResolveDosPath(std::string_view dosPath) {
   path.exists = true;
   for (std::size_t i = 0; i < path.parts.size(); ++i) {
     bool last = i + 1 == path.parts.size();
-    if (!FindEntry(folder, path.parts[i])) {
-      if (!last) return DosResult<ResolvedPath>::Failure(kPathNotFound);
-      path.exists = false;
-    }
+    EntryKind kind = FindEntry(folder, path.parts[i]);
+    if (!last && kind != EntryKind::kDirectory)
+      return DosResult<ResolvedPath>::Failure(kPathNotFound);
+    if (kind == EntryKind::kMissing) path.exists = false;
     folder = JoinHost(folder, {path.parts[i]}, 1);
-    if (!last && !IsHostDirectory(folder)) return DosResult<ResolvedPath>::Failure(kPathNotFound);
   }
   path.host = folder;
   return parsed;

@@ -1,11 +1,11 @@
 #include "archivers/zip/zip_format.h"
 
 namespace qel::archivers::zip {
+namespace {
 
-std::vector<uint8_t> LocalHeader(const CentralRecord& record) {
-  std::vector<uint8_t> out;
-  out.reserve(kLocalSize + record.name.size());
-  Put32(out, kLocalSignature);
+// The fields a local header and a central entry share, in the same order:
+// from the version needed to the extra field's length (none).
+void AppendShared(std::vector<uint8_t>& out, const CentralRecord& record) {
   Put16(out, record.needed);
   Put16(out, record.flags);
   Put16(out, record.method);
@@ -16,6 +16,15 @@ std::vector<uint8_t> LocalHeader(const CentralRecord& record) {
   Put32(out, record.size);
   Put16(out, static_cast<uint16_t>(record.name.size()));
   Put16(out, 0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> LocalHeader(const CentralRecord& record) {
+  std::vector<uint8_t> out;
+  out.reserve(kLocalSize + record.name.size());
+  Put32(out, kLocalSignature);
+  AppendShared(out, record);
   out.insert(out.end(), record.name.begin(), record.name.end());
   return out;
 }
@@ -23,16 +32,7 @@ std::vector<uint8_t> LocalHeader(const CentralRecord& record) {
 void AppendCentralEntry(std::vector<uint8_t>& out, const CentralRecord& record) {
   Put32(out, kCentralSignature);
   Put16(out, record.madeBy);
-  Put16(out, record.needed);
-  Put16(out, record.flags);
-  Put16(out, record.method);
-  Put16(out, record.time);
-  Put16(out, record.date);
-  Put32(out, record.crc);
-  Put32(out, record.packed);
-  Put32(out, record.size);
-  Put16(out, static_cast<uint16_t>(record.name.size()));
-  Put16(out, 0);  // extra field
+  AppendShared(out, record);
   Put16(out, 0);  // comment
   Put16(out, 0);  // disk
   Put16(out, 0);  // internal attributes

@@ -79,14 +79,16 @@ class ZipWriter {
     OrderedWork<Packed> work(settings_.threads);
     uint64_t inFlight = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
-      Packed read = Read(i);
-      inFlight += read.data.size();
-      if (read.kind == Packed::kFile) {
-        work.Submit([read = std::move(read), level = settings_.level]() mutable {
-          return Pack(std::move(read), level);
+      Packed packed = Classify(i);
+      inFlight += Weight(i);
+      if (packed.kind == Packed::kFile) {
+        // Read and packed on a worker: small files cost their host calls.
+        const std::string& source = items_[i].source;
+        work.Submit([packed = std::move(packed), &source, level = settings_.level]() mutable {
+          return Pack(std::move(packed), source, level);
         });
       } else {
-        work.Submit([read = std::move(read)]() mutable { return std::move(read); });
+        work.Submit([packed = std::move(packed)]() mutable { return std::move(packed); });
       }
       while (work.pending() > 0 &&
              (inFlight > kInFlightBytes ||
@@ -96,8 +98,7 @@ class ZipWriter {
     }
     while (work.pending() > 0)
       if (!Put(work.Next(), inFlight)) return Failed("Cannot write " + path.str());
-    if (!PutDirectory() || !out_.Finish(std::nullopt, true))
-      return Failed("Cannot write " + path.str());
+    if (!PutDirectory() || !out_.Finish(true)) return Failed("Cannot write " + path.str());
     return {};
   }
 
@@ -110,8 +111,15 @@ class ZipWriter {
     return {failure, message};
   }
 
-  // On the calling thread: the file's bytes, read while the workers pack.
-  Packed Read(std::size_t index) {
+  // The bytes an item holds in memory between its reading and its writing.
+  uint64_t Weight(std::size_t index) const {
+    const PackItem& item = items_[index];
+    bool held = !item.kept && !item.member.directory && item.member.size <= kWholeLimit;
+    return held ? item.member.size : 0;
+  }
+
+  // What an item is, on the calling thread; files are read by the workers.
+  Packed Classify(std::size_t index) const {
     const PackItem& item = items_[index];
     Packed packed;
     packed.item = index;
@@ -122,20 +130,25 @@ class ZipWriter {
     } else if (item.member.size > kWholeLimit) {
       packed.kind = Packed::kLarge;
     } else {
-      dos::ErrorCode error = dos::kNoError;
-      if (!ReadWholeFile(dos::DosPath(item.source), packed.data, kWholeLimit + 1, error)) {
-        packed.kind = Packed::kUnreadable;
-        packed.why = "DOS error " + std::to_string(error);
-      } else if (packed.data.size() > kWholeLimit) {
-        packed.kind = Packed::kLarge;  // it grew since it was found
-        packed.data.clear();
-      }
+      packed.size = item.member.size;
     }
     return packed;
   }
 
-  // On a worker: CRC and deflate; a member that does not shrink is stored.
-  static Packed Pack(Packed packed, int level) {
+  // On a worker: read, CRC and deflate; a member that does not shrink is
+  // stored, one that grew too large since it was found is streamed.
+  static Packed Pack(Packed packed, const std::string& source, int level) {
+    dos::ErrorCode error = dos::kNoError;
+    if (!ReadWholeFile(dos::DosPath(source), packed.size, kWholeLimit + 1, packed.data, error)) {
+      packed.kind = Packed::kUnreadable;
+      packed.why = "DOS error " + std::to_string(error);
+      return packed;
+    }
+    if (packed.data.size() > kWholeLimit) {
+      packed.kind = Packed::kLarge;
+      packed.data = {};
+      return packed;
+    }
     packed.size = static_cast<uint32_t>(packed.data.size());
     packed.crc = Crc32(0, packed.data);
     std::vector<uint8_t> deflated;
@@ -147,7 +160,7 @@ class ZipWriter {
   }
 
   bool Put(Packed packed, uint64_t& inFlight) {
-    inFlight -= std::min<uint64_t>(inFlight, packed.kind == Packed::kFile ? packed.size : 0);
+    inFlight -= Weight(packed.item);
     std::size_t index = packed.item;
     switch (packed.kind) {
       case Packed::kUnreadable:
@@ -180,7 +193,8 @@ class ZipWriter {
 
   bool Done(std::size_t index, CentralRecord record) {
     if (out_.Position() > 0xFFFFFFFFu) return false;
-    progress_.Stored(index, items_[index].kept ? "" : Detail(record));
+    const PackItem& item = items_[index];
+    progress_.Stored(index, item.kept || item.member.directory ? "" : Detail(record));
     records_.push_back(std::move(record));
     return true;
   }

@@ -1,6 +1,7 @@
 #include "tests/archivers/archiver_machine.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -151,6 +152,11 @@ RunResult RunArchiver(const TempMachine& machine, const std::string& program,
   if (const char* zone = std::getenv("TZ"))
     options.environment.push_back(std::string("TZ=") + zone);
   return RunProgram(machine, options);
+}
+
+void ExpectRan(const RunResult& run, int status) {
+  EXPECT_FALSE(run.timedOut) << "the archiver hung\n" << run.output;
+  EXPECT_EQ(run.exitStatus, status) << run.output << run.errors;
 }
 
 }  // namespace qeltest

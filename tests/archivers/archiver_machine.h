@@ -70,4 +70,7 @@ RunResult RunArchiver(const TempMachine& machine, const std::string& program,
                       const std::string& tail, const std::string& folder,
                       const std::string& drives = "C=%ROOT%");
 
+// Expects the run to have ended by itself with the status.
+void ExpectRan(const RunResult& run, int status = 0);
+
 }  // namespace qeltest

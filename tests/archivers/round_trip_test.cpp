@@ -56,11 +56,6 @@ class RoundTripTest : public ::testing::TestWithParam<ArchiverKind> {
   TempMachine machine_;
 };
 
-void ExpectRan(const RunResult& run, int status = 0) {
-  EXPECT_FALSE(run.timedOut) << "the archiver hung\n" << run.output;
-  EXPECT_EQ(run.exitStatus, status) << run.output << run.errors;
-}
-
 TEST_P(RoundTripTest, KeepsNamesPathsSizesDatesAttributesAndPermissions) {
   MakeSampleTree(machine_, "prod");
   TreeState before = Snapshot(machine_, "prod");
@@ -140,9 +135,13 @@ TEST_P(RoundTripTest, UnpackingReplacesOnlyOlderFiles) {
   ExpectRan(Pack(PackMode::kNew));
   PutFile(machine_, "out/A.TXT", "newer\n", SampleTime(100));
   PutFile(machine_, "out/SUB/B.DAT", "older\n", SampleTime(-20));
+  PutFile(machine_, "out/READONLY.TXT", "older, read-only\n", SampleTime(-20),
+          dos::DosAttr(dos::DosAttr::kReadOnly));
   ExpectRan(Unpack("out"));
   EXPECT_EQ(machine_.ReadFile("out/A.TXT"), "newer\n");
   EXPECT_EQ(machine_.ReadFile("out/SUB/B.DAT"), packed);
+  EXPECT_EQ(machine_.ReadFile("out/READONLY.TXT"), "read only\n");
+  EXPECT_EQ(Snapshot(machine_, "out").count("READONLY.TXT"), 1u);
 }
 
 // A full drive: the new archive cannot be written, and nothing is moved.

@@ -1,7 +1,10 @@
 // PKZIP.EXE and PKUNZIP.EXE against Info-ZIP's zip and unzip, made and run
 // at test time, and against damaged and hostile archives.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <random>
@@ -16,18 +19,23 @@ namespace {
 
 namespace zip = qel::archivers::zip;
 
-// A ZIP archive of stored members, made byte by byte: names no real
-// archiver would write.
-std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
+struct Crafted {
+  std::string name, content;
+  uint8_t attr = 0x20;
+};
+
+// A ZIP archive of stored members made byte by byte, as DOS's PKZIP made
+// them (no permission bits), with names no real archiver would write.
+std::string StoredZip(const std::vector<Crafted>& members) {
   std::vector<uint8_t> out, directory;
-  for (const auto& [name, content] : members) {
+  for (const auto& [name, content, attr] : members) {
     zip::CentralRecord record;
     record.name = name;
     record.crc = zip::Crc32(0, {reinterpret_cast<const uint8_t*>(content.data()), content.size()});
     record.size = record.packed = static_cast<uint32_t>(content.size());
     record.offset = static_cast<uint32_t>(out.size());
     record.date = (14 << 9) | (6 << 5) | 15;
-    record.external = 0x20;
+    record.external = attr;
     record.madeBy = 20;
     std::vector<uint8_t> header = zip::LocalHeader(record);
     out.insert(out.end(), header.begin(), header.end());
@@ -63,11 +71,6 @@ class ZipTest : public ::testing::Test {
 
   TempMachine machine_;
 };
-
-void ExpectRan(const RunResult& run, int status = 0) {
-  EXPECT_FALSE(run.timedOut) << "the archiver hung\n" << run.output;
-  EXPECT_EQ(run.exitStatus, status) << run.output << run.errors;
-}
 
 TEST_F(ZipTest, InfoZipTestsCleanWhatPkzipWritesAtEveryLevel) {
   MakeSampleTree(machine_, "prod");
@@ -156,6 +159,41 @@ TEST_F(ZipTest, AMemberLargerThanTheMemoryLimitIsStreamed) {
   EXPECT_TRUE(machine_.ReadFile("out/BIG.DAT") == big);
 }
 
+// Seen from outside while it runs: the new archive grows in the temporary
+// directory, not in the archive's place; ended by a signal, PKZIP leaves
+// neither behind, and the file it was packing stays.
+TEST_F(ZipTest, TheTemporaryDirectoryHoldsTheArchiveWhileItIsBuilt) {
+  std::mt19937 random(3);
+  std::string noise(zip::kWholeLimit + (8 << 20), '\0');
+  for (char& c : noise) c = static_cast<char>(random() % 10 + '0');
+  machine_.WriteFile("prod/BIG.DAT", noise);
+  std::string program = ProgramPath("PKZIP.EXE");
+  std::string drives = "QELDRIVES=C=" + machine_.root();
+  char* environment[] = {drives.data(), nullptr};
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(machine_.Host("prod").c_str()) == 0)
+      execle(program.c_str(), program.c_str(), "-bC:\\TMP\\", "C:\\ARC\\P.ZIP", "BIG.DAT", nullptr,
+             environment);
+    _exit(127);
+  }
+  bool seen = false;
+  for (int i = 0; i < 2000 && !seen; ++i) {
+    seen = Snapshot(machine_, "tmp").size() == 1;
+    if (!seen) usleep(5000);
+  }
+  bool placed = machine_.Exists("arc/P.ZIP");
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(seen) << "no file in the temporary directory";
+  EXPECT_FALSE(placed) << "the archive's place was written to while it was built";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+  EXPECT_EQ(Snapshot(machine_, "tmp"), TreeState{});
+  EXPECT_FALSE(machine_.Exists("arc/P.ZIP"));
+  EXPECT_TRUE(machine_.Exists("prod/BIG.DAT"));
+}
+
 TEST_F(ZipTest, WithoutDirectoriesEveryFileLandsInTheCurrentOne) {
   MakeSampleTree(machine_, "prod");
   ExpectRan(Pkzip("-p -r -wHSR C:\\ARC\\P.ZIP *.*"));
@@ -165,6 +203,24 @@ TEST_F(ZipTest, WithoutDirectoriesEveryFileLandsInTheCurrentOne) {
   EXPECT_TRUE(out.count("NOISE.BIN"));
   EXPECT_TRUE(
       std::none_of(out.begin(), out.end(), [](const auto& e) { return e.second.directory; }));
+}
+
+// An archive from DOS carries attributes but no permission bits: programs
+// are made executable, the rest keep the bits a new file gets.
+TEST_F(ZipTest, WithoutPermissionBitsProgramsAreMadeExecutable) {
+  machine_.WriteFile("arc/DOS.ZIP", StoredZip({{"RUN.EXE", "MZ"},
+                                               {"GO.BAT", "echo"},
+                                               {"TOOL.COM", "\xC3"},
+                                               {"README.TXT", "text"},
+                                               {"SECRET.TXT", "hidden", 0x23}}));
+  ExpectRan(Pkunzip("C:\\ARC\\DOS.ZIP"));
+  TreeState out = Snapshot(machine_, "out");
+  uint16_t plain = out["README.TXT"].permissions;
+  EXPECT_EQ(plain & 0111, 0);
+  for (const char* program : {"RUN.EXE", "GO.BAT", "TOOL.COM"})
+    EXPECT_EQ(out[program].permissions, plain | ((plain & 0444) >> 2)) << program;
+  EXPECT_EQ(out["SECRET.TXT"].attr, 0x23);
+  EXPECT_EQ(out["SECRET.TXT"].permissions, plain & ~0200);
 }
 
 TEST_F(ZipTest, NamesReachingOutsideTheCurrentDirectoryAreRefused) {

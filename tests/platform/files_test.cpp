@@ -221,6 +221,13 @@ TEST(FilesTest, PermissionBitsAreTheHostsAndSearchesReportThem) {
   EXPECT_EQ(info.st_mode & 07777, 0444u);
   EXPECT_TRUE(Files().GetAttributes("C:\\TOOL.SH").value.ReadOnly());
   EXPECT_EQ(Files().GetPermissions("C:\\MISSING").error, kFileNotFound);
+
+  auto handle = Files().Open("C:\\TOOL.SH", kOpenRead);
+  ASSERT_TRUE(handle.ok());
+  ASSERT_TRUE(Files().SetFilePermissions(handle.value, 04755).ok());
+  Files().Close(handle.value);
+  EXPECT_EQ(Files().GetPermissions("C:\\TOOL.SH").value, 0755);
+  EXPECT_EQ(Files().SetFilePermissions(handle.value, 0644).error, kInvalidHandle);
   EXPECT_EQ(Files().SetPermissions("Q:\\X", 0644).error, kInvalidDrive);
 }
 

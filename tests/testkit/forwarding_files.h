@@ -76,6 +76,9 @@ class ForwardingFiles : public dos::FileSystem {
   dos::DosStatus SetPermissions(const dos::DosPath& path, uint16_t bits) override {
     return inner_.SetPermissions(path, bits);
   }
+  dos::DosStatus SetFilePermissions(dos::FileHandle handle, uint16_t bits) override {
+    return inner_.SetFilePermissions(handle, bits);
+  }
 
  protected:
   dos::FileSystem& inner_;
