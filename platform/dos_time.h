@@ -25,4 +25,10 @@ class DosDateTime {
   uint32_t packed_ = 0;
 };
 
+// DOS times are the host's local time. Formats that keep seconds since
+// 1970 (universal time) convert through these.
+int64_t UnixTimeFromDos(DosDateTime time);
+// Moments before 1980 give 1980-01-01 00:00, the earliest DOS time.
+DosDateTime DosTimeFromUnixTime(int64_t seconds);
+
 }  // namespace dos

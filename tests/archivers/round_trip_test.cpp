@@ -71,23 +71,31 @@ TEST_P(RoundTripTest, KeepsNamesPathsSizesDatesAttributesAndPermissions) {
 }
 
 // The project's own directory reader lists what the archiver wrote, so the
-// free-space check sees every file at its size.
+// free-space check sees every file at its size. Names compare without
+// regard to case (LZH level 2 keeps it, other readers upper-case); the HYP
+// reader keeps the first 12 characters of a name, its directory included.
 TEST_P(RoundTripTest, TheArchiveReaderListsEveryFile) {
   MakeSampleTree(machine_, "prod");
-  std::map<std::string, long> expected;
-  for (const auto& [path, state] : FilesOnly(Snapshot(machine_, "prod"))) {
-    std::string name = dos::DosUpper(path);
+  auto key = [this](std::string name) {
+    name = dos::DosUpper(name);
     std::replace(name.begin(), name.end(), '/', '\\');
-    expected[name] = state.size;
-  }
+    return kind().listedNameLimit ? name.substr(0, kind().listedNameLimit) : name;
+  };
+  std::map<std::string, long> expected;
+  for (const auto& [path, state] : FilesOnly(Snapshot(machine_, "prod")))
+    expected[key(path)] = state.size;
   ExpectRan(Pack(PackMode::kNew));
   Output listing = RunArcdir(machine_, Quoted("C:\\ARC\\PROD." + kind().kind));
   ASSERT_EQ(listing.status, 0) << listing.err;
   std::map<std::string, long> listed;
   for (const auto& fields : ArcdirEntries(listing.out)) {
     int code = std::stoi(fields.at(0));
-    if (code < kind().listedLow || code > kind().listedHigh || fields.at(2).empty()) continue;
-    listed[fields.at(1) + fields.at(2)] = std::stol(fields.at(3));
+    bool directory = std::stoi(fields.at(6), nullptr, 16) & dos::DosAttr::kDirectory;
+    if (code < kind().listedLow || code > kind().listedHigh || fields.at(2).empty() || directory)
+      continue;
+    std::string path = fields.at(1);
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    listed[key(path + fields.at(2))] = std::stol(fields.at(3));
   }
   EXPECT_EQ(listed, expected);
 }

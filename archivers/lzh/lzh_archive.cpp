@@ -1,0 +1,90 @@
+#include <algorithm>
+
+#include "archivers/lzh/lzh_engine.h"
+#include "archivers/lzh/lzh_header.h"
+#include "archivers/stored_data.h"
+
+namespace qel::archivers::lzh {
+
+namespace {
+
+constexpr std::size_t kBlock = 1 << 20;
+
+Member MemberOf(const LzhMemberInfo& info) {
+  Member member;
+  member.name = info.name;
+  member.directory = info.directory;
+  member.size = static_cast<uint32_t>(std::min<uint64_t>(info.size, UINT32_MAX));
+  member.packedSize = static_cast<uint32_t>(std::min<uint64_t>(info.packedSize, UINT32_MAX));
+  member.time = info.time;
+  member.attr = info.attr;
+  member.permissions = info.permissions;
+  return member;
+}
+
+std::string RefusalOf(const LzhMemberInfo& info, bool decodable) {
+  if (info.link) return "a symbolic link, which DOS cannot hold";
+  if (!info.directory && !decodable) return "method " + info.method + " is not supported";
+  return {};
+}
+
+}  // namespace
+
+bool LzhArchive::Load(const dos::DosPath& path, Outcome& outcome) {
+  auto handle = dos::Files().Open(path, dos::kOpenRead | dos::kDenyWrite);
+  if (!handle.ok() || !source_.Attach(handle.value)) {
+    if (handle.ok()) dos::Files().Close(handle.value);
+    outcome = {Failure::kArchiveMissing, "Cannot open " + path.str()};
+    return false;
+  }
+  LzhReader reader(source_);
+  LzhMemberInfo info;
+  for (;;) {
+    LzhStep step = reader.Next(info);
+    if (step == LzhStep::kEnd) break;
+    bool cutShort = step == LzhStep::kDamaged ? reader.cutShort() : info.end > source_.Size();
+    if (step == LzhStep::kDamaged || cutShort) {
+      outcome = cutShort ? Outcome{Failure::kCutShort, path.str() + ": the archive is cut short"}
+                         : Outcome{Failure::kDamaged, path.str() +
+                                                          ": not an LZH archive, or "
+                                                          "a damaged one"};
+      return false;
+    }
+    // Some writers keep the top directory itself, "./", as a member.
+    if (info.directory && info.name.empty()) continue;
+    members_.push_back(MemberOf(info));
+    refusals_.push_back(RefusalOf(info, reader.CanDecode()));
+    places_.push_back(info);
+  }
+  return true;
+}
+
+std::string_view LzhArchive::ExtractVerb(std::size_t index) const {
+  return places_[index].method == kStoredMethod ? "Extracting" : "Melting";
+}
+
+Outcome LzhArchive::Extract(std::size_t index, MemberOutput& out) {
+  if (!refusals_[index].empty()) return {Failure::kSkippedMembers, refusals_[index]};
+  if (!source_.Seek(places_[index].start)) return {Failure::kDamaged, "cannot read the archive"};
+  LzhReader reader(source_);
+  LzhMemberInfo info;
+  if (reader.Next(info) != LzhStep::kMember) return {Failure::kDamaged, "the header is damaged"};
+  std::vector<uint8_t> block(kBlock);
+  while (std::size_t got = reader.ReadData(block))
+    if (!out.Write(std::span(block).first(got))) return {Failure::kCannotWrite, "cannot write"};
+  if (!reader.DataWhole()) return {Failure::kBadCheck, "CRC error: the member is damaged"};
+  return {};
+}
+
+Outcome LzhArchive::CopyRaw(std::size_t index, OutputFile& out) {
+  const LzhMemberInfo& place = places_[index];
+  return CopyArchiveBytes(source_, place.start, place.end, out, members_[index].name);
+}
+
+std::unique_ptr<ArchiveReader> LzhEngine::Open(const dos::DosPath& archive, Outcome& outcome) {
+  auto reader = std::make_unique<LzhArchive>();
+  if (!reader->Load(archive, outcome)) return nullptr;
+  return reader;
+}
+
+}  // namespace qel::archivers::lzh

@@ -1,0 +1,158 @@
+#include "archivers/lzh/lzh_reader.h"
+
+#include <lhasa.h>
+
+#include <algorithm>
+#include <array>
+
+#include "archivers/le_bytes.h"
+#include "archivers/lzh/crc16.h"
+#include "archivers/lzh/lzh_header.h"
+
+namespace qel::archivers::lzh {
+
+namespace {
+
+constexpr std::size_t kBaseHeader = 22;
+constexpr std::size_t kRawTime = 15;
+constexpr std::size_t kRawLevel = 20;
+
+int ReadSource(void* handle, void* buffer, size_t length) {
+  int64_t got = static_cast<ByteSource*>(handle)->Read(
+      std::span(static_cast<uint8_t*>(buffer), std::min<size_t>(length, INT32_MAX)));
+  return static_cast<int>(got);
+}
+
+int SkipSource(void* handle, size_t bytes) {
+  return static_cast<ByteSource*>(handle)->Skip(static_cast<int64_t>(bytes)) ? 1 : 0;
+}
+
+// The stored name as it stands, but for empty and "." components: liblhasa
+// would drop ".." (a name to refuse, not to extract elsewhere) and turn the
+// all-capital names of DOS archives into small letters.
+std::string StoredName(const LHAFileHeader& h) {
+  std::string raw = RawHeaderName(h.raw_data, h.raw_data_len);
+  std::string name = !raw.empty() && raw[0] == '\\' ? "\\" : "";
+  std::size_t start = 0;
+  while (start < raw.size()) {
+    std::size_t end = std::min(raw.find('\\', start), raw.size());
+    std::string_view part(raw.data() + start, end - start);
+    if (!part.empty() && part != ".") {
+      if (!name.empty() && name.back() != '\\') name += '\\';
+      name += part;
+    }
+    start = end + 1;
+  }
+  return name;
+}
+
+const LHAInputStreamType kSourceStream = {ReadSource, SkipSource, nullptr};
+
+std::string DosName(const char* path, const char* file) {
+  std::string name = std::string(path ? path : "") + (file ? file : "");
+  std::replace(name.begin(), name.end(), '/', '\\');
+  while (!name.empty() && name.back() == '\\') name.pop_back();
+  return name;
+}
+
+// Levels 0 and 1 keep the DOS date and time as stored; later levels keep
+// seconds since 1970.
+dos::DosDateTime MemberTime(const LHAFileHeader& h) {
+  if (h.header_level < 2 && h.raw_data_len > kRawTime + 4)
+    return dos::DosDateTime(GetLe32(std::span(h.raw_data, h.raw_data_len), kRawTime));
+  return dos::DosTimeFromUnixTime(h.timestamp);
+}
+
+}  // namespace
+
+struct LzhReader::State {
+  ByteSource& source;
+  LHAInputStream* stream = nullptr;
+  LHAReader* reader = nullptr;
+  LHAFileHeader* current = nullptr;
+  int64_t memberEnd = 0;  // where the current member's data ends
+  uint16_t crc = 0;
+  uint64_t decoded = 0;
+
+  explicit State(ByteSource& s) : source(s) {}
+
+  // A walk that stops where the last member ended, at the end of the file
+  // or at a zero byte, has reached the end of the archive.
+  bool CleanEnd() {
+    if (memberEnd >= source.Size()) return true;
+    return source.Seek(memberEnd) && source.ReadByte() == 0;
+  }
+
+  // The header that failed reaches past the end of the file.
+  bool CutShort() {
+    std::array<uint8_t, kBaseHeader> h;
+    if (!source.Seek(memberEnd) || !source.ReadExact(h)) return true;
+    int64_t length = h[kRawLevel] == 2 ? GetLe16(h, 0) : int64_t{h[0]} + 2;
+    return memberEnd + length > source.Size();
+  }
+};
+
+LzhReader::LzhReader(ByteSource& source) : state_(std::make_unique<State>(source)) {
+  state_->stream = lha_input_stream_new(&kSourceStream, &source);
+  if (state_->stream) state_->reader = lha_reader_new(state_->stream);
+  if (state_->reader) lha_reader_set_dir_policy(state_->reader, LHA_READER_DIR_PLAIN);
+}
+
+LzhReader::~LzhReader() {
+  if (state_->reader) lha_reader_free(state_->reader);
+  if (state_->stream) lha_input_stream_free(state_->stream);
+}
+
+LzhStep LzhReader::Next(LzhMemberInfo& member) {
+  State& s = *state_;
+  if (!s.reader) return LzhStep::kDamaged;
+  s.current = lha_reader_next_file(s.reader);
+  if (!s.current) return s.CleanEnd() ? LzhStep::kEnd : LzhStep::kDamaged;
+  const LHAFileHeader& h = *s.current;
+  member = LzhMemberInfo{};
+  member.start = s.memberEnd;
+  s.memberEnd = s.source.Position() + static_cast<int64_t>(h.compressed_length);
+  member.end = s.memberEnd;
+  s.crc = 0;
+  s.decoded = 0;
+
+  member.method.assign(h.compress_method, kMethodLength);
+  member.directory = member.method == kDirectoryMethod && !h.symlink_target;
+  member.link = h.symlink_target != nullptr;
+  member.name = StoredName(h);
+  // A symbolic link keeps its target in the name; liblhasa splits it off.
+  if (member.name.empty() || member.link) member.name = DosName(h.path, h.filename);
+  member.size = h.length;
+  member.packedSize = h.compressed_length;
+  member.time = MemberTime(h);
+  member.attr = RawHeaderAttribute(h.raw_data, h.raw_data_len)
+                    .Without(dos::DosAttr::kDirectory | dos::DosAttr::kVolumeLabel);
+  if (member.directory) member.attr = member.attr.With(dos::DosAttr::kDirectory);
+  if (LHA_FILE_HAVE_EXTRA(&h, LHA_FILE_UNIX_PERMS))
+    member.permissions = static_cast<uint16_t>(h.unix_perms & 0777);
+  return LzhStep::kMember;
+}
+
+bool LzhReader::cutShort() const { return state_->CutShort(); }
+
+bool LzhReader::CanDecode() const {
+  if (!state_->current) return false;
+  std::string method(state_->current->compress_method, kMethodLength);
+  return lha_decoder_for_name(method.data()) != nullptr;
+}
+
+std::size_t LzhReader::ReadData(std::span<uint8_t> buffer) {
+  State& s = *state_;
+  if (!s.current) return 0;
+  std::size_t got = lha_reader_read(s.reader, buffer.data(), buffer.size());
+  s.crc = Crc16(s.crc, buffer.first(got));
+  s.decoded += got;
+  return got;
+}
+
+bool LzhReader::DataWhole() const {
+  const State& s = *state_;
+  return s.current && s.decoded == s.current->length && s.crc == s.current->crc;
+}
+
+}  // namespace qel::archivers::lzh

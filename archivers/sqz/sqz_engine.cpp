@@ -1,0 +1,28 @@
+#include "archivers/sqz/sqz_engine.h"
+
+#include "archivers/sqz/sqz_format.h"
+#include "archivers/sqz/sqz_reader.h"
+
+namespace qel::archivers::sqz {
+
+std::unique_ptr<StoredWalker> SqzFormat::Walker(ByteSource& source) const {
+  return std::make_unique<SqzReader>(source);
+}
+
+std::vector<uint8_t> SqzFormat::Prologue() const { return ArchiveHeader(); }
+
+std::vector<uint8_t> SqzFormat::Epilogue() const { return {kEndBlock}; }
+
+std::vector<uint8_t> SqzFormat::Header(const Member& member, uint32_t crc32) const {
+  if (member.directory)
+    return DirectoryBlock({.path = member.name, .time = member.time, .attr = member.attr});
+  return FileBlock({.name = member.name,
+                    .method = kStored,
+                    .packedSize = member.size,
+                    .size = member.size,
+                    .time = member.time,
+                    .attr = member.attr.Without(dos::DosAttr::kDirectory),
+                    .crc32 = crc32});
+}
+
+}  // namespace qel::archivers::sqz
