@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,5 +41,36 @@ struct HostToolOutcome {
 
 // Runs the tool with no input and waits for it, at most `bound`.
 HostToolOutcome RunHostTool(const HostToolCall& call);
+
+// A private folder for a tool's files, made inside a DOS directory so that
+// both sides reach it: the program by its DOS path, the tool by its host
+// path. It goes, with everything in it, when this object does, whatever the
+// tool left there and whatever the permissions of what it left.
+class HostScratch {
+ public:
+  // A new folder of a unique name in the directory; null with the DOS error
+  // when it cannot be made.
+  static std::unique_ptr<HostScratch> Make(std::string_view dosDirectory, ErrorCode& error);
+  ~HostScratch();
+  HostScratch(const HostScratch&) = delete;
+  HostScratch& operator=(const HostScratch&) = delete;
+
+  const std::string& dosPath() const { return dosPath_; }
+  const std::string& hostPath() const { return hostPath_; }
+  // The DOS path of a name in the folder.
+  std::string DosPathOf(std::string_view name) const;
+
+  // Makes `name` stand for a DOS file (a symbolic link to its host file), so
+  // that a tool reads the file under a name of our choosing.
+  ErrorCode Link(std::string_view name, std::string_view dosTarget);
+  // Removes a name from the folder, whatever the permissions of its file.
+  void Remove(std::string_view name);
+
+ private:
+  HostScratch(std::string dosPath, std::string hostPath)
+      : dosPath_(std::move(dosPath)), hostPath_(std::move(hostPath)) {}
+  std::string dosPath_;
+  std::string hostPath_;
+};
 
 }  // namespace dos

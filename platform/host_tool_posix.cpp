@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -190,6 +191,47 @@ HostToolOutcome RunHostTool(const HostToolCall& call) {
     outcome.output.erase(0, outcome.output.size() - kOutputKept);
   if (!outcome.timedOut && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
   return outcome;
+}
+
+std::unique_ptr<HostScratch> HostScratch::Make(std::string_view dosDirectory, ErrorCode& error) {
+  DosResult<std::string> folder = HostPathOf(dosDirectory);
+  if (!folder.ok()) {
+    error = folder.error;
+    return nullptr;
+  }
+  std::string pattern = folder.value;
+  if (pattern.back() != '/') pattern += '/';
+  pattern += "QELTOOL-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    error = errno == ENOENT || errno == ENOTDIR ? kPathNotFound : DosErrorFromErrno(errno);
+    return nullptr;
+  }
+  std::string dos(dosDirectory);
+  if (!dos.empty() && dos.back() != '\\' && dos.back() != '/' && dos.back() != ':') dos += '\\';
+  dos += pattern.substr(pattern.rfind('/') + 1);
+  error = kNoError;
+  return std::unique_ptr<HostScratch>(new HostScratch(std::move(dos), std::move(pattern)));
+}
+
+HostScratch::~HostScratch() {
+  std::error_code ignored;
+  std::filesystem::remove_all(hostPath_, ignored);
+}
+
+std::string HostScratch::DosPathOf(std::string_view name) const {
+  return dosPath_ + "\\" + std::string(name);
+}
+
+ErrorCode HostScratch::Link(std::string_view name, std::string_view dosTarget) {
+  DosResult<std::string> target = HostPathOf(dosTarget);
+  if (!target.ok()) return target.error;
+  std::string link = hostPath_ + "/" + std::string(name);
+  return symlink(target.value.c_str(), link.c_str()) == 0 ? kNoError : DosErrorFromErrno(errno);
+}
+
+void HostScratch::Remove(std::string_view name) {
+  std::string path = hostPath_ + "/" + std::string(name);
+  unlink(path.c_str());
 }
 
 }  // namespace dos

@@ -3,9 +3,12 @@
 #include "platform/host_tool.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 
+#include "platform/dos_files.h"
 #include "tests/testkit/temp_machine.h"
 
 namespace dos {
@@ -61,6 +64,38 @@ TEST(HostToolTest, DosPathsBecomeHostPaths) {
   EXPECT_EQ(HostPathOf("c:/d/data/..").value, machine.Host("d"));
   EXPECT_EQ(HostPathOf("D:\\NONE\\X").error, kPathNotFound);
   EXPECT_EQ(HostPathOf("Q:\\X").error, kInvalidDrive);
+}
+
+TEST(HostToolTest, AScratchFolderIsReachedBothWaysAndGoesWithAllItHolds) {
+  TempMachine machine({.folders = {"tmp"}});
+  machine.WriteFile("data.txt", "content");
+  ASSERT_EQ(chmod(machine.Host("data.txt").c_str(), 0444), 0);
+  std::string host;
+  {
+    ErrorCode error = kGeneralFailure;
+    std::unique_ptr<HostScratch> scratch = HostScratch::Make("C:\\TMP", error);
+    ASSERT_TRUE(scratch) << error;
+    EXPECT_EQ(error, kNoError);
+    host = scratch->hostPath();
+    EXPECT_EQ(HostPathOf(scratch->dosPath()).value, host);
+    EXPECT_EQ(scratch->Link("00000001", "C:\\DATA.TXT"), kNoError);
+    EXPECT_EQ(scratch->Link("00000002", "C:\\NONE\\X"), kPathNotFound);
+    auto handle = Files().Open(DosPath(scratch->DosPathOf("00000001")), kOpenRead);
+    ASSERT_TRUE(handle.ok());
+    uint8_t buffer[16];
+    EXPECT_EQ(Files().Read(handle.value, buffer).value, 7u);
+    Files().Close(handle.value);
+    // What a tool leaves behind goes too, read-only or not.
+    machine.WriteFile(host.substr(machine.root().size() + 1) + "/left", "x");
+    ASSERT_EQ(chmod((host + "/left").c_str(), 0444), 0);
+    scratch->Remove("00000001");
+    EXPECT_FALSE(std::filesystem::exists(host + "/00000001"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(host));
+  EXPECT_EQ(machine.ReadFile("data.txt"), "content");
+  ErrorCode error = kNoError;
+  EXPECT_EQ(HostScratch::Make("C:\\NONE", error), nullptr);
+  EXPECT_EQ(error, kPathNotFound);
 }
 
 }  // namespace
