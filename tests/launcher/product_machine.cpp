@@ -151,7 +151,9 @@ Files ProductMachine::StandardProduct() {
                  {"EDITOR.DAT", {data}},
                  {"SUB/DATA.DAT", {data.substr(100)}},
                  {"SUB/EMPTY.TXT", {""}},
-                 {"SUB/DEEP/NOTES.TXT", {"Notes deep down.\r\n"}}};
+                 {"SUB/DEEP/NOTES.TXT", {"Notes deep down.\r\n"}},
+                 // A host name, longer than the readers keep, with blanks.
+                 {"SUB/DEEP/Long Name Of A File.text", {"a long name"}}};
   int64_t time = kProductTime;
   for (auto& [path, state] : files) state.time = time += 2;
   return files;

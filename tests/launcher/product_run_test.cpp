@@ -68,7 +68,7 @@ TEST_P(KindRunTest, AFirstRunPacksTheProductAndTheNextRunsItFromTheArchive) {
   EXPECT_FALSE(machine.Exists("PROD/SUB"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, KindRunTest, testing::Values("ZIP"));
+INSTANTIATE_TEST_SUITE_P(Kinds, KindRunTest, testing::Values("ZIP", "LZH", "SQZ", "HYP"));
 
 class ProductRunTest : public testing::Test {
  protected:
@@ -104,14 +104,16 @@ TEST_F(ProductRunTest, WithoutSubdirectoriesOnlyTheProductDirectorysOwnFilesAreP
   EXPECT_EQ(packed.size(), 3u);  // README.TXT, EDITOR.DAT, MAIN.EXE
   EXPECT_EQ(packed["EDITOR.DAT"], files["EDITOR.DAT"]);
   Files left = product.FilesIn("PROD");
-  EXPECT_EQ(left.size(), 3u);
+  std::size_t below = 0;
+  for (const auto& [path, state] : files) below += path.find('/') != std::string::npos;
+  EXPECT_EQ(left.size(), below);
   EXPECT_EQ(left["SUB/DEEP/NOTES.TXT"], files["SUB/DEEP/NOTES.TXT"]);
 
   RunResult run = product.RunQel({"EDITOR"});
   EXPECT_EQ(run.exitStatus, 0) << run.output;
   ASSERT_TRUE(run.screen);
   EXPECT_EQ(StatusWord(*run.screen, kDirectories), "N/A");
-  EXPECT_EQ(product.FilesIn("PROD").size(), 3u);
+  EXPECT_EQ(product.FilesIn("PROD").size(), below);
 }
 
 TEST_F(ProductRunTest, ABatchFileRunsThroughTheCommandInterpreterAndItsExitCodeIsQels) {
