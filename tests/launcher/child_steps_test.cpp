@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
+#include "tests/launcher/runner_doubles.h"
 #include "tests/launcher/step_machine.h"
 
 namespace qel {
@@ -37,8 +38,10 @@ class ChildStepsTest : public testing::Test {
     launch.ArchiverExitCode = launch.MainExitCode = 0;
     launch.StartVideoMode = 3;
     DrawStatusScreen();
+    dos::SetPrograms(&child);
   }
   void TearDown() override {
+    dos::SetPrograms(nullptr);
     Launch().ProductEnvironment.Release();
     dos::SetCurrentEnvironment(nullptr);
   }
@@ -55,8 +58,8 @@ class ChildStepsTest : public testing::Test {
 
 TEST_F(ChildStepsTest, UnpackingRunsTheArchiverInTheProductDirectory) {
   EXPECT_EQ(TryUnpackProductArchive(), "");
-  ASSERT_EQ(child.starts.size(), 1u);
-  const dos::ChildStart& start = child.starts[0];
+  ASSERT_EQ(child.runs, 1);
+  const dos::ChildStart& start = child.last;
   EXPECT_EQ(Args(start), (Arguments{"/BIN/PKUNZIP.EXE", "-d", "-n", "C:\\ARC\\EDITOR.ZIP"}));
   EXPECT_EQ(start.hostDirectory, machine.Host("PROD"));
   ASSERT_TRUE(start.window);
@@ -75,7 +78,7 @@ TEST_F(ChildStepsTest, UnpackingThatDoesNotApplyOrCannotStart) {
   std::remove(machine.Host("ARC/EDITOR.ZIP").c_str());
   EXPECT_EQ(TryUnpackProductArchive(), "Product-archive does not exist");
   EXPECT_EQ(StatusText(kDecompressLine, 4), "Busy");
-  EXPECT_TRUE(child.starts.empty());
+  EXPECT_EQ(child.runs, 0);
   machine.WriteFile("ARC/EDITOR.ZIP", "an archive");
   Config().PKUNZIPPath = "C:\\BIN\\GONE.EXE";
   EXPECT_EQ(TryUnpackProductArchive(), "Error (2) while calling archiver");
@@ -94,10 +97,10 @@ TEST_F(ChildStepsTest, AFailedArchiverStopsTheRunAfterItsErrorlevelIsShown) {
 
 TEST_F(ChildStepsTest, RepackingPacksTheProductDirectory) {
   EXPECT_EQ(TryRepackProduct(), "");
-  ASSERT_EQ(child.starts.size(), 1u);
-  EXPECT_EQ(Args(child.starts[0]), (Arguments{"/BIN/PKZIP.EXE", "-m", "-p", "-r", "-wHSR",
-                                              "-bC:\\WORK\\", "C:\\ARC\\EDITOR.ZIP", "*.*"}));
-  EXPECT_EQ(child.starts[0].hostDirectory, machine.Host("PROD"));
+  ASSERT_EQ(child.runs, 1);
+  EXPECT_EQ(Args(child.last), (Arguments{"/BIN/PKZIP.EXE", "-m", "-p", "-r", "-wHSR",
+                                         "-bC:\\WORK\\", "C:\\ARC\\EDITOR.ZIP", "*.*"}));
+  EXPECT_EQ(child.last.hostDirectory, machine.Host("PROD"));
   EXPECT_EQ(StatusText(kCompressingLine, 19), "Done (errorlevel 0)");
   EXPECT_EQ(dos::CurrentDirectoryText(), qeltest::kLaunchDirectory);
 }
@@ -114,9 +117,9 @@ TEST_F(ChildStepsTest, TheMainProgramRunsOnAClearedWholeScreenAndTheStatusScreen
     EXPECT_FALSE(screen.Shape().Hidden());
   };
   RunMainProgram();
-  ASSERT_EQ(child.starts.size(), 1u);
-  EXPECT_EQ(Args(child.starts[0]), (Arguments{"/PROD/EDITOR.EXE", "a", "B"}));
-  EXPECT_EQ(child.starts[0].hostDirectory, machine.Host("WORK"));
+  ASSERT_EQ(child.runs, 1);
+  EXPECT_EQ(Args(child.last), (Arguments{"/PROD/EDITOR.EXE", "a", "B"}));
+  EXPECT_EQ(child.last.hostDirectory, machine.Host("WORK"));
   EXPECT_EQ(Launch().MainExitCode, 3);
   EXPECT_EQ(StatusText(kExecuteLine, 19), "Done (errorlevel 3)");
   EXPECT_EQ(StatusAttr(kExecuteLine), 0x0B);
@@ -130,8 +133,8 @@ TEST_F(ChildStepsTest, ABatchFileRunsThroughTheCommandInterpreter) {
   Config().ProductMainProgram = "C:\\PROD\\START.BAT";
   Config().MainProgramParams = "A B";
   RunMainProgram();
-  ASSERT_EQ(child.starts.size(), 1u);
-  EXPECT_EQ(Args(child.starts[0]),
+  ASSERT_EQ(child.runs, 1);
+  EXPECT_EQ(Args(child.last),
             (Arguments{"/BIN/COMMAND.COM", "/C", "C:\\PROD\\START.BAT", "A", "B"}));
 }
 
@@ -151,8 +154,8 @@ TEST_F(ChildStepsTest, TheProductEnvironmentIsTheMainProgramsOnly) {
   launch.ProductEnvironment.OwnedCopy()->Set("PATH", "C:\\PROD");
   dos::SetCurrentEnvironment(launch.ProductEnvironment.block());
   RunMainProgram();
-  ASSERT_EQ(child.starts.size(), 1u);
-  const Arguments& environment = child.starts[0].environment;
+  ASSERT_EQ(child.runs, 1);
+  const Arguments& environment = child.last.environment;
   EXPECT_NE(std::find(environment.begin(), environment.end(), "PATH=" + machine.Host("PROD")),
             environment.end());
   EXPECT_TRUE(launch.ProductEnvironment.empty());

@@ -4,13 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "launcher/product_config.h"
-#include "platform/programs.h"
 #include "tests/testkit/forwarding_files.h"
 #include "tests/testkit/run_program.h"
 #include "tests/testkit/temp_machine.h"
@@ -47,29 +45,6 @@ class StepFiles final : public ForwardingFiles {
   dos::DosStatus ChangeDirectory(const dos::DosPath& path) override;
   dos::DosStatus Delete(const dos::DosPath& path) override;
   dos::DosStatus RemoveDirectory(const dos::DosPath& path) override;
-};
-
-}  // namespace qeltest
-
-namespace qeltest {
-
-// A child that runs in no time: it records its start, lets the test look at
-// the machine while it "runs", and ends as told. Installed while it lives.
-class ChildDouble final : public dos::Programs {
- public:
-  ChildDouble() { dos::SetPrograms(this); }
-  ~ChildDouble() override { dos::SetPrograms(nullptr); }
-  ChildDouble(const ChildDouble&) = delete;
-  ChildDouble& operator=(const ChildDouble&) = delete;
-
-  dos::ChildOutcome Run(const dos::ChildStart& start) override {
-    starts.push_back(start);
-    if (during) during(start);
-    return outcome;
-  }
-  std::function<void(const dos::ChildStart&)> during;
-  dos::ChildOutcome outcome;
-  std::vector<dos::ChildStart> starts;
 };
 
 // A file the host can start as a program (a script), below the root.
