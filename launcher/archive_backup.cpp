@@ -4,6 +4,7 @@
 #include "launcher/directory_walk.h"
 #include "launcher/fatal_error.h"
 #include "launcher/launch_state.h"
+#include "launcher/product_files.h"
 #include "launcher/status_screen.h"
 #include "launcher/steps.h"
 #include "platform/paths.h"
@@ -25,8 +26,7 @@ void ClearArchiveBit(std::string_view, const dos::FoundFile& entry) {
 std::string ClearArchiveAttributesOf(const ProductConfig& config,
                                      std::string_view launchDirectory) {
   ShowStepStatus(kBackupDeleteLine, "Attr", kAttrWordAttr);
-  if (!dos::SetCurrentDirectoryAndDrive(TrimTrailingBackslash(config.ProductDirectory)))
-    return "Unable to ChDir to product-directory";
+  if (!MakeProductDirectoryCurrent(config)) return kNoProductDirectory;
   // The whole tree, whatever UseSubdirectories says.
   WalkDirectoryTree({kEveryEntry, ClearArchiveBit, {}});
   dos::SetCurrentDirectoryAndDrive(launchDirectory);

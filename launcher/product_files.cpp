@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "fileutil/file_util.h"
 #include "launcher/directory_walk.h"
 #include "platform/paths.h"
 
@@ -42,6 +43,10 @@ std::string FullName(std::string_view directory, std::string_view name) {
 }
 
 }  // namespace
+
+bool MakeProductDirectoryCurrent(const ProductConfig& config) {
+  return dos::SetCurrentDirectoryAndDrive(TrimTrailingBackslash(config.ProductDirectory));
+}
 
 bool IsProductArchive(const ProductConfig& config, std::string_view fullName) {
   return ResolvedForm(fullName) == ResolvedForm(ArchivePath(config));

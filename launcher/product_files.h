@@ -12,6 +12,13 @@
 
 namespace qel {
 
+// Makes the product directory current, with its drive (a root keeps its
+// "\\"); false when it cannot be.
+bool MakeProductDirectoryCurrent(const ProductConfig& config);
+
+// The message of a step that cannot make the product directory current.
+inline constexpr const char* kNoProductDirectory = "Unable to ChDir to product-directory";
+
 struct RemovableFile {
   std::string_view directory;  // full path of the directory that holds it (current)
   const dos::FoundFile& entry;

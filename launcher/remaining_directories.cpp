@@ -1,9 +1,9 @@
 #include <string>
 
-#include "fileutil/file_util.h"
 #include "launcher/clean_up.h"
 #include "launcher/directory_walk.h"
 #include "launcher/launch_state.h"
+#include "launcher/product_files.h"
 #include "launcher/status_screen.h"
 #include "launcher/steps.h"
 #include "platform/paths.h"
@@ -28,7 +28,7 @@ void RemoveRemainingDirectoriesOf(const ProductConfig& config, std::string_view 
     return;
   }
   ShowBusy(kDeleteDirectoriesLine);
-  if (!dos::SetCurrentDirectoryAndDrive(TrimTrailingBackslash(config.ProductDirectory))) return;
+  if (!MakeProductDirectoryCurrent(config)) return;
   // Hidden and system directories are neither entered nor removed.
   WalkDirectoryTree({dos::DosAttr(dos::DosAttr::kDirectory), {}, RemoveFinished});
   dos::SetCurrentDirectoryAndDrive(launchDirectory);

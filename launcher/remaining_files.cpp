@@ -12,8 +12,7 @@ namespace qel {
 
 std::string DeleteRemainingFilesOf(const ProductConfig& config, std::string_view launchDirectory) {
   ShowBusy(kDeleteFilesLine);
-  if (!dos::SetCurrentDirectoryAndDrive(TrimTrailingBackslash(config.ProductDirectory)))
-    return "Unable to ChDir to product-directory";
+  if (!MakeProductDirectoryCurrent(config)) return kNoProductDirectory;
   // An archiver that ended well may still have left a file out: nothing
   // goes that the archive does not hold.
   if (!ArchiveHoldsProduct(config)) return "Archive incomplete, product files kept";
