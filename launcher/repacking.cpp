@@ -6,7 +6,6 @@
 #include "launcher/product_files.h"
 #include "launcher/status_screen.h"
 #include "launcher/steps.h"
-#include "platform/paths.h"
 
 namespace qel {
 
