@@ -141,7 +141,14 @@ class Extraction {
       report_.Fail(Failure::kCannotWrite, Shown(member.name) + " would overwrite the archive");
       return;
     }
-    // A directory this run made holds only what this run wrote.
+    if (Weigh(member, path, job)) jobs.push_back(std::move(job));
+  }
+
+  // Whether a file on the disk has the member's name (a directory this
+  // run made holds only what this run wrote), and whether it stays: with
+  // only newer files extracted, one as new as the member does. False (and
+  // told) when the member is not extracted.
+  bool Weigh(const Member& member, const dos::DosPath& path, Job& job) {
     bool planned = !targets_.insert(dos::DosUpper(job.target)).second;
     bool fresh = request_.usePaths && fresh_.count(dos::DosUpper(ParentOf(job.target)));
     dos::FindState found;
@@ -149,16 +156,16 @@ class Extraction {
     bool onDisk = !planned && !fresh && dos::Files().FindFirst(path, all, found).ok();
     if (onDisk && found.found.attr.Directory()) {
       report_.Fail(Failure::kCannotWrite, Shown(member.name) + ": a directory of that name exists");
-      return;
+      return false;
     }
     if (onDisk && request_.onlyNewer && found.found.time.packed() >= member.time.packed()) {
       ++skipped_;
       PrintLine(ProgressLine("Skipping", member.name, "not newer"));
-      return;
+      return false;
     }
     job.replaces = onDisk || planned;
     job.waits = planned;
-    jobs.push_back(std::move(job));
+    return true;
   }
 
   void Perform(const std::vector<Job>& jobs) {

@@ -32,6 +32,8 @@ std::string UnsafeNameReason(std::string_view name) {
     if (part == "..") return "a \"..\" component";
   for (char c : name)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "control characters";
+  // DOS takes them for wildcards: such a name would match other files.
+  if (name.find_first_of("*?") != std::string_view::npos) return "wildcards";
   return {};
 }
 

@@ -174,21 +174,51 @@ std::vector<SourceFile> ChooseSources(const PackRequest& request, Report& report
   return sources;
 }
 
+// Where the new archive is built: the temporary directory, or the
+// archive's own. Empty (reported) when the temporary directory is missing.
+std::string BuildDirectory(const PackRequest& request, Report& report) {
+  std::string directory = request.temporaryDirectory;
+  if (directory.empty()) return DirectoryOf(request.archive);
+  // Tested without its final "\\", which only a root keeps.
+  bool asGiven = directory.size() <= 3 || directory.back() != '\\';
+  if (dos::DirectoryExists(asGiven ? directory : directory.substr(0, directory.size() - 1)))
+    return directory;
+  report.Fail(Failure::kCannotWrite, "No such temporary directory: " + directory);
+  return {};
+}
+
+// Builds the new archive under a temporary name and puts it in place of
+// the old one; false (reported) when that could not be done.
+bool BuildAndPlace(Engine& engine, const PackRequest& request, const std::string& directory,
+                   const Plan& plan, std::unique_ptr<ArchiveReader> old, PackLines& lines,
+                   Report& report) {
+  bool exists = old != nullptr;
+  std::string built = UniqueName(directory);
+  if (built.empty()) {
+    report.Fail(Failure::kCannotWrite, "No temporary name free in " + directory);
+    return false;
+  }
+  DeleteAtExit(built);
+  DiskRoom room(built);
+  Outcome written =
+      engine.Write(dos::DosPath(built), room, plan.items, old.get(), request.settings, lines);
+  old.reset();  // closed before it is renamed aside
+  if (written.ok()) written = ReplaceArchive(built, request.archive, exists);
+  if (written.ok()) return true;
+  dos::Files().Delete(dos::DosPath(built));
+  report.Fail(written.failure, written.message);
+  report.Fail(written.failure, exists ? request.archive + " is left as it was"
+                                      : "No archive written, no file deleted");
+  return false;
+}
+
 }  // namespace
 
 Failure Pack(Engine& engine, const PackRequest& request, Report& report) {
   bool exists = false;
   if (!CheckArchive(request.archive, exists, report)) return report.worst();
-  std::string directory = request.temporaryDirectory;
-  if (directory.empty()) {
-    directory = DirectoryOf(request.archive);
-  } else if (!dos::DirectoryExists(directory.size() > 3 && directory.back() == '\\'
-                                       ? directory.substr(0, directory.size() - 1)
-                                       : directory)) {
-    report.Fail(Failure::kCannotWrite, "No such temporary directory: " + directory);
-    return report.worst();
-  }
-
+  std::string directory = BuildDirectory(request, report);
+  if (directory.empty() && !request.temporaryDirectory.empty()) return report.worst();
   std::unique_ptr<ArchiveReader> old;
   if (exists) {
     Outcome opened;
@@ -207,30 +237,12 @@ Failure Pack(Engine& engine, const PackRequest& request, Report& report) {
       return report.worst();
     }
     PrintLine("Archive is up to date: " + request.archive);
-    if (request.move) DeleteMoved(plan, lines, report);
-    return report.worst();
-  }
-
-  std::string built = UniqueName(directory);
-  if (built.empty()) {
-    report.Fail(Failure::kCannotWrite, "No temporary name free in " + directory);
-    return report.worst();
-  }
-  DeleteAtExit(built);
-  DiskRoom room(built);
-  Outcome written =
-      engine.Write(dos::DosPath(built), room, plan.items, old.get(), request.settings, lines);
-  old.reset();
-  if (written.ok()) written = ReplaceArchive(built, request.archive, exists);
-  if (!written.ok()) {
-    dos::Files().Delete(dos::DosPath(built));
-    report.Fail(written.failure, written.message);
-    report.Fail(written.failure, exists ? request.archive + " is left as it was"
-                                        : "No archive written, no file deleted");
+  } else if (BuildAndPlace(engine, request, directory, plan, std::move(old), lines, report)) {
+    PrintLine(lines.Summary() + ": " + request.archive);
+  } else {
     return report.worst();
   }
   if (request.move) DeleteMoved(plan, lines, report);
-  PrintLine(lines.Summary() + ": " + request.archive);
   return report.worst();
 }
 

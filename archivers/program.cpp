@@ -1,5 +1,7 @@
 #include "archivers/program.h"
 
+#include <new>
+
 #include "archivers/console.h"
 #include "archivers/names.h"
 #include "platform/console_output.h"
@@ -28,7 +30,13 @@ void RunArchiver(int argc, char** argv, const ProgramSpec& spec) {
     report.Fail(Failure::kBadCommandLine, error);
     dos::WriteStandardError(UsageText(spec.syntax));
   } else {
-    spec.run(line, report);
+    // A buffer the machine cannot give ends the run with a message, and
+    // what it was writing is deleted on the way out.
+    try {
+      spec.run(line, report);
+    } catch (const std::bad_alloc&) {
+      report.Fail(Failure::kNoMemory, "Not enough memory");
+    }
   }
   dos::ExitProgram(spec.exitCodes[static_cast<std::size_t>(report.worst())]);
 }

@@ -1,6 +1,7 @@
 #include "archivers/replace.h"
 
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include "archivers/names.h"
@@ -43,9 +44,10 @@ void DeleteAtExit(const std::string& path) {
 }
 
 std::string UniqueName(std::string_view directory, std::size_t tag) {
+  static const std::size_t run = std::random_device()();
   for (int n = 1; n <= 999; ++n) {
     char name[24];
-    std::snprintf(name, sizeof name, "~Q%06zX.%03d", tag & 0xFFFFFF, n);
+    std::snprintf(name, sizeof name, "~Q%06zX.%03d", (run + tag) & 0xFFFFFF, n);
     std::string path = JoinPath(directory, name);
     dos::DosPath dosPath;
     if (!ToDosPath(path, dosPath)) return {};

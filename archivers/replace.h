@@ -11,9 +11,10 @@
 namespace qel::archivers {
 
 // A name for a new file in `directory` (DOS form, "" the current one) that
-// no file has yet: "~Q000000.001" and so on, the tag in hex in its stem, so
-// that threads asking with different tags never pick the same name. Empty
-// when none is free.
+// no file has yet: "~Q3F09A2.001" and so on, the stem a number of this run
+// (chosen at random, so that two runs seldom try the same names) plus the
+// tag, so that threads asking with different tags never pick the same
+// name. Empty when none is free.
 std::string UniqueName(std::string_view directory, std::size_t tag = 0);
 
 // Deletes a temporary file when the program ends by any way (a signal

@@ -1,5 +1,6 @@
 #include "archivers/sources.h"
 
+#include "archivers/console.h"
 #include "archivers/names.h"
 
 namespace qel::archivers {
@@ -10,7 +11,10 @@ class Collector {
   Collector(const SourceOptions& options, Report& report, std::vector<SourceFile>& out)
       : options_(options), report_(report), out_(out) {}
 
-  // `directory` is a DOS directory with its final "\\" ("" the current one).
+  // Read-only files the search found and the options left out.
+  std::size_t readOnlyLeft() const { return readOnlyLeft_; }
+
+  // `directory` is a DOS directory with its final "\" ("" the current one).
   void Walk(const std::string& directory, const std::string& mask) {
     dos::DosAttr attrs = SearchAttrs();
     // One search finds the files and the sub-directories when the mask
@@ -23,8 +27,11 @@ class Collector {
     ForEach(directory + mask, once ? attrs.With(dos::DosAttr::kDirectory) : attrs,
             [&](const dos::FoundFile& found) {
               if (found.attr.Directory()) return keepDirectory(found);
-              if (found.attr.ReadOnly() && !options_.readOnly) return;
-              Add(directory, found);
+              if (!found.attr.ReadOnly() || options_.readOnly) {
+                Add(directory, found);
+              } else {
+                ++readOnlyLeft_;
+              }
             });
     if (!options_.recurse) return;
     if (!once) ForEach(directory + "*.*", attrs.With(dos::DosAttr::kDirectory), keepDirectory);
@@ -72,6 +79,7 @@ class Collector {
 
   const SourceOptions& options_;
   Report& report_;
+  std::size_t readOnlyLeft_ = 0;
   std::vector<SourceFile>& out_;
 };
 
@@ -87,6 +95,9 @@ std::vector<SourceFile> CollectSources(std::span<const std::string> specs,
     if (mask.empty()) mask = "*.*";
     collector.Walk(directory, mask);
   }
+  if (collector.readOnlyLeft() > 0)
+    PrintLine(Count(collector.readOnlyLeft(), "read-only file", "read-only files") +
+              " left out (-wR takes them)");
   return sources;
 }
 

@@ -115,7 +115,8 @@ bool InflateStream::Take(std::span<const uint8_t> in, std::span<uint8_t> out, st
   used = in.size() - z.avail_in;
   made = out.size() - z.avail_out;
   ended = result == Z_STREAM_END;
-  return result == Z_OK || result == Z_STREAM_END || (result == Z_BUF_ERROR && used + made > 0);
+  // Z_BUF_ERROR only says no progress was possible; the caller sees that.
+  return result == Z_OK || result == Z_STREAM_END || result == Z_BUF_ERROR;
 }
 
 }  // namespace qel::archivers::zip

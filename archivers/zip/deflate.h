@@ -9,8 +9,10 @@
 
 namespace qel::archivers::zip {
 
-// Members up to this size are packed and unpacked in memory whole.
-inline constexpr uint32_t kWholeLimit = 64u << 20;
+// Members up to this size are packed and unpacked in memory whole, several
+// at once; larger ones go through the streams one at a time, so that a run
+// never holds more than a few hundred MiB.
+inline constexpr uint32_t kWholeLimit = 32u << 20;
 
 uint32_t Crc32(uint32_t crc, std::span<const uint8_t> data);
 
@@ -44,7 +46,8 @@ class InflateStream {
   InflateStream(const InflateStream&) = delete;
   InflateStream& operator=(const InflateStream&) = delete;
   // Unpacks what it can of `in` into `out`; `used` and `made` say how much
-  // of each. False when the data is damaged; `ended` once the stream ends.
+  // of each (both 0: it needs more input). False when the data is damaged;
+  // `ended` once the stream ends.
   bool Take(std::span<const uint8_t> in, std::span<uint8_t> out, std::size_t& used,
             std::size_t& made, bool& ended);
 

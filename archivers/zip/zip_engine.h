@@ -36,6 +36,8 @@ class ZipReader final : public ArchiveReader {
   // asks for read along (under the lock).
   Outcome Locate(std::size_t index, uint32_t& start, std::vector<uint8_t>* packed);
   Outcome ReadBlock(uint32_t offset, std::span<uint8_t> into);
+  Outcome ExtractWhole(std::size_t index, MemberOutput& out, uint32_t& crc);
+  Outcome ExtractStreamed(std::size_t index, MemberOutput& out, uint32_t& crc);
 
   InputFile file_;
   std::mutex lock_;  // the file's position is shared by the threads

@@ -12,6 +12,8 @@ constexpr uint8_t kDosDirectory = 0x10;
 
 Outcome Damaged(std::string message) { return {Failure::kDamaged, std::move(message)}; }
 Outcome CutShort() { return {Failure::kCutShort, "the archive is cut short"}; }
+// What a failed write reports; the front end tells the output's own reason.
+const Outcome kWriteFailed{Failure::kCannotWrite, "cannot write"};
 
 // The end record's place in `tail` (the file's last bytes), or -1.
 long FindEndRecord(std::span<const uint8_t> tail) {
@@ -199,53 +201,72 @@ Outcome ZipReader::Extract(std::size_t index, MemberOutput& out) {
   if (!refusals_[index].empty()) return {Failure::kSkippedMembers, refusals_[index]};
   if (record.method == kStored && record.packed != record.size)
     return {Failure::kBadCheck, "wrong size"};
-  Outcome wrote{Failure::kCannotWrite, "cannot write"};
   uint32_t crc = 0;
-  if (record.method == kStored || record.size > kWholeLimit) {
-    // Block by block: stored members, and deflated ones too large to hold.
-    uint32_t start = 0;
-    Outcome located = Locate(index, start, nullptr);
-    if (!located.ok()) return located;
-    InflateStream inflater;
-    std::vector<uint8_t> in(kBlock), made(kBlock);
-    uint64_t total = 0;
-    bool ended = record.method == kStored;
-    for (uint32_t done = 0; done < record.packed;) {
-      in.resize(std::min(kBlock, record.packed - done));
-      Outcome read = ReadBlock(start + done, in);
-      if (!read.ok()) return read;
-      done += static_cast<uint32_t>(in.size());
-      if (record.method == kStored) {
-        crc = Crc32(crc, in);
-        if (!out.Write(in)) return wrote;
-        continue;
-      }
-      for (std::span<const uint8_t> rest(in); !rest.empty() && !ended;) {
-        std::size_t used = 0, count = 0;
-        made.resize(kBlock);
-        if (!inflater.Take(rest, made, used, count, ended))
-          return {Failure::kBadCheck, "damaged data"};
-        total += count;
-        if (total > record.size) return {Failure::kBadCheck, "wrong size"};
-        crc = Crc32(crc, std::span(made).first(count));
-        if (!out.Write(std::span(made).first(count))) return wrote;
-        rest = rest.subspan(used);
-        if (used == 0 && count == 0) return {Failure::kBadCheck, "damaged data"};
-      }
+  bool whole = record.method == kDeflated && record.size <= kWholeLimit;
+  Outcome done = whole ? ExtractWhole(index, out, crc) : ExtractStreamed(index, out, crc);
+  if (done.ok() && crc != record.crc) return {Failure::kBadCheck, "CRC error"};
+  return done;
+}
+
+// In memory: the member is checked before a byte of it is written.
+Outcome ZipReader::ExtractWhole(std::size_t index, MemberOutput& out, uint32_t& crc) {
+  const CentralRecord& record = records_[index];
+  std::vector<uint8_t> packed;
+  uint32_t start = 0;
+  Outcome located = Locate(index, start, &packed);
+  if (!located.ok()) return located;
+  std::vector<uint8_t> data(record.size);
+  if (!InflateWhole(packed, data)) return {Failure::kBadCheck, "damaged data or wrong size"};
+  crc = Crc32(0, data);
+  if (crc == record.crc && !out.Write(data)) return kWriteFailed;
+  return {};
+}
+
+// Block by block: stored members, and deflated ones too large to hold.
+Outcome ZipReader::ExtractStreamed(std::size_t index, MemberOutput& out, uint32_t& crc) {
+  const CentralRecord& record = records_[index];
+  uint32_t start = 0;
+  Outcome located = Locate(index, start, nullptr);
+  if (!located.ok()) return located;
+  InflateStream inflater;
+  std::vector<uint8_t> in, made(kBlock);
+  uint64_t total = 0;
+  bool ended = record.method == kStored;
+  // Unpacks `rest` and writes it on, until the inflater wants more input
+  // (with `rest` empty: what it still holds) or the stream ends.
+  auto inflate = [&](std::span<const uint8_t> rest) -> Outcome {
+    do {
+      std::size_t used = 0, count = 0;
+      if (!inflater.Take(rest, made, used, count, ended))
+        return {Failure::kBadCheck, "damaged data"};
+      total += count;
+      if (total > record.size) return {Failure::kBadCheck, "wrong size"};
+      crc = Crc32(crc, std::span(made).first(count));
+      if (!out.Write(std::span(made).first(count))) return kWriteFailed;
+      rest = rest.subspan(used);
+      if (used == 0 && count == 0) break;
+    } while (!ended);
+    return {};
+  };
+  for (uint32_t done = 0; done < record.packed;) {
+    in.resize(std::min(kBlock, record.packed - done));
+    Outcome read = ReadBlock(start + done, in);
+    if (!read.ok()) return read;
+    done += static_cast<uint32_t>(in.size());
+    if (record.method == kStored) {
+      crc = Crc32(crc, in);
+      if (!out.Write(in)) return kWriteFailed;
+      continue;
     }
-    if (!ended || (record.method == kDeflated && total != record.size))
-      return {Failure::kBadCheck, "wrong size"};
-  } else {
-    std::vector<uint8_t> packed;
-    uint32_t start = 0;
-    Outcome located = Locate(index, start, &packed);
-    if (!located.ok()) return located;
-    std::vector<uint8_t> data(record.size);
-    if (!InflateWhole(packed, data)) return {Failure::kBadCheck, "damaged data or wrong size"};
-    crc = Crc32(0, data);
-    if (crc == record.crc && !out.Write(data)) return wrote;
+    Outcome unpacked = inflate(in);
+    if (!unpacked.ok()) return unpacked;
   }
-  if (crc != record.crc) return {Failure::kBadCheck, "CRC error"};
+  if (!ended) {
+    Outcome unpacked = inflate({});
+    if (!unpacked.ok()) return unpacked;
+  }
+  if (!ended || (record.method == kDeflated && total != record.size))
+    return {Failure::kBadCheck, "wrong size"};
   return {};
 }
 

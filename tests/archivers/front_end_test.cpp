@@ -84,6 +84,8 @@ TEST(NamesTest, NamesReachingOutsideAreUnsafe) {
       {"C:EVIL", "a drive"},
       {"SUB\\D:X", "a drive"},
       {"BELL\a", "control characters"},
+      {"STAR*.TXT", "wildcards"},
+      {"SUB\\WHAT?", "wildcards"},
       {"", "an empty name"},
   };
   for (const auto& [name, reason] : cases) EXPECT_EQ(UnsafeNameReason(name), reason) << name;

@@ -206,6 +206,32 @@ TEST_P(RoundTripTest, TheNewArchiveIsBuiltInTheTemporaryDirectory) {
   EXPECT_EQ(machine_.ReadFile(ArchiveFile()), old);
   EXPECT_EQ(Snapshot(machine_, "tmp"), TreeState{});
   EXPECT_EQ(Snapshot(machine_, "arc").size(), 1u);
+
+  // With room on both drives the archive built on T: takes its place on C:.
+  ExpectRan(Pack(PackMode::kUpdate, "prod", "C=%ROOT%;T=%ROOT%/tmp", "", "T:\\"));
+  EXPECT_EQ(Snapshot(machine_, "tmp"), TreeState{});
+  EXPECT_EQ(Snapshot(machine_, "arc").size(), 1u);
+  ExpectRan(Unpack("out"));
+  EXPECT_EQ(machine_.ReadFile("out/NEW.TXT"), "new\n");
+  EXPECT_EQ(machine_.ReadFile("out/A.TXT"), "hello\n");
+}
+
+// No archiver may hang on a name that begins with ".": it packs the file,
+// or refuses it with a message before anything is moved or deleted.
+TEST_P(RoundTripTest, ANameBeginningWithADotIsPackedOrRefusedWithoutHanging) {
+  PutFile(machine_, "prod/.hidden", "dot\n", SampleTime(1));
+  PutFile(machine_, "prod/SUB/.rc", "dot in a directory\n", SampleTime(2));
+  TreeState before = Snapshot(machine_, "prod");
+  RunResult run = Pack(PackMode::kNew);
+  ASSERT_FALSE(run.timedOut) << "the archiver hung on a name beginning with \".\"";
+  if (run.exitStatus != 0) {
+    EXPECT_FALSE(run.errors.empty()) << "refused without a message";
+    EXPECT_EQ(Snapshot(machine_, "prod"), before);
+    return;
+  }
+  ExpectRan(Unpack("out"));
+  EXPECT_EQ(machine_.ReadFile("out/.hidden"), "dot\n");
+  EXPECT_EQ(machine_.ReadFile("out/SUB/.rc"), "dot in a directory\n");
 }
 
 TEST_P(RoundTripTest, AnUnknownSwitchIsRefusedBeforeAnythingIsTouched) {

@@ -151,7 +151,10 @@ TEST_F(ZipTest, AMemberLargerThanTheMemoryLimitIsStreamed) {
   std::string block;
   for (int i = 0; i < 4000; ++i) block += "line " + std::to_string(i) + "\n";
   std::string big;
-  for (uint32_t i = 0; big.size() <= zip::kWholeLimit; ++i) big += std::to_string(i) + block;
+  for (uint32_t i = 0; big.size() <= zip::kWholeLimit / 2; ++i) big += std::to_string(i) + block;
+  // Zeros at the end: the last packed block unpacks to far more than one
+  // output block, which the inflater must hand over after its input ends.
+  big.resize(zip::kWholeLimit + 4096, '\0');
   machine_.WriteFile("prod/BIG.DAT", big);
   ExpectRan(Pkzip("C:\\ARC\\P.ZIP BIG.DAT"));
   EXPECT_EQ(RunCommand("unzip -tq " + Quoted(machine_.Host("arc/P.ZIP"))).status, 0);
@@ -192,6 +195,33 @@ TEST_F(ZipTest, TheTemporaryDirectoryHoldsTheArchiveWhileItIsBuilt) {
   EXPECT_EQ(Snapshot(machine_, "tmp"), TreeState{});
   EXPECT_FALSE(machine_.Exists("arc/P.ZIP"));
   EXPECT_TRUE(machine_.Exists("prod/BIG.DAT"));
+}
+
+// Hidden and system files (and hidden directories) are packed only when
+// -w names them, read-only files too; a search finds no others, as on DOS.
+TEST_F(ZipTest, TheIncludeSwitchNamesTheHiddenSystemAndReadOnlyFilesTaken) {
+  MakeSampleTree(machine_, "prod");
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"", {}},
+      {"-wH ", {"HIDDEN.TXT", "HIDEDIR/IN.TXT"}},
+      {"-wS ", {"SYSTEM.SYS"}},
+      {"-wR ", {"READONLY.TXT"}},
+      {"-wHSR ", {"HIDDEN.TXT", "HIDEDIR/IN.TXT", "SYSTEM.SYS", "READONLY.TXT"}},
+  };
+  for (const auto& [with, special] : cases) {
+    SCOPED_TRACE(with);
+    std::remove(machine_.Host("arc/P.ZIP").c_str());
+    RunResult run = Pkzip("-p -r " + with + "C:\\ARC\\P.ZIP *.*");
+    ExpectRan(run);
+    bool readOnly = std::find(special.begin(), special.end(), "READONLY.TXT") != special.end();
+    EXPECT_EQ(LinesWith(run.output, "1 read-only file left out").size(), readOnly ? 0u : 1u);
+    Output listing = RunCommand("unzip -Z1 " + Quoted(machine_.Host("arc/P.ZIP")));
+    for (const char* name : {"HIDDEN.TXT", "HIDEDIR/IN.TXT", "SYSTEM.SYS", "READONLY.TXT"}) {
+      bool wanted = std::find(special.begin(), special.end(), name) != special.end();
+      EXPECT_EQ(LinesWith(listing.out, name).size(), wanted ? 1u : 0u) << name;
+    }
+    EXPECT_EQ(LinesWith(listing.out, "SUB/B.DAT").size(), 1u);
+  }
 }
 
 TEST_F(ZipTest, WithoutDirectoriesEveryFileLandsInTheCurrentOne) {
