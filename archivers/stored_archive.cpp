@@ -30,13 +30,12 @@ std::vector<std::size_t> StoredFormat::WriteOrder(const std::vector<PackItem>& i
 }
 
 bool StoredArchive::Load(const StoredFormat& format, const dos::DosPath& path, Outcome& outcome) {
-  auto handle = dos::Files().Open(path, dos::kOpenRead | dos::kDenyWrite);
-  if (!handle.ok() || !source_.Attach(handle.value)) {
-    if (handle.ok()) dos::Files().Close(handle.value);
+  path_ = path;
+  if (!file_.Open(path)) {
     outcome = {Failure::kArchiveMissing, "Cannot open " + path.str()};
     return false;
   }
-  std::unique_ptr<StoredWalker> walker = format.Walker(source_);
+  std::unique_ptr<StoredWalker> walker = format.Walker(file_.source());
   if (!walker->Start()) {
     outcome = {Failure::kDamaged,
                path.str() + ": not an " + std::string(format.Kind()) + " archive"};
@@ -60,7 +59,9 @@ bool StoredArchive::Load(const StoredFormat& format, const dos::DosPath& path, O
 Outcome StoredArchive::Extract(std::size_t index, MemberOutput& out) {
   const StoredMemberInfo& place = places_[index];
   if (!place.stored) return {Failure::kSkippedMembers, "packed with a method not supported"};
-  StoredData data(source_, place.dataStart, place.packedSize, place.crc32);
+  ArchiveFile file;
+  if (!file.Open(path_)) return {Failure::kDamaged, "cannot read the archive"};
+  StoredData data(file.source(), place.dataStart, place.packedSize, place.crc32);
   std::vector<uint8_t> block(std::min<std::size_t>(kBlock, place.packedSize));
   while (std::size_t got = data.Read(block))
     if (!out.Write(std::span(block).first(got))) return {Failure::kCannotWrite, "cannot write"};
@@ -70,7 +71,7 @@ Outcome StoredArchive::Extract(std::size_t index, MemberOutput& out) {
 
 Outcome StoredArchive::CopyRaw(std::size_t index, OutputFile& out) {
   const StoredMemberInfo& place = places_[index];
-  return CopyArchiveBytes(source_, place.start, place.end, out, members_[index].name);
+  return CopyArchiveBytes(file_.source(), place.start, place.end, out, members_[index].name);
 }
 
 std::unique_ptr<ArchiveReader> StoredEngine::Open(const dos::DosPath& archive, Outcome& outcome) {

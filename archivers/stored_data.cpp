@@ -16,6 +16,15 @@ uint32_t Crc32(uint32_t crc, std::span<const uint8_t> bytes) {
   return crc;
 }
 
+bool ArchiveFile::Open(const dos::DosPath& path) {
+  source_.Close();
+  auto handle = dos::Files().Open(path, dos::kOpenRead | dos::kDenyWrite);
+  if (!handle.ok()) return false;
+  if (source_.Attach(handle.value)) return true;
+  dos::Files().Close(handle.value);
+  return false;
+}
+
 Outcome CopyArchiveBytes(ByteSource& from, int64_t start, int64_t end, OutputFile& to,
                          const std::string& name) {
   constexpr std::size_t kBlock = 1 << 20;

@@ -32,6 +32,22 @@ enum class MemberStep { kMember, kEnd, kDamaged };
 
 uint32_t Crc32(uint32_t crc, std::span<const uint8_t> bytes);
 
+// An archive open for reading, closed when this goes. Each thread that
+// extracts opens its own, so that no file position is shared.
+class ArchiveFile {
+ public:
+  ArchiveFile() = default;
+  ~ArchiveFile() { source_.Close(); }
+  ArchiveFile(const ArchiveFile&) = delete;
+  ArchiveFile& operator=(const ArchiveFile&) = delete;
+
+  bool Open(const dos::DosPath& path);
+  ByteSource& source() { return source_; }
+
+ private:
+  ByteSource source_;
+};
+
 // Copies bytes start to end of an archive into another, block by block: a
 // member carried over unchanged. `name` is the member's, for the message.
 Outcome CopyArchiveBytes(ByteSource& from, int64_t start, int64_t end, OutputFile& to,

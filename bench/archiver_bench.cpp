@@ -41,6 +41,8 @@ struct Kind {
 const Kind kKinds[] = {
     {"ZIP", "ZIP", "PKZIP.EXE -p -r -wHSR {A} *.*", "PKUNZIP.EXE -d {A}", "zip", "zip -q -r {A} .",
      "unzip -q {A}"},
+    {"LZH", "LZH", "LHA.EXE u /r+ /x+ /a+ /m+ {A} *.*", "LHA.EXE x /m+ {A}", "jlha", "jlha a {A} .",
+     "jlha x {A}"},
 };
 
 struct Figures {

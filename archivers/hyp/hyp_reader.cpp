@@ -7,11 +7,6 @@
 
 namespace qel::archivers::hyp {
 
-MemberStep HypReader::Damaged(bool cutShort) {
-  cutShort_ = cutShort;
-  return MemberStep::kDamaged;
-}
-
 MemberStep HypReader::Next(StoredMemberInfo& member) {
   if (next_ == source_.Size()) return MemberStep::kEnd;
   std::array<uint8_t, kFixedSize> fixed;

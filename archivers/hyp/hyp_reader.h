@@ -16,15 +16,10 @@ class HypReader final : public StoredWalker {
   // The next member; kEnd exactly at the end of the file. A header or data
   // cut short, or a wrong marker or signature, is damage.
   MemberStep Next(StoredMemberInfo& member) override;
-  // After kDamaged: the archive ends before the member does.
-  bool cutShort() const override { return cutShort_; }
 
  private:
-  MemberStep Damaged(bool cutShort);
-
   ByteSource& source_;
   int64_t next_ = 0;
-  bool cutShort_ = false;
 };
 
 }  // namespace qel::archivers::hyp

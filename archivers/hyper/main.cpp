@@ -3,6 +3,7 @@
 #include "archivers/hyp/hyp_engine.h"
 #include "archivers/pack.h"
 #include "archivers/program.h"
+#include "archivers/work_queue.h"
 
 namespace qel::archivers {
 namespace {
@@ -34,7 +35,11 @@ Failure Run(const CommandLine& line, Report& report) {
       return report.worst();
     }
     // A file on the disk is replaced only by a newer one.
-    return Extract(engine, {.archive = archive, .usePaths = line.Has(kPaths), .onlyNewer = true},
+    return Extract(engine,
+                   {.archive = archive,
+                    .usePaths = line.Has(kPaths),
+                    .onlyNewer = true,
+                    .threads = WorkerThreads()},
                    report);
   }
   PackRequest request;

@@ -41,7 +41,7 @@ Failure Run(const CommandLine& line, Report& report) {
     }
     // As LHA does without /c: a file on the disk is replaced only by a newer one.
     ExtractRequest request{.archive = archive, .usePaths = true, .onlyNewer = true};
-    request.threads = 0;
+    request.threads = WorkerThreads();
     return Extract(engine, request, report);
   }
   PackRequest request;

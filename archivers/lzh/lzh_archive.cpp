@@ -31,18 +31,18 @@ std::string RefusalOf(const LzhMemberInfo& info, bool decodable) {
 }  // namespace
 
 bool LzhArchive::Load(const dos::DosPath& path, Outcome& outcome) {
-  auto handle = dos::Files().Open(path, dos::kOpenRead | dos::kDenyWrite);
-  if (!handle.ok() || !source_.Attach(handle.value)) {
-    if (handle.ok()) dos::Files().Close(handle.value);
+  path_ = path;
+  if (!file_.Open(path)) {
     outcome = {Failure::kArchiveMissing, "Cannot open " + path.str()};
     return false;
   }
-  LzhReader reader(source_);
+  ByteSource& source = file_.source();
+  LzhReader reader(source);
   LzhMemberInfo info;
   for (;;) {
     LzhStep step = reader.Next(info);
     if (step == LzhStep::kEnd) break;
-    bool cutShort = step == LzhStep::kDamaged ? reader.cutShort() : info.end > source_.Size();
+    bool cutShort = step == LzhStep::kDamaged ? reader.cutShort() : info.end > source.Size();
     if (step == LzhStep::kDamaged || cutShort) {
       outcome = cutShort ? Outcome{Failure::kCutShort, path.str() + ": the archive is cut short"}
                          : Outcome{Failure::kDamaged, path.str() +
@@ -65,8 +65,10 @@ std::string_view LzhArchive::ExtractVerb(std::size_t index) const {
 
 Outcome LzhArchive::Extract(std::size_t index, MemberOutput& out) {
   if (!refusals_[index].empty()) return {Failure::kSkippedMembers, refusals_[index]};
-  if (!source_.Seek(places_[index].start)) return {Failure::kDamaged, "cannot read the archive"};
-  LzhReader reader(source_);
+  ArchiveFile file;
+  if (!file.Open(path_) || !file.source().Seek(places_[index].start))
+    return {Failure::kDamaged, "cannot read the archive"};
+  LzhReader reader(file.source());
   LzhMemberInfo info;
   if (reader.Next(info) != LzhStep::kMember) return {Failure::kDamaged, "the header is damaged"};
   std::vector<uint8_t> block(kBlock);
@@ -78,7 +80,7 @@ Outcome LzhArchive::Extract(std::size_t index, MemberOutput& out) {
 
 Outcome LzhArchive::CopyRaw(std::size_t index, OutputFile& out) {
   const LzhMemberInfo& place = places_[index];
-  return CopyArchiveBytes(source_, place.start, place.end, out, members_[index].name);
+  return CopyArchiveBytes(file_.source(), place.start, place.end, out, members_[index].name);
 }
 
 std::unique_ptr<ArchiveReader> LzhEngine::Open(const dos::DosPath& archive, Outcome& outcome) {

@@ -9,23 +9,26 @@
 #include "archive/byte_source.h"
 #include "archivers/engine.h"
 #include "archivers/lzh/lzh_reader.h"
+#include "archivers/stored_data.h"
 
 namespace qel::archivers::lzh {
 
 class LzhArchive final : public ArchiveReader {
  public:
-  ~LzhArchive() override { source_.Close(); }
   bool Load(const dos::DosPath& path, Outcome& outcome);
 
   const std::vector<Member>& Members() const override { return members_; }
+  // Each call reads through a file of its own: members extract side by side.
   Outcome Extract(std::size_t index, MemberOutput& out) override;
+  bool ExtractsConcurrently() const override { return true; }
   std::string_view ExtractVerb(std::size_t index) const override;
   // A member as it stands in the archive, header and packed data, for a
   // writer that keeps it unchanged.
   Outcome CopyRaw(std::size_t index, OutputFile& out);
 
  private:
-  ByteSource source_;
+  dos::DosPath path_;
+  ArchiveFile file_;  // for listing and for copying members over
   std::vector<Member> members_;
   std::vector<LzhMemberInfo> places_;
   std::vector<std::string> refusals_;  // per member, why it cannot be extracted

@@ -6,7 +6,6 @@
 #include <array>
 
 #include "archivers/le_bytes.h"
-#include "archivers/lzh/crc16.h"
 #include "archivers/lzh/lzh_header.h"
 
 namespace qel::archivers::lzh {
@@ -71,10 +70,30 @@ struct LzhReader::State {
   LHAReader* reader = nullptr;
   LHAFileHeader* current = nullptr;
   int64_t memberEnd = 0;  // where the current member's data ends
-  uint16_t crc = 0;
+  // The current member's data, decoded by a decoder of our own over the
+  // source: liblhasa's reader would reckon the CRC a second time.
+  LHADecoder* decoder = nullptr;
+  int64_t packedAt = 0;  // the next packed byte to hand the decoder
   uint64_t decoded = 0;
 
   explicit State(ByteSource& s) : source(s) {}
+  ~State() { DropDecoder(); }
+
+  void DropDecoder() {
+    if (decoder) lha_decoder_free(decoder);
+    decoder = nullptr;
+  }
+
+  static size_t ReadPacked(void* buffer, size_t length, void* data) {
+    auto* s = static_cast<State*>(data);
+    int64_t left = s->memberEnd - s->packedAt;
+    std::size_t want = static_cast<std::size_t>(std::min<int64_t>(left, int64_t(length)));
+    if (want == 0 || !s->source.Seek(s->packedAt)) return 0;
+    int64_t got = s->source.Read(std::span(static_cast<uint8_t*>(buffer), want));
+    if (got <= 0) return 0;
+    s->packedAt += got;
+    return static_cast<size_t>(got);
+  }
 
   // A walk that stops where the last member ended, at the end of the file
   // or at a zero byte, has reached the end of the archive.
@@ -106,6 +125,10 @@ LzhReader::~LzhReader() {
 LzhStep LzhReader::Next(LzhMemberInfo& member) {
   State& s = *state_;
   if (!s.reader) return LzhStep::kDamaged;
+  // liblhasa steps over the data from where the header ended.
+  if (s.current && !s.source.Seek(s.memberEnd - static_cast<int64_t>(s.current->compressed_length)))
+    return LzhStep::kDamaged;
+  s.DropDecoder();
   s.current = lha_reader_next_file(s.reader);
   if (!s.current) return s.CleanEnd() ? LzhStep::kEnd : LzhStep::kDamaged;
   const LHAFileHeader& h = *s.current;
@@ -113,7 +136,7 @@ LzhStep LzhReader::Next(LzhMemberInfo& member) {
   member.start = s.memberEnd;
   s.memberEnd = s.source.Position() + static_cast<int64_t>(h.compressed_length);
   member.end = s.memberEnd;
-  s.crc = 0;
+  s.packedAt = s.source.Position();
   s.decoded = 0;
 
   member.method.assign(h.compress_method, kMethodLength);
@@ -144,15 +167,22 @@ bool LzhReader::CanDecode() const {
 std::size_t LzhReader::ReadData(std::span<uint8_t> buffer) {
   State& s = *state_;
   if (!s.current) return 0;
-  std::size_t got = lha_reader_read(s.reader, buffer.data(), buffer.size());
-  s.crc = Crc16(s.crc, buffer.first(got));
+  if (!s.decoder) {
+    std::string method(s.current->compress_method, kMethodLength);
+    LHADecoderType* type = lha_decoder_for_name(method.data());
+    if (!type) return 0;
+    s.decoder = lha_decoder_new(type, State::ReadPacked, &s, s.current->length);
+    if (!s.decoder) return 0;
+  }
+  std::size_t got = lha_decoder_read(s.decoder, buffer.data(), buffer.size());
   s.decoded += got;
   return got;
 }
 
 bool LzhReader::DataWhole() const {
   const State& s = *state_;
-  return s.current && s.decoded == s.current->length && s.crc == s.current->crc;
+  return s.current && s.decoder && s.decoded == s.current->length &&
+         lha_decoder_get_crc(s.decoder) == s.current->crc;
 }
 
 }  // namespace qel::archivers::lzh

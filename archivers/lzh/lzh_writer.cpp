@@ -272,25 +272,22 @@ class LzhWriter {
     uint16_t crc = 0;
     uint64_t written = 0;
     bool readError = false;
-    EncodeResult result = EncoderFor(settings_.level)
-                              .Encode(
-                                  [&](std::span<uint8_t> buffer) -> int64_t {
-                                    uint32_t got = 0;
-                                    auto want =
-                                        std::min<std::size_t>(buffer.size(), h.size - total);
-                                    if (!input.Read(buffer.first(want), got)) {
-                                      readError = true;
-                                      return -1;
-                                    }
-                                    crc = Crc16(crc, buffer.first(got));
-                                    total += got;
-                                    return got;
-                                  },
-                                  [&](std::span<const uint8_t> bytes) {
-                                    if (written + bytes.size() >= h.size) return false;
-                                    written += bytes.size();
-                                    return out_.Write(bytes);
-                                  });
+    auto read = [&](std::span<uint8_t> buffer) -> int64_t {
+      uint32_t got = 0;
+      if (!input.Read(buffer.first(std::min<std::size_t>(buffer.size(), h.size - total)), got)) {
+        readError = true;
+        return -1;
+      }
+      crc = Crc16(crc, buffer.first(got));
+      total += got;
+      return got;
+    };
+    auto write = [&](std::span<const uint8_t> bytes) {
+      if (written + bytes.size() >= h.size) return false;
+      written += bytes.size();
+      return out_.Write(bytes);
+    };
+    EncodeResult result = EncoderFor(settings_.level).Encode(read, write);
     if (readError) return ReadFailed(source, input);
     if (result.outcome != EncodeOutcome::kDone) return false;
     h.size = total;

@@ -3,6 +3,7 @@
 #include "archivers/pack.h"
 #include "archivers/program.h"
 #include "archivers/sqz/sqz_engine.h"
+#include "archivers/work_queue.h"
 
 namespace qel::archivers {
 namespace {
@@ -36,7 +37,10 @@ Failure Run(const CommandLine& line, Report& report) {
       report.Fail(Failure::kBadCommandLine, "One archive at a time");
       return report.worst();
     }
-    return Extract(engine, {.archive = archive, .usePaths = true, .onlyNewer = true}, report);
+    return Extract(
+        engine,
+        {.archive = archive, .usePaths = true, .onlyNewer = true, .threads = WorkerThreads()},
+        report);
   }
   PackRequest request;
   request.archive = archive;

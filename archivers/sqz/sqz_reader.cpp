@@ -14,11 +14,6 @@ bool SqzReader::Start() {
   return true;
 }
 
-MemberStep SqzReader::Damaged(bool cutShort) {
-  cutShort_ = cutShort;
-  return MemberStep::kDamaged;
-}
-
 MemberStep SqzReader::Next(StoredMemberInfo& member) {
   if (!source_.Seek(next_)) return Damaged(false);
   int type = source_.ReadByte();

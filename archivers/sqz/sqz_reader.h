@@ -17,15 +17,10 @@ class SqzReader final : public StoredWalker {
   // The next member. A block of another type, a check byte that does not
   // match, or a file that ends before the type-0 byte is damage.
   MemberStep Next(StoredMemberInfo& member) override;
-  // After kDamaged: the archive ends before the block does.
-  bool cutShort() const override { return cutShort_; }
 
  private:
-  MemberStep Damaged(bool cutShort);
-
   ByteSource& source_;
   int64_t next_ = 0;
-  bool cutShort_ = false;
 };
 
 }  // namespace qel::archivers::sqz
