@@ -60,6 +60,20 @@ const std::vector<ArchiverKind>& ArchiverKinds() {
        .listedLow = 190,
        .listedHigh = 191,
        .listedNameLimit = 12},
+      {.kind = "ARJ",
+       .packer = "ARJ.EXE",
+       .unpacker = "ARJ.EXE",
+       .unpack = "x -+ -y -a ",
+       .packNew = "m -+ -a -y -r ",
+       .packUpdate = "u -d -+ -a -y -r ",
+       .packNewFlat = "m -+ -a -y ",
+       .packUpdateFlat = "u -d -+ -a -y ",
+       .temporarySwitch = "-w",
+       .filesTree = " *.*",
+       .filesFlat = " *.*",
+       .unpackKeepsNewer = false,  // "x -y" replaces every file
+       .listedLow = 160,
+       .listedHigh = 166},
   };
   return kinds;
 }

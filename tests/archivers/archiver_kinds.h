@@ -21,6 +21,7 @@ struct ArchiverKind {
   std::string temporarySwitch;        // "-b": the temporary directory follows it; "" for none
   std::string filesTree, filesFlat;   // " *.*"
   bool packingMoves = true;           // the packing commands delete what they packed
+  bool unpackKeepsNewer = true;       // unpacking leaves files newer than the archive's alone
   bool permissions = true;            // the format carries the host's permission bits
   bool emptyDirectories = true;       // and empty directories
   int listedLow = 0, listedHigh = 0;  // ARCDIR's entry codes for the members' files

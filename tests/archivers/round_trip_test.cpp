@@ -136,7 +136,8 @@ TEST_P(RoundTripTest, UpdateAddsNewAndChangedFilesAndKeepsTheRest) {
   EXPECT_EQ(machine_.ReadFile("out/SUB/DEEP/NOISE.BIN").size(), 70000u);
 }
 
-// Extracting only new and newer files leaves newer files on the disk alone.
+// Extracting only new and newer files leaves newer files on the disk alone;
+// a kind whose unpacking replaces every file replaces the newer one too.
 TEST_P(RoundTripTest, UnpackingReplacesOnlyOlderFiles) {
   MakeSampleTree(machine_, "prod");
   std::string packed = machine_.ReadFile("prod/SUB/B.DAT");
@@ -146,7 +147,7 @@ TEST_P(RoundTripTest, UnpackingReplacesOnlyOlderFiles) {
   PutFile(machine_, "out/READONLY.TXT", "older, read-only\n", SampleTime(-20),
           dos::DosAttr(dos::DosAttr::kReadOnly));
   ExpectRan(Unpack("out"));
-  EXPECT_EQ(machine_.ReadFile("out/A.TXT"), "newer\n");
+  EXPECT_EQ(machine_.ReadFile("out/A.TXT"), kind().unpackKeepsNewer ? "newer\n" : "hello\n");
   EXPECT_EQ(machine_.ReadFile("out/SUB/B.DAT"), packed);
   EXPECT_EQ(machine_.ReadFile("out/READONLY.TXT"), "read only\n");
   EXPECT_EQ(Snapshot(machine_, "out").count("READONLY.TXT"), 1u);
