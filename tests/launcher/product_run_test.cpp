@@ -68,7 +68,7 @@ TEST_P(KindRunTest, AFirstRunPacksTheProductAndTheNextRunsItFromTheArchive) {
   EXPECT_FALSE(machine.Exists("PROD/SUB"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, KindRunTest, testing::Values("ZIP", "LZH", "SQZ", "HYP"));
+INSTANTIATE_TEST_SUITE_P(Kinds, KindRunTest, testing::Values("ZIP", "ARJ", "LZH", "SQZ", "HYP"));
 
 class ProductRunTest : public testing::Test {
  protected:
