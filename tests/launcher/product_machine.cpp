@@ -48,14 +48,13 @@ void ProductMachine::WriteIni(const ProductSettings& s) {
                                     "UseSubdirectories=" + YesNo(s.useSubdirectories),
                                     "TemporaryArchiveDir=C:\\TEMP", "SwapDirectory=C:\\TEMP"};
   lines.insert(lines.end(), s.more.begin(), s.more.end());
-  lines.insert(lines.end(),
-               {"[Advanced]", "CreateNew=" + YesNo(s.createNew),
-                "MakeBackup=" + std::string(s.backup ? "C:\\BAK" : ""),
-                "AddToPath=" + YesNo(s.addToPath), "WaitAfterExecute=" + YesNo(s.waitAfterExecute),
-                // The dump then shows the status screen QEL ends with.
-                "RestoreScreen=No", "[EDITOR-Common]", "ProductDirectory=C:\\PROD",
-                "ProductArchiveDirectory=C:\\ARC", "ProductMainProgram=" + s.mainProgram,
-                "StartingDirectory=" + s.startingDirectory});
+  lines.insert(
+      lines.end(),
+      {"[Advanced]", "CreateNew=" + YesNo(s.createNew),
+       "MakeBackup=" + std::string(s.backup ? "C:\\BAK" : ""), "AddToPath=" + YesNo(s.addToPath),
+       "WaitAfterExecute=" + YesNo(s.waitAfterExecute), "RestoreScreen=" + YesNo(s.restoreScreen),
+       "[EDITOR-Common]", "ProductDirectory=C:\\PROD", "ProductArchiveDirectory=C:\\ARC",
+       "ProductMainProgram=" + s.mainProgram, "StartingDirectory=" + s.startingDirectory});
   machine_.WriteFile("QEL.INI", Ini(lines));
 }
 

@@ -21,6 +21,7 @@ struct ProductSettings {
   bool useSubdirectories = true;
   bool addToPath = true;
   bool waitAfterExecute = false;
+  bool restoreScreen = false;  // off, so that the dump shows the status screen
   std::string mainProgram = "C:\\PROD\\MAIN.EXE";
   std::string startingDirectory = "C:\\PROD";
   std::vector<std::string> more;  // further [Common] lines, such as PKZIPPath=...

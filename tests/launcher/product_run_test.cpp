@@ -130,6 +130,16 @@ TEST_F(ProductRunTest, ABatchFileRunsThroughTheCommandInterpreterAndItsExitCodeI
             "dir=" + product.machine().root() + "\n");
 }
 
+TEST_F(ProductRunTest, WithRestoreScreenTheScreenFoundComesBackAndTheLogShowsTheRun) {
+  Packed({.restoreScreen = true});
+  RunResult run = product.RunQel({"EDITOR"});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  ASSERT_TRUE(run.screen);
+  EXPECT_EQ(run.screen->Text(1, 1, 80), std::string(80, ' '));  // the blank screen found
+  EXPECT_NE(run.output.find("Delete of remaining sub-directories  : Done"), std::string::npos)
+      << run.output;
+}
+
 TEST_F(ProductRunTest, WaitAfterExecuteTakesAKeyAndWithoutOneDoesNotHang) {
   Packed({.waitAfterExecute = true});
   for (const char* keys : {"QELKEYS=<Enter>", "QELKEYS="}) {

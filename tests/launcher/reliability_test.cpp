@@ -111,18 +111,17 @@ std::vector<Failure> Failures() {
   };
 }
 
-class ReliabilityTest : public testing::TestWithParam<bool> {
- protected:
-  // A product packed by a first run, ready to be broken.
-  Files Packed(ProductMachine& product, const ProductSettings& settings) {
-    product.WriteIni(settings);
-    product.PlaceProduct(ProductMachine::StandardProduct());
-    product.WriteMainProgram("PROD/MAIN.EXE");
-    Files files = product.FilesIn("PROD");
-    EXPECT_EQ(product.RunQel({"EDITOR", "/QELFIRSTTIME"}).exitStatus, 0);
-    return files;
-  }
-};
+// A product packed by a first run, ready to be broken.
+Files Packed(ProductMachine& product, const ProductSettings& settings) {
+  product.WriteIni(settings);
+  product.PlaceProduct(ProductMachine::StandardProduct());
+  product.WriteMainProgram("PROD/MAIN.EXE");
+  Files files = product.FilesIn("PROD");
+  EXPECT_EQ(product.RunQel({"EDITOR", "/QELFIRSTTIME"}).exitStatus, 0);
+  return files;
+}
+
+using ReliabilityTest = testing::TestWithParam<bool>;
 
 TEST_P(ReliabilityTest, NoFailureCostsAFile) {
   for (const Failure& failure : Failures()) {
@@ -144,8 +143,7 @@ TEST_P(ReliabilityTest, NoFailureCostsAFile) {
 }
 
 // SIGTERM at moments spread over a whole run, whatever step they fall in.
-TEST_P(ReliabilityTest, SigtermAtAnyMomentCostsNoFile) {
-  ProductSettings settings{.backup = GetParam()};
+void SigtermSweep(const ProductSettings& settings) {
   ProductMachine timed;
   Packed(timed, settings);
   auto start = std::chrono::steady_clock::now();
@@ -157,9 +155,16 @@ TEST_P(ReliabilityTest, SigtermAtAnyMomentCostsNoFile) {
     ProductMachine product;
     Files files = Packed(product, settings);
     int after = std::max(1, whole * tenth / 10);
-    RunResult run = product.RunQel({"EDITOR"}, {.timeoutSeconds = 30, .terminateAfterMs = after});
-    product.ExpectNothingLost(files, "ZIP", "SIGTERM after " + std::to_string(after) + " ms");
+    product.RunQel({"EDITOR"}, {.timeoutSeconds = 30, .terminateAfterMs = after});
+    product.ExpectNothingLost(files, settings.kind,
+                              settings.kind + ", SIGTERM after " + std::to_string(after) + " ms");
   }
+}
+
+// For ZIP, whose packing moves the files into the archive, and for SQZ,
+// whose packing leaves them to the clean-up.
+TEST_P(ReliabilityTest, SigtermAtAnyMomentCostsNoFile) {
+  for (const char* kind : {"ZIP", "SQZ"}) SigtermSweep({.kind = kind, .backup = GetParam()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backup, ReliabilityTest, testing::Bool(),
