@@ -48,10 +48,6 @@ bool MakeProductDirectoryCurrent(const ProductConfig& config) {
   return dos::SetCurrentDirectoryAndDrive(TrimTrailingBackslash(config.ProductDirectory));
 }
 
-bool IsProductArchive(const ProductConfig& config, std::string_view fullName) {
-  return ResolvedForm(fullName) == ResolvedForm(ArchivePath(config));
-}
-
 void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action) {
   const std::string top = dos::CurrentDirectoryText();
   const std::string archive = ResolvedForm(ArchivePath(config));

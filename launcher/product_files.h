@@ -27,14 +27,11 @@ struct RemovableFile {
 };
 using RemovableFileAction = std::function<void(const RemovableFile&)>;
 
-// True when a full file name is the product archive. Both are compared
-// without regard to case and in the form DOS resolves them to ("/" read as
-// "\", "." and ".." taken out), so that a setting written another way never
-// gets the new archive deleted.
-bool IsProductArchive(const ProductConfig& config, std::string_view fullName);
-
 // With the product directory current: the whole tree with UseSubdirectories,
-// else the product directory's own files.
+// else the product directory's own files. The product archive is kept: a
+// file's full name is compared with ArchivePath without regard to case and
+// in the form DOS resolves both to ("/" read as "\", "." and ".." taken
+// out), so that a setting written another way never gets it deleted.
 void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action);
 
 }  // namespace qel
