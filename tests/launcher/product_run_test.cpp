@@ -130,6 +130,20 @@ TEST_F(ProductRunTest, ABatchFileRunsThroughTheCommandInterpreterAndItsExitCodeI
             "dir=" + product.machine().root() + "\n");
 }
 
+TEST_F(ProductRunTest, AMainProgramThatCannotStartIsReportedAndTheRunGoesOn) {
+  Files files = Packed({});
+  product.WriteIni({.mainProgram = "C:\\PROD\\GONE.EXE"});
+  RunResult run = product.RunQel({"EDITOR"});
+  EXPECT_EQ(run.exitStatus, 255) << run.output;
+  ASSERT_TRUE(run.screen);
+  EXPECT_EQ(StatusWord(*run.screen, kExecute), "Not started (error 2)");
+  EXPECT_EQ(run.screen->Attr(13, 42), 0x0E);
+  EXPECT_EQ(StatusWord(*run.screen, kDirectories), "Done");
+  EXPECT_EQ(run.screen->Text(19, 1, 10), std::string(10, ' '));  // no message
+  EXPECT_EQ(product.Unpacked("ARC/EDITOR.ZIP", "ZIP"), files);
+  EXPECT_TRUE(product.FilesIn("PROD").empty());
+}
+
 TEST_F(ProductRunTest, WithRestoreScreenTheScreenFoundComesBackAndTheLogShowsTheRun) {
   Packed({.restoreScreen = true});
   RunResult run = product.RunQel({"EDITOR"});
