@@ -60,8 +60,12 @@ void ProductMachine::WriteIni(const ProductSettings& s) {
 
 void ProductMachine::PlaceProduct(const Files& files) {
   for (const auto& [path, state] : files) {
+    std::string host = machine_.Host("PROD/" + path);
     machine_.WriteFile("PROD/" + path, state.content);
-    SetHostTime(machine_.Host("PROD/" + path), state.time);
+    SetHostTime(host, state.time);
+    // A file named *.SYS is hidden and system, as DOS keeps such files.
+    if (path.size() > 4 && path.substr(path.size() - 4) == ".SYS")
+      setxattr(host.c_str(), "user.DOSATTRIB", "0x26", 4, 0);
   }
 }
 
@@ -151,6 +155,7 @@ Files ProductMachine::StandardProduct() {
                  {"SUB/DATA.DAT", {data.substr(100)}},
                  {"SUB/EMPTY.TXT", {""}},
                  {"SUB/DEEP/NOTES.TXT", {"Notes deep down.\r\n"}},
+                 {"SUB/HIDDEN.SYS", {"hidden and system"}},
                  // A host name, longer than the readers keep, with blanks.
                  {"SUB/DEEP/Long Name Of A File.text", {"a long name"}}};
   int64_t time = kProductTime;
