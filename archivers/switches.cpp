@@ -84,19 +84,21 @@ bool ParseCommandLine(const Syntax& syntax, const std::vector<std::string>& argu
 }
 
 std::string UsageText(const Syntax& syntax) {
-  std::string text = "Usage: " + std::string(syntax.usage) + "\n";
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) about a literal
+  // placed in front of a std::string.
+  std::string text("Usage: ");
+  text.append(syntax.usage).push_back('\n');
   auto add = [&text](std::string_view left, std::string_view help) {
-    std::string entry = "  " + std::string(left);
+    std::string entry(2, ' ');
+    entry.append(left);
     if (entry.size() < 14) entry.resize(14, ' ');
-    text += entry + " " + std::string(help) + "\n";
+    text.append(entry).append(1, ' ').append(help).push_back('\n');
   };
   for (const CommandSpec& command : syntax.commands) add(command.word, command.help);
   for (const SwitchSpec& spec : syntax.switches) {
-    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a
-    // literal placed in front of a std::string.
     std::string left(1, '-');
-    left += spec.text;
-    if (spec.form == SwitchForm::kValue) left += "<...>";
+    left.append(spec.text);
+    if (spec.form == SwitchForm::kValue) left.append("<...>");
     if (spec.form == SwitchForm::kLetters) left.append(1, '[').append(spec.letters).append(1, ']');
     add(left, spec.help);
   }

@@ -37,10 +37,11 @@ bool IsReadOnly(const struct stat& info) { return !(info.st_mode & S_IWUSR); }
 
 constexpr mode_t kPermissionBits = 0777;
 
-// Only regular files are opened: a FIFO, socket or device node is refused
-// with error 5, since opening or reading one can block or never end. This
-// opens without blocking (a FIFO swapped in after the test above would wait
-// for a writer) and keeps the handle only when it is a regular file.
+// Only regular files and directories exist for DOS: a FIFO, socket or device
+// node is refused with error 5, since opening or reading one can block or
+// never end. This opens without blocking (a FIFO swapped in after the test
+// above would wait for a writer) and keeps the handle only when it is a
+// regular file.
 int OpenRegular(const std::string& host, int flags) {
   int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return fd;
@@ -211,6 +212,8 @@ class HostFileSystem final : public FileSystem {
     struct stat info;
     if (!resolved.value.exists || !HostStat(resolved.value.host, info))
       return DosResult<DosAttr>::Failure(kFileNotFound);
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+      return DosResult<DosAttr>::Failure(kAccessDenied);
     return HostAttributes(resolved.value.host, info);
   }
 

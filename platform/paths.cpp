@@ -98,9 +98,21 @@ bool FileExists(std::string_view path) {
   return attr.ok() && !attr.value.Directory() && !attr.value.Has(DosAttr::kVolumeLabel);
 }
 
+namespace {
+
+// A search hit: a file, or an entry that is there but is no ordinary file
+// (a FIFO or device), which ends the search and then cannot be opened.
+bool LocateHit(std::string_view path) {
+  auto attr = Files().GetAttributes(DosPath(path));
+  if (!attr.ok()) return attr.error == kAccessDenied;
+  return !attr.value.Directory() && !attr.value.Has(DosAttr::kVolumeLabel);
+}
+
+}  // namespace
+
 PathText LocateFile(std::string_view name) {
   if (name.empty()) return {};
-  if (FileExists(name)) return PathText(name);
+  if (LocateHit(name)) return PathText(name);
   std::vector<std::string> directories{ProgramDirectory()};
   std::string path = GetEnv("PATH");
   std::size_t start = 0;
@@ -113,7 +125,7 @@ PathText LocateFile(std::string_view name) {
   for (const std::string& directory : directories) {
     if (directory.empty()) continue;
     std::string candidate = AddTrailingBackslash(directory) + std::string(name);
-    if (FileExists(candidate)) return PathText(candidate);
+    if (LocateHit(candidate)) return PathText(candidate);
   }
   return {};
 }
