@@ -43,6 +43,10 @@ const Kind kKinds[] = {
      "unzip -q {A}"},
     {"LZH", "LZH", "LHA.EXE u /r+ /x+ /a+ /m+ {A} *.*", "LHA.EXE x /m+ {A}", "jlha", "jlha a {A} .",
      "jlha x {A}"},
+    // ARJ.EXE's update builds a new archive without moving; arj at its
+    // default method too.
+    {"ARJ", "ARJ", "ARJ.EXE u -+ -a -y -r {A} '*.*'", "ARJ.EXE x -+ -y -a {A}", "arj",
+     "arj a {A} -y -r '*.*'", "arj x {A} -y"},
 };
 
 struct Figures {

@@ -60,10 +60,13 @@ class HostScratch {
   // The DOS path of a name in the folder.
   std::string DosPathOf(std::string_view name) const;
 
+  // A folder in it; names below take it as "FOLDER/NAME".
+  ErrorCode MakeFolder(std::string_view name);
   // Makes `name` stand for a DOS file (a symbolic link to its host file), so
   // that a tool reads the file under a name of our choosing.
   ErrorCode Link(std::string_view name, std::string_view dosTarget);
-  // Removes a name from the folder, whatever the permissions of its file.
+  // Removes a name from the folder (a folder with all it holds), whatever
+  // the permissions of its files.
   void Remove(std::string_view name);
 
  private:

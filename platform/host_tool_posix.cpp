@@ -26,26 +26,35 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kOutputKept = 64 * 1024;
 
-// Tools running now: the end of the program ends them too.
-std::mutex runningLock;
+// Tools running now and scratch folders in use: the end of the program, by
+// any path (a signal included), ends the tools and then removes the folders.
+std::mutex trackedLock;
 std::set<pid_t>& Running() {
   static std::set<pid_t> running;
   return running;
 }
-
-void KillRunning() {
-  std::lock_guard<std::mutex> hold(runningLock);
-  for (pid_t pid : Running()) kill(pid, SIGKILL);
+std::set<std::string>& Scratches() {
+  static std::set<std::string> scratches;
+  return scratches;
 }
 
-void Track(pid_t pid, bool running) {
+void EndTracked() {
+  std::lock_guard<std::mutex> hold(trackedLock);
+  for (pid_t pid : Running()) kill(pid, SIGKILL);
+  for (pid_t pid : Running()) waitpid(pid, nullptr, 0);
+  std::error_code ignored;
+  for (const std::string& folder : Scratches()) std::filesystem::remove_all(folder, ignored);
+}
+
+template <class T>
+void Track(std::set<T>& set, const T& item, bool inUse) {
   static std::once_flag handlerAdded;
-  std::call_once(handlerAdded, [] { AddExitHandler(KillRunning); });
-  std::lock_guard<std::mutex> hold(runningLock);
-  if (running) {
-    Running().insert(pid);
+  std::call_once(handlerAdded, [] { AddExitHandler(EndTracked); });
+  std::lock_guard<std::mutex> hold(trackedLock);
+  if (inUse) {
+    set.insert(item);
   } else {
-    Running().erase(pid);
+    set.erase(item);
   }
 }
 
@@ -181,12 +190,12 @@ HostToolOutcome RunHostTool(const HostToolCall& call) {
     outcome.error = ErrorOfFailedSpawn(error);
     return outcome;
   }
-  Track(pid, true);
+  Track(Running(), pid, true);
   bool ended = Collect(pipeEnds[0], deadline, outcome.output);
   close(pipeEnds[0]);
   if (!ended) deadline = Clock::now();  // time is up: kill it now
   int status = WaitUntil(pid, deadline, outcome.timedOut);
-  Track(pid, false);
+  Track(Running(), pid, false);
   if (outcome.output.size() > kOutputKept)
     outcome.output.erase(0, outcome.output.size() - kOutputKept);
   if (!outcome.timedOut && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
@@ -210,16 +219,23 @@ std::unique_ptr<HostScratch> HostScratch::Make(std::string_view dosDirectory, Er
   if (!dos.empty() && dos.back() != '\\' && dos.back() != '/' && dos.back() != ':') dos += '\\';
   dos += pattern.substr(pattern.rfind('/') + 1);
   error = kNoError;
+  Track(Scratches(), pattern, true);
   return std::unique_ptr<HostScratch>(new HostScratch(std::move(dos), std::move(pattern)));
 }
 
 HostScratch::~HostScratch() {
   std::error_code ignored;
   std::filesystem::remove_all(hostPath_, ignored);
+  Track(Scratches(), hostPath_, false);
 }
 
 std::string HostScratch::DosPathOf(std::string_view name) const {
   return dosPath_ + "\\" + std::string(name);
+}
+
+ErrorCode HostScratch::MakeFolder(std::string_view name) {
+  std::string path = hostPath_ + "/" + std::string(name);
+  return mkdir(path.c_str(), 0700) == 0 ? kNoError : DosErrorFromErrno(errno);
 }
 
 ErrorCode HostScratch::Link(std::string_view name, std::string_view dosTarget) {
@@ -231,7 +247,9 @@ ErrorCode HostScratch::Link(std::string_view name, std::string_view dosTarget) {
 
 void HostScratch::Remove(std::string_view name) {
   std::string path = hostPath_ + "/" + std::string(name);
-  unlink(path.c_str());
+  if (unlink(path.c_str()) == 0 || errno != EISDIR) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
 }
 
 }  // namespace dos

@@ -19,7 +19,7 @@
 namespace qel::archivers::arj {
 namespace {
 
-constexpr const char* kList = "FILES.LST";
+constexpr const char* kFiles = "FILES";
 constexpr const char* kPacked = "PACKED.ARJ";
 constexpr uint8_t kDosBits = dos::DosAttr::kReadOnly | dos::DosAttr::kHidden |
                              dos::DosAttr::kSystem | dos::DosAttr::kArchive;
@@ -141,30 +141,32 @@ class Packer {
                                                 " (DOS error " + std::to_string(error) + ")"};
       return;
     }
-    std::string list;
-    uint64_t bytes = 0;
-    for (std::size_t i : run.items) {
-      std::string name = NumberedName(i);
-      dos::ErrorCode linked = run.scratch->Link(name, items_[i].source);
-      if (linked != dos::kNoError) {
-        run.unreadable[name] = "DOS error " + std::to_string(linked);
-        continue;
-      }
-      list += name + "\n";
-      bytes += items_[i].member.size;
-    }
-    OutputFile listFile;
-    std::span<const uint8_t> text(reinterpret_cast<const uint8_t*>(list.data()), list.size());
-    if (!listFile.Create(dos::DosPath(run.scratch->DosPathOf(kList)), nullptr) ||
-        !listFile.Write(text) || !listFile.Finish(false)) {
+    // The links in a folder of their own, taken by one wildcard: a list of
+    // names would have arj search the folder once for each of them.
+    if (run.scratch->MakeFolder(kFiles) != dos::kNoError) {
       run.outcome = {Failure::kCannotWrite, "cannot write in " + run.scratch->dosPath()};
       return;
     }
-    if (list.empty()) return;
-    std::vector<std::string> arguments = {"a", kPacked, "-y", "-+", "-2d", "-i"};
+    uint64_t bytes = 0;
+    std::size_t linked = 0;
+    for (std::size_t i : run.items) {
+      std::string name = NumberedName(i);
+      dos::ErrorCode error = run.scratch->Link(std::string(kFiles) + "/" + name, items_[i].source);
+      if (error != dos::kNoError) {
+        run.unreadable[name] = "DOS error " + std::to_string(error);
+        continue;
+      }
+      ++linked;
+      bytes += items_[i].member.size;
+    }
+    if (linked == 0) return;
+    std::vector<std::string> arguments = {"a", std::string("../") + kPacked, "-y", "-+", "-2d",
+                                          "-i"};
     for (const std::string& method : MethodSwitches(settings_.level)) arguments.push_back(method);
-    arguments.push_back(std::string("!") + kList);
-    run.outcome = RunArj(arguments, run.scratch->hostPath(), bytes, run.items.size());
+    arguments.push_back("*");
+    run.outcome = RunArj(arguments, run.scratch->hostPath() + "/" + kFiles, bytes, linked);
+    // The links go at once, on this run's own thread.
+    run.scratch->Remove(kFiles);
     if (!run.outcome.ok()) run.outcome.failure = Failure::kCannotWrite;
     if (run.outcome.ok()) run.outcome = ReadPacked(run);
   }

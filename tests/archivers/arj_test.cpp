@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "archivers/arj/arj_format.h"
 #include "tests/archive/programs.h"
@@ -177,6 +178,36 @@ TEST(ArjExeTest, DamagedArchivesFailWithTheirOwnCodes) {
     EXPECT_FALSE(machine.Exists("out/member.txt")) << c.what << ": a damaged member left behind";
     EXPECT_NE(run.errors, "") << c.what;
   }
+}
+
+// SIGTERM while arj runs: ARJ.EXE ends arj and removes its scratch folders,
+// and leaves the old state (no archive, every file) behind.
+TEST(ArjExeTest, StoppedByASignalItLeavesNoArjAndNoScratchBehind) {
+  TempMachine machine({.folders = {"prod", "tmp", "fake"}});
+  PutFile(machine, "prod/A.TXT", "a\n", SampleTime(1));
+  // An arj that never ends, found before Debian's on the PATH.
+  machine.WriteFile("fake/arj",
+                    "#!/bin/sh\necho $$ > " + machine.Host("arj.pid") + "\nexec sleep 60\n");
+  chmod(machine.Host("fake/arj").c_str(), 0755);
+  std::string command = Quoted(ProgramPath("ARJ.EXE"));
+  for (const std::string& argument :
+       SplitTail(PackParameters(Arj(), PackMode::kNew, "C:\\P.ARJ", "C:\\TMP\\")))
+    command.append(1, ' ').append(Quoted(argument));
+  std::string script = "cd " + Quoted(machine.Host("prod")) + " && " + command +
+                       " & while [ ! -s " + Quoted(machine.Host("arj.pid")) +
+                       " ]; do sleep 0.05; done; kill $!; wait $!";
+  RunResult run = RunProgram(machine, {.program = "/bin/sh",
+                                       .arguments = {"-c", script},
+                                       .environment = {"PATH=%ROOT%/fake:/usr/bin:/bin"},
+                                       .timeoutSeconds = 30});
+  EXPECT_FALSE(run.timedOut) << run.output << run.errors;
+  std::string pid = machine.ReadFile("arj.pid");
+  pid.erase(pid.find_last_not_of("\n") + 1);
+  ASSERT_FALSE(pid.empty());
+  EXPECT_FALSE(std::filesystem::exists("/proc/" + pid)) << "arj still runs";
+  EXPECT_EQ(Snapshot(machine, "tmp"), TreeState{}) << "a scratch folder was left";
+  EXPECT_TRUE(machine.Exists("prod/A.TXT"));
+  EXPECT_FALSE(machine.Exists("P.ARJ"));
 }
 
 }  // namespace
