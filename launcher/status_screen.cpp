@@ -63,4 +63,12 @@ void ShowBusy(int line) { ShowStepStatus(line, "Busy", 0x8D); }
 void ShowDone(int line) { ShowStepStatus(line, "Done", 0x0B); }
 void ShowNotApplicable(int line) { ShowStepStatus(line, "N/A ", 0x0E); }
 
+void ShowErrorlevel(int line, uint16_t exitWord, uint8_t attribute) {
+  ShowStepStatus(line, "Done (errorlevel " + std::to_string(exitWord) + ")", attribute);
+}
+
+void ShowArchiverErrorlevel(int line, uint16_t exitWord) {
+  ShowErrorlevel(line, exitWord, exitWord == 0 ? 0x0B : 0x0E);
+}
+
 }  // namespace qel

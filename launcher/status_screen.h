@@ -23,5 +23,9 @@ void ShowStepStatus(int line, std::string_view text, uint8_t attribute);
 void ShowBusy(int line);           // "Busy", 0x8D
 void ShowDone(int line);           // "Done", 0x0B
 void ShowNotApplicable(int line);  // "N/A ", 0x0E
+// "Done (errorlevel n)", n the exit word as an unsigned number.
+void ShowErrorlevel(int line, uint16_t exitWord, uint8_t attribute);
+// The same for an archiver: light cyan for 0, yellow for any other word.
+void ShowArchiverErrorlevel(int line, uint16_t exitWord);
 
 }  // namespace qel

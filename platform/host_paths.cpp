@@ -115,6 +115,13 @@ DosResult<ResolvedPath> ResolveDosPath(std::string_view dosPath) {
   DosResult<ResolvedPath> parsed = ParseDosPath(dosPath);
   if (!parsed.ok()) return parsed;
   ResolvedPath& path = parsed.value;
+  // Most paths name every part exactly as the host has it: one look-up
+  // settles them all, where the walk below takes one per part.
+  struct stat info;
+  if (!path.parts.empty() && stat(path.host.c_str(), &info) == 0) {
+    path.exists = true;
+    return parsed;
+  }
   const Drive* drive = Drives().Get(path.drive);
   if (!IsHostDirectory(drive->hostRoot)) return DosResult<ResolvedPath>::Failure(kDriveNotReady);
   std::string folder = drive->hostRoot;

@@ -43,20 +43,26 @@ class TerminalDisplay : public ScreenObserver {
 
   void RowsChanged(const Screen& screen, int first, int last) override {
     if (suspended_) return;
+    if (repaintDue_) return Repaint(screen);
     for (int row = first; row <= last; ++row) DrawRow(screen, row);
     PlaceCursor(screen);
   }
 
   void CursorChanged(const Screen& screen) override {
-    if (!suspended_) PlaceCursor(screen);
+    if (suspended_) return;
+    if (repaintDue_) return Repaint(screen);
+    PlaceCursor(screen);
   }
 
   void Repaint(const Screen& screen) {
+    repaintDue_ = false;
     clearok(curscr, TRUE);
     RowsChanged(screen, 1, screen.Rows());
   }
 
   bool suspended_ = false;
+  // Taken back from a child, whose screen stays in view until ours changes.
+  bool repaintDue_ = false;
   bool sixteen_ = false;
 
  private:
@@ -230,9 +236,12 @@ void SuspendTerminal() {
 
 void ResumeTerminal() {
   if (!display || !display->suspended_) return;
+  // The program's terminal modes come back at once, so that keys are read
+  // as ever; what the child left on the screen stays until the program's
+  // own screen changes (a wait for a key after the main program shows it).
   reset_prog_mode();
   display->suspended_ = false;
-  display->Repaint(*drawn);
+  display->repaintDue_ = true;
 }
 
 void RepaintTerminal() {

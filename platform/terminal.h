@@ -8,7 +8,9 @@ bool HasTerminal();
 
 // Hands the terminal to a child that runs on the whole screen: the user's
 // own screen and the terminal's usual modes come back. ResumeTerminal takes
-// it back and repaints the whole screen. Both do nothing without a terminal.
+// it back; the whole screen is repainted when it next changes, so that until
+// then the child's last screen stays in view. Both do nothing without a
+// terminal.
 void SuspendTerminal();
 void ResumeTerminal();
 

@@ -40,17 +40,22 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds left until the deadline, -1 without one.
-int PollTimeout(std::optional<Clock::time_point> deadline) {
+constexpr Clock::time_point kNever = Clock::time_point::max();
+
+// Milliseconds left until the earlier of the deadlines, -1 without one.
+int PollTimeout(std::optional<Clock::time_point> deadline, Clock::time_point other = kNever) {
+  if (other != kNever && (!deadline || other < *deadline)) deadline = other;
   if (!deadline) return -1;
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 // Feeds `input` to the child and collects its two outputs until both close.
-// Past the deadline the child's process group is killed.
+// At `terminate` the child gets SIGTERM; past the deadline its process group
+// is killed.
 void Exchange(int in, int out, int err, std::string_view input, pid_t child,
-              std::optional<Clock::time_point> deadline, RunResult& result) {
+              std::optional<Clock::time_point> deadline, Clock::time_point terminate,
+              RunResult& result) {
   pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
   std::string* sinks[2] = {&result.output, &result.errors};
   int open = 2;
@@ -64,7 +69,11 @@ void Exchange(int in, int out, int err, std::string_view input, pid_t child,
       result.timedOut = true;
       deadline.reset();
     }
-    if (poll(fds, 3, PollTimeout(deadline)) < 0) continue;
+    if (terminate != kNever && Clock::now() >= terminate) {
+      kill(child, SIGTERM);
+      terminate = kNever;
+    }
+    if (poll(fds, 3, PollTimeout(deadline, terminate)) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[4096];
@@ -195,7 +204,10 @@ RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
   std::optional<Clock::time_point> deadline;
   if (options.timeoutSeconds > 0)
     deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
-  Exchange(in[1], out[0], err[0], options.input, child, deadline, result);
+  Clock::time_point terminate = kNever;
+  if (options.terminateAfterMs > 0)
+    terminate = Clock::now() + std::chrono::milliseconds(options.terminateAfterMs);
+  Exchange(in[1], out[0], err[0], options.input, child, deadline, terminate, result);
   int status = WaitUntil(child, deadline, result);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -43,6 +43,9 @@ struct RunOptions {
   // many seconds, and the result says so: no test waits for a hung program.
   // Tests that expect an end at once set a second.
   int timeoutSeconds = 120;
+  // When not 0, the program itself (not what it started) gets SIGTERM this
+  // many milliseconds after its start, as from a user's kill.
+  int terminateAfterMs = 0;
 };
 
 struct RunResult {

@@ -1,0 +1,43 @@
+// Before the clean-up deletes anything, the new archive is read back with the
+// archive reader: it must hold every file of the product, with its path and
+// size, or nothing is deleted.
+//
+// Names that a reader cuts (12 characters of a name, 80 of a directory, a HYP
+// name directory and all) are matched on what it keeps. Each entry stands
+// for one file only, and the files to be found are the product's files as
+// they were before packing as well as those about to be deleted: an archiver
+// that moved a file into the archive no longer leaves it on disk, but its
+// entry may not also vouch for a file of the same kept name that it left out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "launcher/product_config.h"
+
+namespace qel {
+
+struct ProductFile {
+  std::string relativePath;  // below the product directory, "\" between the parts
+  uint32_t size = 0;
+};
+
+// The files the clean-up would delete now; the product directory is current.
+std::vector<ProductFile> RemovableFiles(const ProductConfig& config);
+
+// Records the product's files right before the packing archiver runs (the
+// product directory is current); the check looks for these too.
+void RecordFilesBeforePacking(const ProductConfig& config);
+void ForgetFilesBeforePacking();
+
+// True when the archive at ArchivePath holds every file recorded before
+// packing and every file the clean-up would delete now (the product
+// directory is current).
+bool ArchiveHoldsProduct(const ProductConfig& config);
+
+// What a reader of this format keeps of a file's relative path: the
+// candidates an entry read back must equal, as "PATH\0NAME" in upper case.
+std::vector<std::string> KeptNames(uint8_t arcFormat, std::string_view relativePath);
+
+}  // namespace qel

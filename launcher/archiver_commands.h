@@ -1,0 +1,25 @@
+// The archiver command lines of the run: what unpacks the product archive
+// into the product directory, and what packs the product directory back.
+#pragma once
+
+#include "launcher/product_config.h"
+#include "platform/dos_string.h"
+
+namespace qel {
+
+struct ArchiverCommand {
+  dos::PathText program;
+  dos::Text255 parameters;  // the runner takes 127 characters of it
+};
+
+// Switch text + extra parameters + ArchivePath.
+ArchiverCommand UnpackingCommand(const ProductConfig& config);
+
+// True when packing builds the archive anew rather than updating it.
+bool PacksAnew(const ProductConfig& config);
+
+// Switch text + extra parameters + temporary-directory part + ArchivePath +
+// file part.
+ArchiverCommand PackingCommand(const ProductConfig& config);
+
+}  // namespace qel

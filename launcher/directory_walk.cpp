@@ -1,0 +1,90 @@
+#include "launcher/directory_walk.h"
+
+#include <array>
+#include <string>
+
+#include "platform/paths.h"
+
+namespace qel {
+namespace {
+
+const dos::DosPath kEveryName = "*.*";
+
+bool IsDots(const std::string& name) { return name == "." || name == ".."; }
+
+// A host name may hold what DOS reads as a path ("..\\X", "C:X"), or be
+// longer than a DOS path, which would be cut to name another entry. Acting
+// on such a name could reach outside the tree: the entry is left alone.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name.size() <= dos::PathText::kMax &&
+         name.find_first_of("\\/:") == std::string::npos && !IsDots(name);
+}
+
+bool IsSubDirectory(const dos::FoundFile& entry) {
+  return entry.attr.Directory() && IsPlainName(entry.name);
+}
+
+// The entry action for each entry from the search's current one on. The
+// search is copied, so that the caller's stays at that entry.
+void ApplyToEntries(dos::FindState search, const WalkEntryAction& action) {
+  dos::FileSystem& files = dos::Files();
+  std::string directory = dos::CurrentDirectoryText();
+  do {
+    if (!search.found.attr.Directory() && IsPlainName(search.found.name))
+      action(directory, search.found);
+  } while (files.FindNext(search).ok());
+}
+
+// Back to the parent by "..", or by its full path should that fail; false
+// when neither works and the walk no longer knows where it is.
+bool LeaveFor(const std::string& parent) {
+  dos::FileSystem& files = dos::Files();
+  return files.ChangeDirectory(dos::DosPath("..")).ok() ||
+         files.ChangeDirectory(dos::DosPath(parent)).ok();
+}
+
+}  // namespace
+
+void VisitCurrentDirectory(dos::DosAttr searchAttrs, const WalkEntryAction& entryAction) {
+  dos::FindState search;
+  if (dos::Files().FindFirst(kEveryName, searchAttrs, search).ok())
+    ApplyToEntries(search, entryAction);
+}
+
+void WalkDirectoryTree(const WalkActions& actions) {
+  dos::FileSystem& files = dos::Files();
+  std::array<dos::FindState, kWalkLevels> searches;
+  std::array<std::string, kWalkLevels> parents;  // the directory above each level
+  int level = 1;
+  bool fresh = true;
+  while (level != 0) {
+    dos::FindState& search = searches[level - 1];
+    bool found;
+    if (fresh) {
+      // One search serves both passes: the entry actions over the files,
+      // then the sub-directories, which no entry action adds or removes.
+      found = files.FindFirst(kEveryName, actions.searchAttrs, search).ok();
+      if (found && actions.entryAction) ApplyToEntries(search, actions.entryAction);
+      fresh = false;
+    } else {
+      found = files.FindNext(search).ok();
+    }
+    if (found) {
+      if (!IsSubDirectory(search.found) || level == kWalkLevels) continue;
+      std::string here = dos::CurrentDirectoryText();
+      if (!files.ChangeDirectory(dos::DosPath(search.found.name)).ok()) continue;
+      parents[level] = here;
+      ++level;
+      fresh = true;
+      continue;
+    }
+    if (level > 1) {
+      std::string finished = dos::CurrentDirectoryText();
+      if (!LeaveFor(parents[level - 1])) return;
+      if (actions.exitAction) actions.exitAction(finished);
+    }
+    --level;
+  }
+}
+
+}  // namespace qel

@@ -1,0 +1,75 @@
+#include <string>
+
+#include "launcher/launch_state.h"
+#include "launcher/product_config.h"
+#include "launcher/runner.h"
+#include "launcher/status_screen.h"
+#include "launcher/steps.h"
+#include "platform/environment.h"
+#include "platform/keyboard.h"
+#include "platform/programs.h"
+#include "platform/screen.h"
+
+namespace qel {
+namespace {
+
+constexpr uint8_t kMainScreenAttr = 0x07;
+// QEL's own exit status after a run that could not start its main program.
+constexpr uint16_t kNotStartedExit = 255;
+
+bool IsBatchFile(std::string_view program) {
+  return program.size() >= 4 && program.substr(program.size() - 4) == ".BAT";
+}
+
+// The main program's part: SwapExec's result, 0 when it ran.
+int16_t RunOnTheWholeScreen(const ProductConfig& config, const LaunchState& launch) {
+  dos::Screen& screen = dos::TheScreen();
+  screen.SetShape(dos::CursorShape{});
+  screen.SetTextAttr(kMainScreenAttr);
+  screen.Clear(kMainScreenAttr);
+  if (config.SetVideoMode != -1) screen.SetVideoMode(static_cast<uint8_t>(config.SetVideoMode));
+  dos::Text255 commandLine = config.ProductMainProgram;
+  commandLine += " ";
+  commandLine += config.MainProgramParams;
+  dos::PathText swapFile = config.SwapDirectory;
+  swapFile += kMainSwapFile;
+  int16_t result = SwapExec(commandLine, IsBatchFile(config.ProductMainProgram), swapFile);
+  if (config.WaitAfterExecute) {
+    // A fresh key: what was typed while the program ran does not count.
+    dos::DiscardTypeAhead();
+    dos::ReadKey();
+  }
+  if (config.SetVideoMode != -1) screen.SetVideoMode(launch.StartVideoMode);
+  return result;
+}
+
+}  // namespace
+
+void RunMainProgram() {
+  const ProductConfig& config = Config();
+  LaunchState& launch = Launch();
+  ShowBusy(kExecuteLine);
+  dos::Screen& screen = dos::TheScreen();
+  dos::SavedRegion saved = screen.SaveWhole();
+  const int row = screen.CursorRow(), column = screen.CursorColumn();
+  int16_t result = RunOnTheWholeScreen(config, launch);
+  // A program that never ran has no exit word: the last one is an
+  // archiver's, and QEL must not end with it.
+  launch.MainExitCode = result == 0 ? dos::LastExitWord() : kNotStartedExit;
+
+  dos::SetCurrentEnvironment(launch.StartEnvironment.block());
+  launch.ProductEnvironment.Release();
+  if (saved) {
+    screen.Restore(saved);
+    saved.Free();
+  }
+  screen.SetShape(dos::kHiddenCursor);
+  screen.SetCursor(row, column);
+  if (result == 0) {
+    ShowErrorlevel(kExecuteLine, launch.MainExitCode, 0x0B);
+  } else {
+    ShowStepStatus(kExecuteLine, "Not started (error " + std::to_string(result) + ")", 0x0E);
+  }
+}
+
+}  // namespace qel

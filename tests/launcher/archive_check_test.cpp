@@ -1,0 +1,196 @@
+// Reading the new archive back before anything is deleted: every file of the
+// product must be there with its path and size, names the reader cuts being
+// matched on what it keeps, and no entry standing for two files.
+#include "launcher/archive_check.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/paths.h"
+#include "tests/archive/programs.h"
+#include "tests/archive/samples.h"
+#include "tests/launcher/step_machine.h"
+
+namespace qel {
+namespace {
+
+using qeltest::TempMachine;
+
+constexpr uint8_t kZip = 2, kLzh = 4, kArj = 8, kHyp = 9, kSqz = 15;
+
+std::string Kept(const std::string& path, const std::string& name) { return path + '\0' + name; }
+
+TEST(KeptNamesTest, WhatEachReaderKeeps) {
+  const std::string longDir(85, 'D');
+  struct Case {
+    uint8_t format;
+    std::string relativePath;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {kZip, "a.txt", {Kept("", "A.TXT")}},
+      {kZip, "Sub\\Deep\\LongFileName.txt", {Kept("SUB\\DEEP", "LONGFILENAME")}},
+      {kZip, longDir + "\\x", {Kept(longDir.substr(0, 80), "X")}},
+      {kArj, "Sub\\LongFileName.txt", {Kept("SUB", "LONGFILENAME")}},
+      {kSqz, "Sub\\b.txt", {Kept("SUB", "B.TXT")}},
+      {kHyp, "Sub\\Deep\\File.txt", {Kept("", "SUB\\DEEP\\FIL")}},
+      {kLzh, "Sub\\b.txt", {Kept("SUB", "B.TXT")}},
+      // A level 0 or 1 header holds 79 characters of the whole name.
+      {kLzh,
+       longDir + "\\b.txt",
+       {Kept(longDir.substr(0, 80), "B.TXT"), Kept("", longDir.substr(0, 12))}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KeptNames(c.format, c.relativePath), c.expected) << c.relativePath;
+}
+
+struct File {
+  std::string path;  // below PROD, "/" between the parts
+  std::string data;
+};
+
+std::string Dos(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// An archive of the kind holding the files, built from the format's layout.
+std::string ArchiveOf(const std::string& kind, const std::vector<File>& files, int lzhLevel = 2) {
+  using namespace qeltest;
+  if (kind == "ZIP") {
+    std::vector<ZipMember> members{{.name = "SUB/"}};  // a stored directory counts for nothing
+    for (const File& f : files) members.push_back({.name = f.path, .data = f.data});
+    return Zip(members);
+  }
+  if (kind == "ARJ") {
+    std::vector<ArjFile> headers{{.name = "SUB", .method = 0, .fileType = 3}};
+    for (const File& f : files) headers.push_back({.name = f.path, .data = f.data});
+    return Arj({.name = "EDITOR.ARJ", .fileType = 2}, headers);
+  }
+  if (kind == "LZH") {
+    std::vector<LzhMember> members;
+    for (const File& f : files) {
+      std::size_t cut = f.path.rfind('/');
+      std::string name = cut == std::string::npos ? f.path : f.path.substr(cut + 1);
+      std::string directory = cut == std::string::npos ? "" : f.path.substr(0, cut + 1);
+      std::replace(directory.begin(), directory.end(), '/', '\xFF');
+      if (lzhLevel == 0)
+        members.push_back({.level = 0, .name = Dos(f.path), .data = f.data});
+      else
+        members.push_back({.level = lzhLevel,
+                           .method = "-lh0-",
+                           .name = name,
+                           .directory = directory,
+                           .data = f.data});
+    }
+    return Lzh(members);
+  }
+  std::vector<Bytes> blocks;
+  for (const File& f : files) {
+    blocks.push_back(kind == "SQZ" ? SqzFile(Dos(f.path), f.data)
+                                   : HypMember("ST", Dos(f.path), f.data, f.data.size()));
+  }
+  if (kind == "SQZ") return Sqz(blocks);
+  std::string hyp;
+  for (const Bytes& b : blocks) hyp += b.str();
+  return hyp;
+}
+
+class ArchiveCheckTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ForgetFilesBeforePacking();
+    for (const File& f : files) machine.WriteFile("PROD/" + f.path, f.data);
+    ASSERT_TRUE(dos::SetCurrentDirectoryAndDrive("C:\\PROD"));
+  }
+  bool Holds(const std::string& kind, const std::vector<File>& packed, int lzhLevel = 2) {
+    config.UseArchiver = kind;
+    machine.WriteFile("ARC/EDITOR." + kind, ArchiveOf(kind, packed, lzhLevel));
+    return ArchiveHoldsProduct(config);
+  }
+  std::vector<File> files{{"A.TXT", "a"},
+                          {"SUB/B.TXT", "bb"},
+                          {"SUB/DEEP/LongFileName.txt", "long name"},
+                          {"SUB/DEEP/c.txt", "ccc"}};
+  TempMachine machine{qeltest::StepMachineOptions()};
+  ProductConfig config = qeltest::EditorConfig();
+};
+
+TEST_F(ArchiveCheckTest, EveryKindHoldsItsFilesAndMissesOneLeftOutOrCutShort) {
+  struct Kind {
+    std::string kind;
+    int lzhLevel;
+  };
+  for (const Kind& k : {Kind{"ZIP", 0}, Kind{"ARJ", 0}, Kind{"LZH", 0}, Kind{"LZH", 1},
+                        Kind{"LZH", 2}, Kind{"SQZ", 0}, Kind{"HYP", 0}}) {
+    std::string label = k.kind + std::to_string(k.lzhLevel);
+    EXPECT_TRUE(Holds(k.kind, files, k.lzhLevel)) << label;
+    for (std::size_t left = 0; left < files.size(); ++left) {
+      std::vector<File> packed = files;
+      packed.erase(packed.begin() + static_cast<long>(left));
+      EXPECT_FALSE(Holds(k.kind, packed, k.lzhLevel)) << label << " without " << files[left].path;
+      packed = files;
+      packed[left].data.pop_back();
+      EXPECT_FALSE(Holds(k.kind, packed, k.lzhLevel)) << label << " short " << files[left].path;
+    }
+  }
+}
+
+TEST_F(ArchiveCheckTest, NamesThatDifferOnlyInCaseNeedAnEntryEach) {
+  machine.WriteFile("PROD/a.txt", "a");
+  EXPECT_FALSE(Holds("ZIP", files));
+  std::vector<File> both = files;
+  both.push_back({"a.txt", "a"});
+  EXPECT_TRUE(Holds("ZIP", both));
+}
+
+TEST_F(ArchiveCheckTest, AnEntryThatAFileMovedIntoTheArchiveLeftCannotVouchForAnother) {
+  // Two names the reader cuts to the same twelve characters, same size.
+  machine.WriteFile("PROD/SUB/DEEP/LongFileName.doc", "long name");
+  RecordFilesBeforePacking(config);
+  // The archiver stored (and moved) the .txt, and left the .doc out.
+  machine.WriteFile("PROD/SUB/DEEP/LongFileName.txt", "");
+  std::remove(machine.Host("PROD/SUB/DEEP/LongFileName.txt").c_str());
+  EXPECT_FALSE(Holds("ZIP", files));
+  std::vector<File> both = files;
+  both.push_back({"SUB/DEEP/LongFileName.doc", "long name"});
+  EXPECT_TRUE(Holds("ZIP", both));
+}
+
+TEST_F(ArchiveCheckTest, NoArchiveHoldsNothing) {
+  config.UseArchiver = "ZIP";
+  EXPECT_FALSE(ArchiveHoldsProduct(config));
+  for (const File& f : files) std::remove(machine.Host("PROD/" + f.path).c_str());
+  EXPECT_TRUE(ArchiveHoldsProduct(config));  // and nothing is to be deleted
+}
+
+TEST_F(ArchiveCheckTest, ArchivesTheRealToolsMake) {
+  struct Tool {
+    const char* program;
+    const char* kind;
+    const char* command;  // run in PROD, writing the archive into ARC
+  };
+  const Tool tools[] = {
+      {"zip", "ZIP", "zip -q -r ../ARC/EDITOR.ZIP ."},
+      {"arj", "ARJ", "arj a -r -y ../ARC/EDITOR.ARJ >/dev/null"},
+      {"lha", "LZH", "lha -aq ../ARC/EDITOR.LZH *"},
+  };
+  for (const Tool& tool : tools) {
+    if (!qeltest::HasProgram(tool.program)) {
+      ADD_FAILURE() << tool.program << " is not installed (see .ci/packages)";
+      continue;
+    }
+    config.UseArchiver = tool.kind;
+    std::string archive = machine.Host(std::string("ARC/EDITOR.") + tool.kind);
+    std::remove(archive.c_str());
+    qeltest::Output made =
+        qeltest::RunCommand("cd " + qeltest::Quoted(machine.Host("PROD")) + " && " + tool.command);
+    ASSERT_EQ(made.status, 0) << tool.command << made.err;
+    EXPECT_TRUE(ArchiveHoldsProduct(config)) << tool.kind;
+    machine.WriteFile("PROD/SUB/NEW.TXT", "not packed");
+    EXPECT_FALSE(ArchiveHoldsProduct(config)) << tool.kind;
+    std::remove(machine.Host("PROD/SUB/NEW.TXT").c_str());
+  }
+}
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,129 @@
+// The two clean-up steps: every file deleted but the archive, once the
+// archive holds them; emptied sub-directories removed from the bottom up.
+#include "launcher/clean_up.h"
+
+#include <gtest/gtest.h>
+
+#include "launcher/archive_check.h"
+#include "launcher/status_screen.h"
+#include "platform/paths.h"
+#include "tests/archive/samples.h"
+#include "tests/launcher/step_machine.h"
+
+namespace qel {
+namespace {
+
+using qeltest::StatusAttr;
+using qeltest::StatusText;
+using qeltest::TempMachine;
+using qeltest::ZipMember;
+
+class CleanUpTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ForgetFilesBeforePacking();
+    Put("PROD/A.TXT", "a");
+    Put("PROD/SUB/B.TXT", "bb");
+    Put("PROD/SUB/DEEP/C.TXT", "ccc");
+    PackTo("ARC/EDITOR.ZIP");
+  }
+  void Put(const std::string& file, const std::string& content) {
+    machine.WriteFile(file, content);
+    packed.push_back({file.substr(5), content});  // the name below PROD/
+  }
+  // An archive holding every file put so far, as the packing archiver would.
+  void PackTo(const std::string& archive) { machine.WriteFile(archive, qeltest::Zip(packed)); }
+
+  TempMachine machine{qeltest::StepMachineOptions()};
+  ProductConfig config = qeltest::EditorConfig();
+  std::vector<ZipMember> packed;
+};
+
+TEST_F(CleanUpTest, EveryFileGoesAndTheEmptiedTreeAfterIt) {
+  ASSERT_TRUE(dos::Files()
+                  .SetAttributes("C:\\PROD\\A.TXT",
+                                 dos::DosAttr(dos::DosAttr::kReadOnly | dos::DosAttr::kHidden))
+                  .ok());
+  EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory), "");
+  EXPECT_EQ(StatusText(kDeleteFilesLine, 4), "Done");
+  EXPECT_EQ(StatusAttr(kDeleteFilesLine), 0x0B);
+  EXPECT_FALSE(machine.Exists("PROD/A.TXT"));
+  EXPECT_FALSE(machine.Exists("PROD/SUB/DEEP/C.TXT"));
+  EXPECT_TRUE(machine.Exists("ARC/EDITOR.ZIP"));
+  EXPECT_EQ(dos::CurrentDirectoryText(), qeltest::kLaunchDirectory);
+
+  qeltest::StepFiles files;
+  RemoveRemainingDirectoriesOf(config, qeltest::kLaunchDirectory);
+  EXPECT_EQ(files.removedDirectories,
+            (std::vector<std::string>{"C:\\PROD\\SUB\\DEEP", "C:\\PROD\\SUB"}));
+  EXPECT_FALSE(machine.Exists("PROD/SUB"));
+  EXPECT_TRUE(machine.Exists("PROD"));
+  EXPECT_EQ(StatusText(kDeleteDirectoriesLine, 4), "Done");
+  EXPECT_EQ(dos::CurrentDirectoryText(), qeltest::kLaunchDirectory);
+}
+
+TEST_F(CleanUpTest, TheArchiveInTheProductDirectoryStaysHoweverItsDirectoryIsWritten) {
+  PackTo("PROD/editor.zip");
+  for (const char* directory :
+       {"C:\\PROD\\", "c:\\prod\\", "C:/PROD/", "C:\\WORK\\..\\PROD\\.\\"}) {
+    config.ProductArchiveDirectory = directory;
+    EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory), "") << directory;
+    EXPECT_TRUE(machine.Exists("PROD/editor.zip")) << directory;
+  }
+  EXPECT_FALSE(machine.Exists("PROD/A.TXT"));
+}
+
+TEST_F(CleanUpTest, WithoutSubdirectoriesOnlyTheProductDirectorysOwnFilesGo) {
+  config.UseSubdirectories = false;
+  EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory), "");
+  EXPECT_FALSE(machine.Exists("PROD/A.TXT"));
+  EXPECT_TRUE(machine.Exists("PROD/SUB/B.TXT"));
+  RemoveRemainingDirectoriesOf(config, qeltest::kLaunchDirectory);
+  EXPECT_EQ(StatusText(kDeleteDirectoriesLine, 4), "N/A ");
+  EXPECT_EQ(StatusAttr(kDeleteDirectoriesLine), 0x0E);
+  EXPECT_TRUE(machine.Exists("PROD/SUB/DEEP/C.TXT"));
+}
+
+TEST_F(CleanUpTest, WhatCannotBeDeletedStaysWithTheDirectoriesAboveIt) {
+  qeltest::StepFiles files;
+  files.refuseDeleting = {"C.TXT"};
+  machine.MakeFolder("PROD/EMPTY");
+  EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory), "");
+  RemoveRemainingDirectoriesOf(config, qeltest::kLaunchDirectory);
+  EXPECT_TRUE(machine.Exists("PROD/SUB/DEEP/C.TXT"));
+  EXPECT_FALSE(machine.Exists("PROD/SUB/B.TXT"));
+  EXPECT_FALSE(machine.Exists("PROD/EMPTY"));
+  EXPECT_EQ(StatusText(kDeleteFilesLine, 4), "Done");
+  EXPECT_EQ(StatusText(kDeleteDirectoriesLine, 4), "Done");
+}
+
+TEST_F(CleanUpTest, AHiddenDirectoryLosesItsFilesButStays) {
+  ASSERT_TRUE(
+      dos::Files().SetAttributes("C:\\PROD\\SUB", dos::DosAttr(dos::DosAttr::kHidden)).ok());
+  EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory), "");
+  RemoveRemainingDirectoriesOf(config, qeltest::kLaunchDirectory);
+  EXPECT_FALSE(machine.Exists("PROD/SUB/DEEP/C.TXT"));
+  EXPECT_TRUE(machine.Exists("PROD/SUB/DEEP"));
+}
+
+TEST_F(CleanUpTest, AProductDirectoryThatCannotBeMadeCurrent) {
+  config.ProductDirectory = "C:\\GONE\\";
+  EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory),
+            "Unable to ChDir to product-directory");
+  RemoveRemainingDirectoriesOf(config, qeltest::kLaunchDirectory);
+  EXPECT_EQ(StatusText(kDeleteDirectoriesLine, 4), "Busy");  // and nothing more
+}
+
+TEST_F(CleanUpTest, NothingIsDeletedWhenTheArchiveLacksAFile) {
+  Put("PROD/SUB/LEFTOUT.TXT", "not packed");
+  packed.pop_back();
+  PackTo("ARC/EDITOR.ZIP");
+  EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory),
+            "Archive incomplete, product files kept");
+  EXPECT_EQ(StatusText(kDeleteFilesLine, 4), "Busy");
+  for (const char* file : {"PROD/A.TXT", "PROD/SUB/B.TXT", "PROD/SUB/LEFTOUT.TXT"})
+    EXPECT_TRUE(machine.Exists(file)) << file;
+}
+
+}  // namespace
+}  // namespace qel

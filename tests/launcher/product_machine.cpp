@@ -1,0 +1,173 @@
+#include "tests/launcher/product_machine.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "launcher/archiver_commands.h"
+#include "tests/launcher/step_machine.h"
+
+namespace qeltest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kProductTime = 1600000000;  // 2020-09-13, an even second
+
+std::string YesNo(bool value) { return value ? "Yes" : "No"; }
+
+std::string Ini(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+}  // namespace
+
+ProductMachine::ProductMachine()
+    : machine_(MachineOptions{.folders = {"PROD", "ARC", "BAK", "TEMP", "BIN"}}) {}
+
+void ProductMachine::WriteIni(const ProductSettings& s) {
+  std::vector<std::string> lines = {"[Common]", "UseArchiver=" + s.kind,
+                                    "UseSubdirectories=" + YesNo(s.useSubdirectories),
+                                    "TemporaryArchiveDir=C:\\TEMP", "SwapDirectory=C:\\TEMP"};
+  lines.insert(lines.end(), s.more.begin(), s.more.end());
+  lines.insert(
+      lines.end(),
+      {"[Advanced]", "CreateNew=" + YesNo(s.createNew),
+       "MakeBackup=" + std::string(s.backup ? "C:\\BAK" : ""), "AddToPath=" + YesNo(s.addToPath),
+       "WaitAfterExecute=" + YesNo(s.waitAfterExecute), "RestoreScreen=" + YesNo(s.restoreScreen),
+       "[EDITOR-Common]", "ProductDirectory=C:\\PROD", "ProductArchiveDirectory=C:\\ARC",
+       "ProductMainProgram=" + s.mainProgram, "StartingDirectory=" + s.startingDirectory});
+  machine_.WriteFile("QEL.INI", Ini(lines));
+}
+
+void ProductMachine::PlaceProduct(const Files& files) {
+  for (const auto& [path, state] : files) {
+    std::string host = machine_.Host("PROD/" + path);
+    machine_.WriteFile("PROD/" + path, state.content);
+    SetHostTime(host, state.time);
+    // A file named *.SYS is hidden and system, as DOS keeps such files.
+    if (path.size() > 4 && path.substr(path.size() - 4) == ".SYS")
+      setxattr(host.c_str(), "user.DOSATTRIB", "0x26", 4, 0);
+  }
+}
+
+void ProductMachine::WriteMainProgram(const std::string& relative, const std::string& then) {
+  std::string root = machine_.root();
+  machine_.WriteFile(relative,
+                     "#!/bin/sh\n"
+                     "{ echo \"dir=$(pwd)\"; echo \"args=$*\"; echo \"path=$PATH\"; } > " +
+                         root +
+                         "/SEEN.TXT\n"
+                         "(cd " +
+                         root + "/PROD && find . -type f | sort) > " + root + "/SEEN-FILES.TXT\n" +
+                         then + "\n");
+  chmod(machine_.Host(relative).c_str(), 0755);
+  SetHostTime(machine_.Host(relative), kProductTime);
+}
+
+void ProductMachine::WriteArchiver(const std::string& name, const std::string& script) {
+  std::string relative = "BIN/" + name;
+  machine_.WriteFile(relative, "#!/bin/sh\nREAL='" + ProgramPath(name) + "'\n" + script + "\n");
+  chmod(machine_.Host(relative).c_str(), 0755);
+}
+
+RunResult ProductMachine::RunQel(const std::vector<std::string>& arguments, RunOptions options) {
+  options.program = "QEL";
+  options.arguments = arguments;
+  options.environment.push_back("PATH=/usr/bin:/bin");
+  return RunProgram(machine_, options);
+}
+
+Files ProductMachine::FilesIn(const std::string& folder) const {
+  Files files;
+  fs::path top = machine_.Host(folder);
+  std::error_code ignored;
+  for (auto it = fs::recursive_directory_iterator(top, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    if (!it->is_regular_file()) continue;
+    std::string relative = fs::relative(it->path(), top).string();
+    files[relative] = {machine_.ReadFile(folder + "/" + relative), HostTime(it->path().string())};
+  }
+  return files;
+}
+
+Files ProductMachine::Unpacked(const std::string& archive, const std::string& kind) {
+  if (!fs::is_regular_file(machine_.Host(archive))) return {};
+  std::string folder = "UNPACKED" + std::to_string(++unpacks_);
+  machine_.MakeFolder(folder + "/OUT");
+  // A copy under the kind's own extension, since a backup is named .BAK.
+  std::string copy = folder + "/PRODUCT." + kind;
+  fs::copy_file(machine_.Host(archive), machine_.Host(copy));
+  qel::ProductConfig config;
+  config.UseArchiver = kind;
+  config.ProductName = "PRODUCT";
+  config.ProductArchiveDirectory = "C:\\" + folder + "\\";
+  config.PKUNZIPPath = "PKUNZIP.EXE";
+  config.ARJPath = "ARJ.EXE";
+  config.LZHPath = "LHA.EXE";
+  config.SQZPath = "SQZ.EXE";
+  config.HYPERPath = "HYPER.EXE";
+  qel::ArchiverCommand command = qel::UnpackingCommand(config);
+  RunResult run = RunProgram(machine_, {.program = command.program.str(),
+                                        .arguments = Words(command.parameters.str()),
+                                        .currentFolder = folder + "/OUT"});
+  if (run.exitStatus != 0) return {};
+  return FilesIn(folder + "/OUT");
+}
+
+void ProductMachine::ExpectNothingLost(const Files& product, const std::string& kind,
+                                       const std::string& what) {
+  const Files places[] = {FilesIn("PROD"), Unpacked("ARC/EDITOR." + kind, kind),
+                          Unpacked("BAK/EDITOR.BAK", kind)};
+  for (const auto& [path, state] : product) {
+    bool kept = false;
+    for (const Files& place : places) {
+      auto it = place.find(path);
+      kept = kept || (it != place.end() && it->second.content == state.content);
+    }
+    EXPECT_TRUE(kept) << what << ": " << path << " is lost";
+  }
+}
+
+Files ProductMachine::StandardProduct() {
+  std::string data;
+  for (int i = 0; i < 3000; ++i) data += static_cast<char>(i * 7 % 251);
+  Files files = {{"README.TXT", {"Read me first.\r\n"}},
+                 {"EDITOR.DAT", {data}},
+                 {"SUB/DATA.DAT", {data.substr(100)}},
+                 {"SUB/EMPTY.TXT", {""}},
+                 {"SUB/DEEP/NOTES.TXT", {"Notes deep down.\r\n"}},
+                 {"SUB/HIDDEN.SYS", {"hidden and system"}},
+                 // A host name, longer than the readers keep, with blanks.
+                 {"SUB/DEEP/Long Name Of A File.text", {"a long name"}}};
+  int64_t time = kProductTime;
+  for (auto& [path, state] : files) state.time = time += 2;
+  return files;
+}
+
+std::string StatusWord(const ScreenDump& screen, int line) {
+  static const int kRows[] = {6, 8, 9, 10, 11, 12, 13, 15, 16, 17};
+  std::string text = screen.Text(kRows[line - 1], 42, 38);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace qeltest

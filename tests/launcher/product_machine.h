@@ -1,0 +1,75 @@
+// A machine with a product for whole runs of the built QEL: the product
+// EDITOR in C:\PROD, its archive in C:\ARC, backups in C:\BAK; a QEL.INI
+// written from a few settings; the built archivers, or stand-ins for them
+// that fail on purpose; and what the product's files are, wherever they are.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/testkit/run_program.h"
+#include "tests/testkit/temp_machine.h"
+
+namespace qeltest {
+
+struct ProductSettings {
+  std::string kind = "ZIP";
+  bool createNew = true;
+  bool backup = true;
+  bool useSubdirectories = true;
+  bool addToPath = true;
+  bool waitAfterExecute = false;
+  bool restoreScreen = false;  // off, so that the dump shows the status screen
+  std::string mainProgram = "C:\\PROD\\MAIN.EXE";
+  std::string startingDirectory = "C:\\PROD";
+  std::vector<std::string> more;  // further [Common] lines, such as PKZIPPath=...
+};
+
+// A file's contents and modification time.
+struct FileState {
+  std::string content;
+  int64_t time = 0;
+  friend bool operator==(const FileState&, const FileState&) = default;
+};
+using Files = std::map<std::string, FileState>;  // relative path, "/" between the parts
+
+class ProductMachine {
+ public:
+  ProductMachine();
+
+  TempMachine& machine() { return machine_; }
+  void WriteIni(const ProductSettings& settings);
+  // The product's files, placed in C:\PROD with fixed dates.
+  void PlaceProduct(const Files& files);
+  // A main program (a script named as the settings name it) that writes what
+  // it saw to SEEN.TXT at the root, then runs `then` (shell lines).
+  void WriteMainProgram(const std::string& relative, const std::string& then = "");
+  // A stand-in archiver at C:\BIN\name: shell lines run with REAL set to the
+  // host path of the built program of that name.
+  void WriteArchiver(const std::string& name, const std::string& script);
+
+  RunResult RunQel(const std::vector<std::string>& arguments, RunOptions options = {});
+
+  // What the files in a folder below the root are.
+  Files FilesIn(const std::string& folder) const;
+  // What the archive (or a backup of it) holds, unpacked by our own archiver
+  // of the kind into a fresh folder; empty when it cannot be unpacked.
+  Files Unpacked(const std::string& archive, const std::string& kind);
+  // Every file of `product` is, with its contents, in the archive, the
+  // backup or the product directory.
+  void ExpectNothingLost(const Files& product, const std::string& kind, const std::string& what);
+
+  // The standard product: files in sub-directories, a hidden one among them.
+  static Files StandardProduct();
+
+ private:
+  TempMachine machine_;
+  int unpacks_ = 0;
+};
+
+// The status word at column 42 of a step line (1-10), with its attribute.
+std::string StatusWord(const ScreenDump& screen, int line);
+
+}  // namespace qeltest

@@ -1,0 +1,168 @@
+// Whole runs of the built QEL with the archivers we build: a first run packs
+// a product, the next unpacks it, backs the archive up, runs the main
+// program and packs the product back, leaving only the archive.
+#include <gtest/gtest.h>
+
+#include "tests/launcher/product_machine.h"
+
+namespace qeltest {
+namespace {
+
+constexpr int kSpace = 3, kDecompress = 4, kBackup = 5, kEnvironment = 6, kExecute = 7,
+              kCompress = 8, kFiles = 9, kDirectories = 10;
+
+Files WithMainProgram(ProductMachine& product, Files files) {
+  product.WriteMainProgram("PROD/MAIN.EXE");
+  files["MAIN.EXE"] = product.FilesIn("PROD").at("MAIN.EXE");
+  return files;
+}
+
+class KindRunTest : public testing::TestWithParam<const char*> {
+ protected:
+  ProductMachine product;
+};
+
+TEST_P(KindRunTest, AFirstRunPacksTheProductAndTheNextRunsItFromTheArchive) {
+  const std::string kind = GetParam();
+  product.WriteIni({.kind = kind});
+  product.PlaceProduct(ProductMachine::StandardProduct());
+  Files files = WithMainProgram(product, ProductMachine::StandardProduct());
+
+  RunResult first = product.RunQel({"EDITOR", "/QELFIRSTTIME"});
+  EXPECT_EQ(first.exitStatus, 0) << first.output;
+  ASSERT_TRUE(first.screen);
+  EXPECT_EQ(StatusWord(*first.screen, kDecompress), "N/A");
+  EXPECT_EQ(StatusWord(*first.screen, kBackup), "N/A");
+  EXPECT_EQ(StatusWord(*first.screen, kCompress), "Done (errorlevel 0)");
+  EXPECT_TRUE(product.FilesIn("PROD").empty());
+  std::string packed = product.machine().ReadFile("ARC/EDITOR." + kind);
+  ASSERT_FALSE(packed.empty());
+
+  RunResult run = product.RunQel({"EDITOR", "one", "Two"});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  ASSERT_TRUE(run.screen);
+  const std::pair<int, const char*> words[] = {{kSpace, "Done"},
+                                               {kDecompress, "Done (errorlevel 0)"},
+                                               {kBackup, "Backup & Delete"},
+                                               {kEnvironment, "Done"},
+                                               {kExecute, "Done (errorlevel 0)"},
+                                               {kCompress, "Done (errorlevel 0)"},
+                                               {kFiles, "Done"},
+                                               {kDirectories, "Done"}};
+  for (auto [line, word] : words) EXPECT_EQ(StatusWord(*run.screen, line), word) << line;
+
+  // The main program found the product unpacked, in its starting directory,
+  // with its parameters and the product directory added to PATH.
+  TempMachine& machine = product.machine();
+  std::string prod = machine.Host("PROD");
+  EXPECT_EQ(machine.ReadFile("SEEN.TXT"),
+            "dir=" + prod + "\nargs=one Two\npath=/usr/bin:/bin:" + prod + "\n");
+  std::string seen;
+  for (const auto& [path, state] : files) seen += "./" + path + "\n";
+  EXPECT_EQ(machine.ReadFile("SEEN-FILES.TXT"), seen);
+
+  // The archive was backed up as it was, and holds the product as it was.
+  EXPECT_EQ(machine.ReadFile("BAK/EDITOR.BAK"), packed);
+  EXPECT_EQ(product.Unpacked("ARC/EDITOR." + kind, kind), files);
+  EXPECT_TRUE(product.FilesIn("PROD").empty());
+  EXPECT_FALSE(machine.Exists("PROD/SUB"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KindRunTest, testing::Values("ZIP", "ARJ", "LZH", "SQZ", "HYP"));
+
+class ProductRunTest : public testing::Test {
+ protected:
+  // Packs the standard product with a first run.
+  Files Packed(const ProductSettings& settings) {
+    product.WriteIni(settings);
+    product.PlaceProduct(ProductMachine::StandardProduct());
+    Files files = WithMainProgram(product, ProductMachine::StandardProduct());
+    RunResult first = product.RunQel({"EDITOR", "/QELFIRSTTIME"});
+    EXPECT_EQ(first.exitStatus, 0) << first.output;
+    return files;
+  }
+  ProductMachine product;
+};
+
+TEST_F(ProductRunTest, WithoutCreateNewTheArchiveIsUpdated) {
+  Files files = Packed({.createNew = false});
+  product.WriteMainProgram("PROD/MAIN.EXE", "echo more >> README.TXT; echo new > NEW.TXT");
+  RunResult run = product.RunQel({"EDITOR"});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  ASSERT_TRUE(run.screen);
+  EXPECT_EQ(StatusWord(*run.screen, kBackup), "Backup");
+  Files now = product.Unpacked("ARC/EDITOR.ZIP", "ZIP");
+  EXPECT_EQ(now["README.TXT"].content, "Read me first.\r\nmore\n");
+  EXPECT_EQ(now["NEW.TXT"].content, "new\n");
+  EXPECT_EQ(now["SUB/DEEP/NOTES.TXT"], files["SUB/DEEP/NOTES.TXT"]);
+  EXPECT_TRUE(product.FilesIn("PROD").empty());
+}
+
+TEST_F(ProductRunTest, WithoutSubdirectoriesOnlyTheProductDirectorysOwnFilesArePacked) {
+  Files files = Packed({.useSubdirectories = false});
+  Files packed = product.Unpacked("ARC/EDITOR.ZIP", "ZIP");
+  EXPECT_EQ(packed.size(), 3u);  // README.TXT, EDITOR.DAT, MAIN.EXE
+  EXPECT_EQ(packed["EDITOR.DAT"], files["EDITOR.DAT"]);
+  Files left = product.FilesIn("PROD");
+  std::size_t below = 0;
+  for (const auto& [path, state] : files) below += path.find('/') != std::string::npos;
+  EXPECT_EQ(left.size(), below);
+  EXPECT_EQ(left["SUB/DEEP/NOTES.TXT"], files["SUB/DEEP/NOTES.TXT"]);
+
+  RunResult run = product.RunQel({"EDITOR"});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  ASSERT_TRUE(run.screen);
+  EXPECT_EQ(StatusWord(*run.screen, kDirectories), "N/A");
+  EXPECT_EQ(product.FilesIn("PROD").size(), below);
+}
+
+TEST_F(ProductRunTest, ABatchFileRunsThroughTheCommandInterpreterAndItsExitCodeIsQels) {
+  product.WriteIni({.mainProgram = "C:\\PROD\\START.BAT", .startingDirectory = ""});
+  product.WriteMainProgram("PROD/START.BAT", "exit 3");
+  EXPECT_EQ(product.RunQel({"EDITOR", "/QELFIRSTTIME"}).exitStatus, 3);
+  RunResult run = product.RunQel({"EDITOR", "x"});
+  EXPECT_EQ(run.exitStatus, 3) << run.output;
+  ASSERT_TRUE(run.screen);
+  EXPECT_EQ(StatusWord(*run.screen, kExecute), "Done (errorlevel 3)");
+  EXPECT_EQ(run.screen->Attr(13, 42), 0x0B);
+  // Started from the launch directory, C:\, as no starting directory is set.
+  EXPECT_EQ(product.machine().ReadFile("SEEN.TXT").substr(0, 5 + product.machine().root().size()),
+            "dir=" + product.machine().root() + "\n");
+}
+
+TEST_F(ProductRunTest, AMainProgramThatCannotStartIsReportedAndTheRunGoesOn) {
+  Files files = Packed({});
+  product.WriteIni({.mainProgram = "C:\\PROD\\GONE.EXE"});
+  RunResult run = product.RunQel({"EDITOR"});
+  EXPECT_EQ(run.exitStatus, 255) << run.output;
+  ASSERT_TRUE(run.screen);
+  EXPECT_EQ(StatusWord(*run.screen, kExecute), "Not started (error 2)");
+  EXPECT_EQ(run.screen->Attr(13, 42), 0x0E);
+  EXPECT_EQ(StatusWord(*run.screen, kDirectories), "Done");
+  EXPECT_EQ(run.screen->Text(19, 1, 10), std::string(10, ' '));  // no message
+  EXPECT_EQ(product.Unpacked("ARC/EDITOR.ZIP", "ZIP"), files);
+  EXPECT_TRUE(product.FilesIn("PROD").empty());
+}
+
+TEST_F(ProductRunTest, WithRestoreScreenTheScreenFoundComesBackAndTheLogShowsTheRun) {
+  Packed({.restoreScreen = true});
+  RunResult run = product.RunQel({"EDITOR"});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  ASSERT_TRUE(run.screen);
+  EXPECT_EQ(run.screen->Text(1, 1, 80), std::string(80, ' '));  // the blank screen found
+  EXPECT_NE(run.output.find("Delete of remaining sub-directories  : Done"), std::string::npos)
+      << run.output;
+}
+
+TEST_F(ProductRunTest, WaitAfterExecuteTakesAKeyAndWithoutOneDoesNotHang) {
+  Packed({.waitAfterExecute = true});
+  for (const char* keys : {"QELKEYS=<Enter>", "QELKEYS="}) {
+    RunResult run = product.RunQel({"EDITOR"}, {.environment = {keys}, .timeoutSeconds = 30});
+    EXPECT_EQ(run.exitStatus, 0) << keys << run.output;
+    ASSERT_TRUE(run.screen);
+    EXPECT_EQ(StatusWord(*run.screen, kDirectories), "Done") << keys;
+  }
+}
+
+}  // namespace
+}  // namespace qeltest

@@ -1,0 +1,176 @@
+// Whatever fails in a run, every file of the product stays, with its
+// contents, in the archive, the backup or the product directory. Each case
+// packs the product with a first run, then breaks the next one.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+
+#include "tests/launcher/product_machine.h"
+
+namespace qeltest {
+namespace {
+
+struct Failure {
+  const char* what;
+  // Sets the failure up once the product is packed; returns the settings.
+  std::function<ProductSettings(ProductMachine&, ProductSettings)> arrange;
+  int exitStatus;       // -1: not checked
+  const char* message;  // at row 19, "" when none is expected
+};
+
+const std::string kPkunzip = "PKUNZIPPath=C:\\BIN\\PKUNZIP.EXE";
+const std::string kPkzip = "PKZIPPath=C:\\BIN\\PKZIP.EXE";
+
+ProductSettings WithArchiver(ProductMachine& product, ProductSettings settings,
+                             const std::string& name, const std::string& script) {
+  product.WriteArchiver(name, script);
+  settings.more.push_back(name == "PKZIP.EXE" ? kPkzip : kPkunzip);
+  return settings;
+}
+
+std::vector<Failure> Failures() {
+  return {
+      {"the unpacking archiver fails half-way",
+       [](ProductMachine& p, ProductSettings s) {
+         return WithArchiver(p, s, "PKUNZIP.EXE",
+                             "\"$REAL\" \"$@\" >/dev/null; rm SUB/DATA.DAT; exit 3");
+       },
+       255, "Archiver failed, product-archive kept"},
+      {"the unpacking archiver cannot be started",
+       [](ProductMachine& p, ProductSettings s) {
+         s = WithArchiver(p, s, "PKUNZIP.EXE", "exit 0");
+         chmod(p.machine().Host("BIN/PKUNZIP.EXE").c_str(), 0644);
+         return s;
+       },
+       255, "Error (5) while calling archiver"},
+      {"the backup cannot be made",
+       [](ProductMachine& p, ProductSettings s) {
+         p.machine().MakeFolder("BAK/EDITOR.BAK");
+         s.backup = true;
+         return s;
+       },
+       255, "Unable to create a backup"},
+      {"the main program cannot be started",
+       [](ProductMachine&, ProductSettings s) {
+         s.mainProgram = "C:\\PROD\\GONE.EXE";
+         return s;
+       },
+       255, ""},
+      {"the main program is killed by a signal",
+       [](ProductMachine& p, ProductSettings s) {
+         p.WriteArchiver("KILLED.EXE", "kill -KILL $$");
+         s.mainProgram = "C:\\BIN\\KILLED.EXE";
+         return s;
+       },
+       -1, ""},
+      {"the packing archiver fails at once",
+       [](ProductMachine& p, ProductSettings s) {
+         return WithArchiver(p, s, "PKZIP.EXE", "exit 1");
+       },
+       255, "Archiver failed, product files kept"},
+      {"the packing archiver fails after packing",
+       [](ProductMachine& p, ProductSettings s) {
+         return WithArchiver(p, s, "PKZIP.EXE", "\"$REAL\" \"$@\" >/dev/null; exit 1");
+       },
+       255, "Archiver failed, product files kept"},
+      {"the packing archiver ends well but leaves a file out",
+       [](ProductMachine& p, ProductSettings s) {
+         std::string file = p.machine().Host("PROD/SUB/DATA.DAT");
+         std::string aside = p.machine().Host("ASIDE");
+         return WithArchiver(p, s, "PKZIP.EXE",
+                             "mv '" + file + "' '" + aside +
+                                 "'; \"$REAL\" \"$@\" >/dev/null; mv '" + aside + "' '" + file +
+                                 "'");
+       },
+       255, "Archive incomplete, product files kept"},
+      {"SIGTERM while unpacking",
+       [](ProductMachine& p, ProductSettings s) {
+         return WithArchiver(p, s, "PKUNZIP.EXE",
+                             "\"$REAL\" \"$@\" >/dev/null; kill -TERM $PPID; sleep 5");
+       },
+       255, ""},
+      {"SIGTERM while the main program runs",
+       [](ProductMachine& p, ProductSettings s) {
+         p.WriteArchiver("TERM.EXE", "kill -TERM $PPID; sleep 1");
+         s.mainProgram = "C:\\BIN\\TERM.EXE";
+         return s;
+       },
+       255, ""},
+      {"SIGTERM before packing",
+       [](ProductMachine& p, ProductSettings s) {
+         return WithArchiver(p, s, "PKZIP.EXE", "kill -TERM $PPID; sleep 5; \"$REAL\" \"$@\"");
+       },
+       255, ""},
+      {"SIGTERM while packing",
+       [](ProductMachine& p, ProductSettings s) {
+         return WithArchiver(p, s, "PKZIP.EXE",
+                             "\"$REAL\" \"$@\" >/dev/null & sleep 0.02; kill -TERM $PPID; wait");
+       },
+       255, ""},
+  };
+}
+
+// A product packed by a first run, ready to be broken.
+Files Packed(ProductMachine& product, const ProductSettings& settings) {
+  product.WriteIni(settings);
+  product.PlaceProduct(ProductMachine::StandardProduct());
+  product.WriteMainProgram("PROD/MAIN.EXE");
+  Files files = product.FilesIn("PROD");
+  EXPECT_EQ(product.RunQel({"EDITOR", "/QELFIRSTTIME"}).exitStatus, 0);
+  return files;
+}
+
+using ReliabilityTest = testing::TestWithParam<bool>;
+
+TEST_P(ReliabilityTest, NoFailureCostsAFile) {
+  for (const Failure& failure : Failures()) {
+    ProductMachine product;
+    ProductSettings settings{.backup = GetParam()};
+    Files files = Packed(product, settings);
+    product.WriteIni(failure.arrange(product, settings));
+    RunResult run = product.RunQel({"EDITOR"}, {.timeoutSeconds = 30});
+    if (failure.exitStatus >= 0) {
+      EXPECT_EQ(run.exitStatus, failure.exitStatus) << failure.what;
+    }
+    ASSERT_TRUE(run.screen) << failure.what;
+    std::string message = failure.message;
+    if (!message.empty()) {
+      EXPECT_EQ(run.screen->Text(19, 1, static_cast<int>(message.size())), message) << failure.what;
+    }
+    product.ExpectNothingLost(files, "ZIP", failure.what);
+  }
+}
+
+// SIGTERM at moments spread over a whole run, whatever step they fall in.
+void SigtermSweep(const ProductSettings& settings) {
+  ProductMachine timed;
+  Packed(timed, settings);
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(timed.RunQel({"EDITOR"}).exitStatus, 0);
+  int whole = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - start)
+                                   .count());
+  for (int tenth = 0; tenth <= 10; ++tenth) {
+    ProductMachine product;
+    Files files = Packed(product, settings);
+    int after = std::max(1, whole * tenth / 10);
+    product.RunQel({"EDITOR"}, {.timeoutSeconds = 30, .terminateAfterMs = after});
+    product.ExpectNothingLost(files, settings.kind,
+                              settings.kind + ", SIGTERM after " + std::to_string(after) + " ms");
+  }
+}
+
+// For ZIP, whose packing moves the files into the archive, and for SQZ,
+// whose packing leaves them to the clean-up.
+TEST_P(ReliabilityTest, SigtermAtAnyMomentCostsNoFile) {
+  for (const char* kind : {"ZIP", "SQZ"}) SigtermSweep({.kind = kind, .backup = GetParam()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backup, ReliabilityTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("WithBackup") : std::string("NoBackup");
+                         });
+
+}  // namespace
+}  // namespace qeltest
