@@ -21,6 +21,12 @@ bool SearchAdmits(DosAttr searched, DosAttr attr) {
 
 bool IsDots(const std::string& name) { return name == "." || name == ".."; }
 
+bool IsLink(const dirent* entry, const std::string& host) {
+  if (entry->d_type != DT_UNKNOWN) return entry->d_type == DT_LNK;
+  struct stat info;
+  return lstat(host.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 bool DotsFirst(const FoundFile& a, const FoundFile& b) {
   if (IsDots(a.name) != IsDots(b.name)) return IsDots(a.name);
   return a.name < b.name;
@@ -44,6 +50,11 @@ std::vector<FoundFile> ListMatches(const ResolvedPath& folder, const std::string
     if (stat(host.c_str(), &info) != 0) continue;
     // Only regular files and directories exist for DOS.
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) continue;
+    // A link to a folder is left out: whatever walks a tree (clean-up,
+    // archivers recursing, moving files into an archive) would otherwise
+    // follow it out of the tree and act on what lies beyond. A path that
+    // names the link still reaches the folder.
+    if (S_ISDIR(info.st_mode) && IsLink(entry, host)) continue;
     FoundFile file{name, HostAttributes(host, info), DosTimeFromHost(info.st_mtime),
                    static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX)),
                    static_cast<uint16_t>(info.st_mode & 0777)};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "launcher/archive_check.h"
 #include "launcher/status_screen.h"
 #include "platform/paths.h"
@@ -60,6 +62,17 @@ TEST_F(CleanUpTest, EveryFileGoesAndTheEmptiedTreeAfterIt) {
   EXPECT_TRUE(machine.Exists("PROD"));
   EXPECT_EQ(StatusText(kDeleteDirectoriesLine, 4), "Done");
   EXPECT_EQ(dos::CurrentDirectoryText(), qeltest::kLaunchDirectory);
+}
+
+TEST_F(CleanUpTest, ALinkToAFolderOutsideIsNeverFollowed) {
+  // A main program may leave a link to the user's own files behind.
+  machine.WriteFile("MINE/KEEP.TXT", "mine");
+  std::filesystem::create_directory_symlink(machine.Host("MINE"), machine.Host("PROD/SUB/MINE"));
+  EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory), "");
+  RemoveRemainingDirectoriesOf(config, qeltest::kLaunchDirectory);
+  EXPECT_EQ(machine.ReadFile("MINE/KEEP.TXT"), "mine");
+  EXPECT_FALSE(machine.Exists("PROD/SUB/B.TXT"));
+  EXPECT_FALSE(machine.Exists("PROD/SUB/DEEP"));
 }
 
 TEST_F(CleanUpTest, TheArchiveInTheProductDirectoryStaysHoweverItsDirectoryIsWritten) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -257,6 +259,20 @@ TEST(FilesTest, AFifoIsNoFileAndNeverBlocks) {
   EXPECT_FALSE(FileExists("C:\\PIPE"));
   FindState search;
   EXPECT_EQ(Files().FindFirst("C:\\*.*", DosAttr(DosAttr::kHidden), search).error, kNoMoreFiles);
+}
+
+TEST(FilesTest, ALinkToAFolderIsReachedByNameButNeverListed) {
+  TempMachine machine;
+  machine.WriteFile("real/inside.txt", "x");
+  std::filesystem::create_directory_symlink(machine.Host("real"), machine.Host("link"));
+  std::vector<std::string> names;
+  FindState search;
+  for (DosStatus status = Files().FindFirst("C:\\*.*", DosAttr(DosAttr::kDirectory), search);
+       status.ok(); status = Files().FindNext(search))
+    names.push_back(search.found.name);
+  EXPECT_NE(std::find(names.begin(), names.end(), "real"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "link"), names.end());
+  EXPECT_TRUE(FileExists("C:\\LINK\\INSIDE.TXT"));
 }
 
 TEST(FilesTest, DateAndTimeRoundTripInLocalTime) {
