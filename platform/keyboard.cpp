@@ -24,11 +24,13 @@ KeyboardState& State() {
   return state;
 }
 
-// Takes the keys out of the bytes decoded so far; with `final` an
-// unfinished sequence is taken for what it is.
+bool BufferFull() { return State().buffer.size() >= kBufferKeys; }
+
+// Takes the keys out of the bytes decoded so far, as many as the buffer
+// holds; with `final` an unfinished sequence is taken for what it is.
 void DecodePending(bool final) {
   std::string& pending = State().pending;
-  while (!pending.empty()) {
+  while (!pending.empty() && !BufferFull()) {
     DecodedKey decoded = DecodeTerminalKey(pending, final);
     if (decoded.status == KeyDecode::kIncomplete) return;
     if (decoded.status == KeyDecode::kKey) TypeAhead(decoded.key);
@@ -37,12 +39,16 @@ void DecodePending(bool final) {
 }
 
 // Reads what the terminal sent into the buffer, waiting up to `timeoutMs`
-// for the first byte.
+// for the first byte. It stops when the buffer is full: the rest waits in
+// the terminal's own queue, so a paste longer than the buffer loses nothing.
 void Pump(int timeoutMs) {
   std::string& pending = State().pending;
+  DecodePending(false);
+  if (BufferFull()) return;
   for (int byte = detail::ReadTerminalByte(timeoutMs); byte >= 0;) {
     pending += static_cast<char>(byte);
     DecodePending(false);
+    if (BufferFull()) return;
     byte = detail::ReadTerminalByte(0);
     if (byte < 0 && !pending.empty()) byte = detail::ReadTerminalByte(kSequenceWaitMs);
   }
@@ -86,8 +92,11 @@ bool NoMoreKeyboard() {
 }
 
 void DiscardTypeAhead() {
-  if (State().buffer.empty()) Pump(0);
-  State().buffer.clear();
+  // Everything typed so far goes, also what waits beyond a full buffer.
+  do {
+    State().buffer.clear();
+    Pump(0);
+  } while (!State().buffer.empty());
 }
 
 }  // namespace dos

@@ -75,5 +75,25 @@ TEST(QelcfgTmuxTest, TheFormIsDrawnScrollsAndAnswersTheKeys) {
   EXPECT_NE(cfg.Ini().find("UseArchiver=ARJ\r\n"), std::string::npos) << cfg.Ini();
 }
 
+TEST(QelcfgTmuxTest, APasteLongerThanTheTypeAheadBufferArrivesWhole) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  QelcfgMachine cfg;
+  std::vector<std::string> command = {"/bin/sh", "-c", "\"$@\"; echo \"[exit $?]\"; exec sleep 300",
+                                      "sh", cfg.machine.Host("BIN/QELCFG")};
+  TmuxSession tmux(
+      command,
+      {"QELDRIVES=C=" + cfg.machine.root(), "TEMP=" + cfg.machine.Host("TMP"), "LANG=C.UTF-8"},
+      cfg.machine.Host("WORK"), "tmux-256color");
+  ASSERT_TRUE(tmux.WaitForText("Default archiver to use")) << tmux.Text();
+  tmux.SendKeys("Down");
+  tmux.SendKeys("Down");
+  // Forty characters at once, as a terminal delivers a paste.
+  const std::string pasted = "C:\\TMP\\A\\..\\B\\..\\C\\..\\D\\..\\E\\..\\..\\TMP";
+  tmux.SendKeys(pasted, true);
+  tmux.SendKeys("F10");
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]")) << tmux.Text();
+  EXPECT_NE(cfg.Ini().find("TemporaryArchiveDir=" + pasted), std::string::npos) << cfg.Ini();
+}
+
 }  // namespace
 }  // namespace qeltest
