@@ -61,6 +61,9 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  // The sharing bits hold between opens, of one program or of several: an
+  // open that another refuses fails with 32 (platform/file_sharing.h), and
+  // so do Create, Delete and Rename of a file that an open holds with a deny.
   virtual DosResult<FileHandle> Open(const DosPath& path, uint8_t mode) = 0;
   // Creates the file, or truncates it when it exists; opened read/write.
   virtual DosResult<FileHandle> Create(const DosPath& path, DosAttr attr) = 0;

@@ -16,6 +16,7 @@
 #include "platform/disk_free.h"
 #include "platform/dos_files.h"
 #include "platform/drive_map.h"
+#include "platform/file_sharing.h"
 #include "platform/host_attributes.h"
 #include "platform/host_paths.h"
 #include "platform/host_search.h"
@@ -28,6 +29,7 @@ constexpr off_t kDosFileEnd = off_t{UINT32_MAX};
 
 struct OpenFile {
   int fd = -1;
+  int sharingFd = -1;  // a write-only handle's own reading descriptor, which holds its sharing
   std::string host;
 };
 
@@ -55,6 +57,49 @@ int OpenRegular(const std::string& host, int flags) {
   return fd;
 }
 
+// A host descriptor with its sharing taken, or the DOS error.
+struct SharedOpen {
+  int fd = -1;
+  int sharingFd = -1;
+  ErrorCode error = kNoError;
+};
+
+void CloseOpen(const SharedOpen& opened) {
+  if (opened.sharingFd >= 0) close(opened.sharingFd);
+  if (opened.fd >= 0) close(opened.fd);
+}
+
+// Shared locks need a descriptor open for reading: a write-only one gets a
+// reading one of its own for them, opened afresh on the same file. When
+// the host will not let the file be read, the handle shares everything.
+SharedOpen TakeSharingOf(int fd, int flags, const Sharing& sharing) {
+  SharedOpen opened{fd};
+  int holder = fd;
+  if ((flags & O_ACCMODE) == O_WRONLY) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    holder = opened.sharingFd = open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  }
+  if (holder < 0) return opened;
+  opened.error = TakeSharing(holder, sharing);
+  if (opened.error != kNoError) {
+    CloseOpen(opened);
+    opened.fd = opened.sharingFd = -1;
+  }
+  return opened;
+}
+
+// True when an open holds the regular file with a deny, so that it may be
+// neither deleted nor renamed. Tested just before the change: an open that
+// comes between the two does not stop it.
+bool HeldAgainstChange(const std::string& host) {
+  int fd = OpenRegular(host, O_RDONLY);
+  if (fd < 0) fd = OpenRegular(host, O_WRONLY);
+  if (fd < 0) return false;
+  bool held = HeldWithDeny(fd);
+  close(fd);
+  return held;
+}
+
 class HostFileSystem final : public FileSystem {
  public:
   DosResult<FileHandle> Open(const DosPath& path, uint8_t mode) override {
@@ -67,10 +112,14 @@ class HostFileSystem final : public FileSystem {
     if (!S_ISREG(info.st_mode)) return DosResult<FileHandle>::Failure(kAccessDenied);
     uint8_t access = mode & 7;
     if (access > kOpenReadWrite) return DosResult<FileHandle>::Failure(kInvalidAccess);
+    Sharing sharing;
+    if (!SharingOf(mode, sharing)) return DosResult<FileHandle>::Failure(kInvalidAccess);
     if (access != kOpenRead && IsReadOnly(info))
       return DosResult<FileHandle>::Failure(kAccessDenied);
     int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
-    return Adopt(OpenRegular(resolved.value.host, flags), resolved.value.host);
+    int fd = OpenRegular(resolved.value.host, flags);
+    if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
+    return Adopt(TakeSharingOf(fd, flags, sharing), resolved.value.host);
   }
 
   DosResult<FileHandle> Create(const DosPath& path, DosAttr attr) override {
@@ -81,8 +130,16 @@ class HostFileSystem final : public FileSystem {
     if (resolved.value.exists && HostStat(resolved.value.host, info) &&
         (!S_ISREG(info.st_mode) || IsReadOnly(info)))
       return DosResult<FileHandle>::Failure(kAccessDenied);
-    int fd = OpenRegular(resolved.value.host, O_RDWR | O_CREAT | O_TRUNC);
-    auto handle = Adopt(fd, resolved.value.host);
+    // Truncated only once its sharing is taken: a file that another open
+    // denies is left as it is.
+    int fd = OpenRegular(resolved.value.host, O_RDWR | O_CREAT);
+    if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
+    SharedOpen opened = TakeSharingOf(fd, O_RDWR, {Sharing::kRead | Sharing::kWrite, 0});
+    if (opened.error == kNoError && ftruncate(opened.fd, 0) != 0) {
+      opened.error = DosErrorFromErrno(errno);
+      CloseOpen(opened);
+    }
+    auto handle = Adopt(opened, resolved.value.host);
     // The new file gets the attributes asked for, with archive; read-only
     // is applied too, but this handle stays writable as DOS allows. A file
     // that was not there has archive only already.
@@ -146,6 +203,7 @@ class HostFileSystem final : public FileSystem {
       auto it = open_.find(handle);
       if (it == open_.end()) return Failed(kInvalidHandle);
       fd = it->second.fd;
+      if (it->second.sharingFd >= 0) close(it->second.sharingFd);
       open_.erase(it);
     }
     int result = close(fd);
@@ -189,6 +247,8 @@ class HostFileSystem final : public FileSystem {
     if (!resolved.value.exists || !HostStat(resolved.value.host, info))
       return Failed(kFileNotFound);
     if (S_ISDIR(info.st_mode) || IsReadOnly(info)) return Failed(kAccessDenied);
+    if (S_ISREG(info.st_mode) && HeldAgainstChange(resolved.value.host))
+      return Failed(kSharingViolation);
     return unlink(resolved.value.host.c_str()) == 0 ? DosStatus{}
                                                     : Failed(DosErrorFromErrno(errno));
   }
@@ -201,6 +261,10 @@ class HostFileSystem final : public FileSystem {
     if (!target.ok()) return Failed(target.error);
     if (target.value.drive != source.value.drive) return Failed(kNotSameDevice);
     if (target.value.exists || target.value.parts.empty()) return Failed(kAccessDenied);
+    struct stat info;
+    if (HostStat(source.value.host, info) && S_ISREG(info.st_mode) &&
+        HeldAgainstChange(source.value.host))
+      return Failed(kSharingViolation);
     return rename(source.value.host.c_str(), target.value.host.c_str()) == 0
                ? DosStatus{}
                : Failed(DosErrorFromErrno(errno));
@@ -347,16 +411,16 @@ class HostFileSystem final : public FileSystem {
     return current == path.parts;
   }
 
-  DosResult<FileHandle> Adopt(int fd, const std::string& host) {
-    if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
+  DosResult<FileHandle> Adopt(const SharedOpen& opened, const std::string& host) {
+    if (opened.error != kNoError) return DosResult<FileHandle>::Failure(opened.error);
     std::lock_guard lock(openLock_);
     if (open_.size() >= 250) {
-      close(fd);
+      CloseOpen(opened);
       return DosResult<FileHandle>::Failure(kTooManyOpenFiles);
     }
     FileHandle handle = 5;  // 0 to 4 are the standard handles
     while (open_.count(handle)) ++handle;
-    open_[handle] = OpenFile{fd, host};
+    open_[handle] = OpenFile{opened.fd, opened.sharingFd, host};
     return handle;
   }
 

@@ -1,0 +1,112 @@
+// The sharing table in four lock bytes of the file, far beyond the 4 GiB a
+// DOS program can reach: one for each thing an open may do (read, write)
+// and one for each thing it may deny. An open takes a shared lock on the
+// byte of everything it does and denies, and only then tests, for an
+// exclusive lock, the opposite bytes: the deny byte of what it does and the
+// do byte of what it denies. Shared locks never conflict with each other and
+// every call is one that does not wait, so nothing blocks; and of two opens
+// that refuse each other, the one that tests last sees the other's lock, so
+// both can never succeed (racing, both may be refused). The locks belong to
+// the host's open file description: other descriptions conflict with them,
+// even in the same program, and closing the handle gives them back.
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/file_sharing.h"
+
+namespace dos {
+namespace {
+
+constexpr off_t kTableStart = INT64_MAX - 16;
+constexpr uint8_t kEach[] = {Sharing::kRead, Sharing::kWrite};
+
+off_t DoesByte(uint8_t what) { return kTableStart + (what == Sharing::kRead ? 0 : 1); }
+off_t DeniesByte(uint8_t what) { return kTableStart + (what == Sharing::kRead ? 2 : 3); }
+
+enum class Lock { kTaken, kRefused, kUnsupported };
+
+Lock TakeShared(int fd, off_t byte) {
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return Lock::kTaken;
+  // A foreign exclusive lock holds the byte; anything else: no such locks.
+  return errno == EAGAIN || errno == EACCES ? Lock::kRefused : Lock::kUnsupported;
+}
+
+// Another open description holds the byte.
+bool Held(int fd, off_t byte) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = byte;
+  probe.l_len = 1;
+  return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+void GiveBack(int fd) {
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kTableStart;
+  lock.l_len = 4;
+  fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+}  // namespace
+
+bool SharingOf(uint8_t mode, Sharing& sharing) {
+  uint8_t access = mode & 7;
+  sharing.does = access == 0   ? Sharing::kRead
+                 : access == 1 ? Sharing::kWrite
+                               : Sharing::kRead | Sharing::kWrite;
+  switch ((mode >> 4) & 7) {
+    case 0:  // compatibility mode
+    case 4:  // deny none
+      sharing.denies = 0;
+      return true;
+    case 1:
+      sharing.denies = Sharing::kRead | Sharing::kWrite;
+      return true;
+    case 2:
+      sharing.denies = Sharing::kWrite;
+      return true;
+    case 3:
+      sharing.denies = Sharing::kRead;
+      return true;
+    default:
+      return false;
+  }
+}
+
+ErrorCode TakeSharing(int fd, const Sharing& sharing) {
+  off_t mine[4];
+  int count = 0;
+  for (uint8_t what : kEach) {
+    if (sharing.does & what) mine[count++] = DoesByte(what);
+    if (sharing.denies & what) mine[count++] = DeniesByte(what);
+  }
+  for (int i = 0; i < count; ++i) {
+    Lock taken = TakeShared(fd, mine[i]);
+    if (taken == Lock::kRefused) return kSharingViolation;
+    if (taken == Lock::kUnsupported) {
+      GiveBack(fd);
+      return kNoError;
+    }
+  }
+  for (uint8_t what : kEach) {
+    if ((sharing.does & what) && Held(fd, DeniesByte(what))) return kSharingViolation;
+    if ((sharing.denies & what) && Held(fd, DoesByte(what))) return kSharingViolation;
+  }
+  return kNoError;
+}
+
+bool HeldWithDeny(int fd) {
+  return Held(fd, DeniesByte(Sharing::kRead)) || Held(fd, DeniesByte(Sharing::kWrite));
+}
+
+}  // namespace dos
