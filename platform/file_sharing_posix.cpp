@@ -27,12 +27,17 @@ off_t DeniesByte(uint8_t what) { return kTableStart + (what == Sharing::kRead ? 
 
 enum class Lock { kTaken, kRefused, kUnsupported };
 
+struct flock Range(short type, off_t start, off_t length) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = start;
+  range.l_len = length;
+  return range;
+}
+
 Lock TakeShared(int fd, off_t byte) {
-  struct flock lock {};
-  lock.l_type = F_RDLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = byte;
-  lock.l_len = 1;
+  struct flock lock = Range(F_RDLCK, byte, 1);
   if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return Lock::kTaken;
   // A foreign exclusive lock holds the byte; anything else: no such locks.
   return errno == EAGAIN || errno == EACCES ? Lock::kRefused : Lock::kUnsupported;
@@ -40,21 +45,13 @@ Lock TakeShared(int fd, off_t byte) {
 
 // Another open description holds the byte.
 bool Held(int fd, off_t byte) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = byte;
-  probe.l_len = 1;
+  struct flock probe = Range(F_WRLCK, byte, 1);
   return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 void GiveBack(int fd) {
-  struct flock lock {};
-  lock.l_type = F_UNLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = kTableStart;
-  lock.l_len = 4;
-  fcntl(fd, F_OFD_SETLK, &lock);
+  struct flock all = Range(F_UNLCK, kTableStart, 4);
+  fcntl(fd, F_OFD_SETLK, &all);
 }
 
 }  // namespace
