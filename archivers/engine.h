@@ -17,6 +17,7 @@
 #include "archivers/failure.h"
 #include "archivers/file_io.h"
 #include "platform/dos_attr.h"
+#include "platform/dos_error.h"
 #include "platform/dos_string.h"
 #include "platform/dos_time.h"
 
@@ -77,7 +78,11 @@ class PackProgress {
   virtual ~PackProgress() = default;
   // The item is in the archive; `detail` says how ("deflated 62%").
   virtual void Stored(std::size_t item, std::string_view detail) = 0;
-  // The item's file could not be read; it is left out and the rest goes on.
+  // The item's file could not be opened or read, with that DOS error; it
+  // is left out and the rest goes on.
+  virtual void Unreadable(std::size_t item, dos::ErrorCode error) = 0;
+  // The item cannot be stored (`why`: its name is too long for the format,
+  // the host tool failed on it); it is left out and the rest goes on.
   virtual void Skipped(std::size_t item, std::string_view why) = 0;
 };
 

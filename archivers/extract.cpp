@@ -62,12 +62,6 @@ void RestoreAttributes(const std::string& target, const Member& member, bool bit
   if (now.ok()) files.SetPermissions(path, now.value | ((now.value & 0444) >> 2));
 }
 
-bool DeleteFile(const std::string& path) {
-  dos::DosPath dosPath(path);
-  dos::Files().SetAttributes(dosPath, dos::kArchiveOnly);
-  return dos::Files().Delete(dosPath).ok();
-}
-
 Outcome ExtractOne(ArchiveReader& reader, const Job& job, DiskRoom& room) {
   const Member& member = reader.Members()[job.index];
   std::string writeTo = job.target;
@@ -85,10 +79,10 @@ Outcome ExtractOne(ArchiveReader& reader, const Job& job, DiskRoom& room) {
   if (!file.Finish(false, member.time, bits)) return WriteFailure(file);
   if (job.replaces) {
     dos::DosStatus moved = dos::Failed(dos::kAccessDenied);
-    if (DeleteFile(job.target))
+    if (DeleteFile(dos::DosPath(job.target)).ok())
       moved = dos::Files().Rename(dos::DosPath(writeTo), dos::DosPath(job.target));
     if (!moved.ok()) {
-      DeleteFile(writeTo);
+      DeleteFile(dos::DosPath(writeTo));
       return {Failure::kCannotWrite, "cannot replace the file on the disk"};
     }
   }

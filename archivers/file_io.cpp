@@ -51,6 +51,14 @@ dos::DosStatus SeekTo(dos::FileHandle handle, uint32_t offset) {
   return at.ok() ? dos::DosStatus{} : dos::Failed(at.error);
 }
 
+dos::DosStatus DeleteFile(const dos::DosPath& path) {
+  dos::FileSystem& files = dos::Files();
+  dos::DosStatus deleted = files.Delete(path);
+  if (deleted.error != dos::kAccessDenied) return deleted;
+  files.SetAttributes(path, dos::kArchiveOnly);
+  return files.Delete(path);
+}
+
 bool InputFile::Open(const dos::DosPath& path) {
   Close();
   dos::FileSystem& files = dos::Files();

@@ -11,6 +11,8 @@
 namespace qel::archivers {
 namespace {
 
+constexpr const char* kInUse = "in use by another program";
+
 Member MemberOf(const SourceFile& source) {
   Member member;
   member.name = source.stored;
@@ -97,6 +99,17 @@ class PackLines final : public PackProgress {
     PrintLine(ProgressLine(replacing ? "Updating" : "Adding", name, detail));
   }
 
+  // A file that another program holds with sharing denied is in use: no
+  // part of what is packed (the launcher's swap file, say), so leaving it
+  // out is no failure.
+  void Unreadable(std::size_t item, dos::ErrorCode error) override {
+    if (error == dos::kSharingViolation) {
+      PrintLine(ProgressLine("Skipping", plan_.items[item].member.name, kInUse));
+      return;
+    }
+    Skipped(item, "DOS error " + std::to_string(error));
+  }
+
   void Skipped(std::size_t item, std::string_view why) override {
     report_.Fail(Failure::kSkippedFiles,
                  "Cannot read " + plan_.items[item].source + ", left out: " + std::string(why));
@@ -115,22 +128,20 @@ class PackLines final : public PackProgress {
   std::size_t added_ = 0, updated_ = 0, kept_ = 0;
 };
 
-// Deletes a packed file whatever its attributes.
-bool DeleteSource(const std::string& path) {
-  dos::DosPath dosPath(path);
-  dos::FileSystem& files = dos::Files();
-  files.SetAttributes(dosPath, dos::kArchiveOnly);
-  return files.Delete(dosPath).ok();
-}
-
+// A file the old archive holds unchanged may be in use all the same: it
+// stays, as a file in use that was left out does.
 void DeleteMoved(const Plan& plan, const PackLines& lines, Report& report) {
   std::vector<const SourceFile*> moved = plan.unchanged;
   for (std::size_t i = 0; i < plan.items.size(); ++i)
     if (plan.fileOf[i] && lines.stored(i)) moved.push_back(plan.fileOf[i]);
   for (const SourceFile* source : moved) {
     if (source->found.attr.Directory()) continue;
-    if (!DeleteSource(source->path))
+    dos::DosStatus deleted = DeleteFile(dos::DosPath(source->path));
+    if (deleted.error == dos::kSharingViolation) {
+      PrintLine(ProgressLine("Keeping", source->path, kInUse));
+    } else if (!deleted.ok()) {
       report.Fail(Failure::kNotMoved, "Packed but not deleted: " + source->path);
+    }
   }
 }
 

@@ -132,7 +132,7 @@ class StoredWriter {
     const PackItem& item = items_[index];
     InputFile input;
     if (!input.Open(dos::DosPath(item.source))) {
-      progress_.Skipped(index, "DOS error " + std::to_string(input.error()));
+      progress_.Unreadable(index, input.error());
       return {};
     }
     Member member = item.member;

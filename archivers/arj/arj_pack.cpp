@@ -66,7 +66,7 @@ std::string Detail(const Header& header) {
 struct Run {
   std::vector<std::size_t> items;
   std::unique_ptr<dos::HostScratch> scratch;
-  std::map<std::string, std::string> unreadable;  // numbered name: why
+  std::map<std::string, dos::ErrorCode> unreadable;  // numbered name: the DOS error
   Outcome outcome;
   InputFile packed;
   std::map<std::string, Header> headers;  // by numbered name
@@ -151,9 +151,16 @@ class Packer {
     std::size_t linked = 0;
     for (std::size_t i : run.items) {
       std::string name = NumberedName(i);
-      dos::ErrorCode error = run.scratch->Link(std::string(kFiles) + "/" + name, items_[i].source);
+      // arj reads through the link, outside DOS file sharing: a file that
+      // another program holds denied is found out by opening it here.
+      InputFile probe;
+      dos::ErrorCode error =
+          probe.Open(dos::DosPath(items_[i].source)) ? dos::kNoError : probe.error();
+      probe.Close();
+      if (error == dos::kNoError)
+        error = run.scratch->Link(std::string(kFiles) + "/" + name, items_[i].source);
       if (error != dos::kNoError) {
-        run.unreadable[name] = "DOS error " + std::to_string(error);
+        run.unreadable[name] = error;
         continue;
       }
       ++linked;
@@ -204,10 +211,12 @@ class Packer {
     std::string name = NumberedName(i);
     auto found = run.headers.find(name);
     if (found == run.headers.end()) {
-      auto why = run.unreadable.find(name);
-      progress_.Skipped(i, why != run.unreadable.end()
-                               ? why->second
-                               : "arj could not read it: " + run.outcome.message);
+      auto unreadable = run.unreadable.find(name);
+      if (unreadable != run.unreadable.end()) {
+        progress_.Unreadable(i, unreadable->second);
+      } else {
+        progress_.Skipped(i, "arj could not read it: " + run.outcome.message);
+      }
       return {};
     }
     Header header = found->second;

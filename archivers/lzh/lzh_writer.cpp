@@ -27,8 +27,8 @@ struct Frozen {
   uint16_t crc = 0;
   uint32_t size = 0;
   bool compressed = false;
-  std::vector<uint8_t> data;  // kFile: what goes after the header
-  std::string why;            // kUnreadable
+  std::vector<uint8_t> data;             // kFile: what goes after the header
+  dos::ErrorCode error = dos::kNoError;  // kUnreadable: why
 };
 
 uint32_t UnixTimeOf(dos::DosDateTime time) {
@@ -159,7 +159,7 @@ class LzhWriter {
     dos::ErrorCode error = dos::kNoError;
     if (!ReadWholeFile(dos::DosPath(source), frozen.size, wholeLimit_ + 1, frozen.data, error)) {
       frozen.kind = Frozen::kUnreadable;
-      frozen.why = "DOS error " + std::to_string(error);
+      frozen.error = error;
       return frozen;
     }
     if (frozen.data.size() > wholeLimit_) {
@@ -190,7 +190,7 @@ class LzhWriter {
     const PackItem& item = items_[index];
     switch (frozen.kind) {
       case Frozen::kUnreadable:
-        progress_.Skipped(index, frozen.why);
+        progress_.Unreadable(index, frozen.error);
         return true;
       case Frozen::kKept:
         return PutKept(index);
@@ -240,7 +240,7 @@ class LzhWriter {
     const PackItem& item = items_[index];
     InputFile input;
     if (!input.Open(dos::DosPath(item.source))) {
-      progress_.Skipped(index, "DOS error " + std::to_string(input.error()));
+      progress_.Unreadable(index, input.error());
       return true;
     }
     Level2Member h = HeaderOf(item.member);

@@ -18,8 +18,8 @@ struct Packed {
   uint32_t crc = 0;
   uint32_t size = 0;
   bool deflated = false;
-  std::vector<uint8_t> data;  // kFile: what goes after the local header
-  std::string why;            // kUnreadable
+  std::vector<uint8_t> data;             // kFile: what goes after the local header
+  dos::ErrorCode error = dos::kNoError;  // kUnreadable: why
 };
 
 bool IsUtf8(std::string_view text) {
@@ -141,7 +141,7 @@ class ZipWriter {
     dos::ErrorCode error = dos::kNoError;
     if (!ReadWholeFile(dos::DosPath(source), packed.size, kWholeLimit + 1, packed.data, error)) {
       packed.kind = Packed::kUnreadable;
-      packed.why = "DOS error " + std::to_string(error);
+      packed.error = error;
       return packed;
     }
     if (packed.data.size() > kWholeLimit) {
@@ -164,7 +164,7 @@ class ZipWriter {
     std::size_t index = packed.item;
     switch (packed.kind) {
       case Packed::kUnreadable:
-        progress_.Skipped(index, packed.why);
+        progress_.Unreadable(index, packed.error);
         return true;
       case Packed::kKept:
         return PutKept(index);
@@ -221,7 +221,7 @@ class ZipWriter {
     const PackItem& item = items_[index];
     InputFile input;
     if (!input.Open(dos::DosPath(item.source))) {
-      progress_.Skipped(index, "DOS error " + std::to_string(input.error()));
+      progress_.Unreadable(index, input.error());
       return true;
     }
     CentralRecord record = RecordOf(item.member);

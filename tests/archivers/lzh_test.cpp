@@ -282,6 +282,7 @@ class Progress final : public qel::archivers::PackProgress {
     stored.push_back(item);
     details.emplace_back(detail);
   }
+  void Unreadable(std::size_t item, dos::ErrorCode) override { skipped.push_back(item); }
   void Skipped(std::size_t item, std::string_view) override { skipped.push_back(item); }
   std::vector<std::size_t> stored, skipped;
   std::vector<std::string> details;

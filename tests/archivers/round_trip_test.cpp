@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
+#include "platform/dos_files.h"
 #include "platform/paths.h"
 #include "tests/archive/programs.h"
 #include "tests/archivers/archiver_kinds.h"
@@ -215,6 +217,56 @@ TEST_P(RoundTripTest, TheNewArchiveIsBuiltInTheTemporaryDirectory) {
   ExpectRan(Unpack("out"));
   EXPECT_EQ(machine_.ReadFile("out/NEW.TXT"), "new\n");
   EXPECT_EQ(machine_.ReadFile("out/A.TXT"), "hello\n");
+}
+
+// A file that another program holds with sharing denied is in use: not
+// stored when it cannot be read, never deleted by a move, and no failure of
+// the run. One held without a deny is packed and moved as any other.
+TEST_P(RoundTripTest, AFileAnotherProgramHoldsIsInUseAndStaysWhereItIs) {
+  const struct {
+    uint8_t mode;
+    bool stored;     // the archiver can read it
+    bool undeleted;  // a move cannot delete it
+  } holders[] = {
+      {dos::kOpenReadWrite | dos::kDenyAll, false, true},
+      {dos::kOpenRead | dos::kDenyWrite, true, true},
+      {dos::kOpenRead, true, false},
+  };
+  for (const auto& holder : holders) {
+    SCOPED_TRACE(int{holder.mode});
+    MakeSampleTree(machine_, "prod");
+    // Hidden and system, as the launcher's swap file is.
+    PutFile(machine_, "prod/SUB/HELD.DAT", "held\n", SampleTime(30),
+            dos::DosAttr(dos::DosAttr::kHidden | dos::DosAttr::kSystem | dos::DosAttr::kArchive));
+    TreeState before = Snapshot(machine_, "prod");
+    auto held = dos::Files().Open(dos::DosPath("C:\\PROD\\SUB\\HELD.DAT"), holder.mode);
+    ASSERT_TRUE(held.ok());
+    RunResult run = Pack(PackMode::kNew);
+    dos::Files().Close(held.value);
+    ExpectRan(run);
+
+    TreeState left = Snapshot(machine_, "prod");
+    bool moved = !left.count("A.TXT");
+    if (kind().packingMoves) {
+      EXPECT_TRUE(moved);
+    }
+    bool kept = !holder.stored || holder.undeleted || !moved;
+    bool told = run.output.find("HELD.DAT  in use by another program") != std::string::npos;
+    EXPECT_EQ(told, !holder.stored || (holder.undeleted && moved)) << run.output;
+    EXPECT_EQ(left.count("SUB/HELD.DAT") ? left["SUB/HELD.DAT"] : FileState{},
+              kept ? before["SUB/HELD.DAT"] : FileState{});
+    if (moved) {
+      EXPECT_EQ(FilesOnly(left).size(), kept ? 1u : 0u) << "only the file in use stays";
+    }
+
+    ExpectRan(Unpack("out"));
+    if (!holder.stored) before.erase("SUB/HELD.DAT");
+    EXPECT_EQ(Kept(Snapshot(machine_, "out")), Kept(before));
+    for (const char* folder : {"prod", "out", "arc"}) {
+      std::filesystem::remove_all(machine_.Host(folder));
+      machine_.MakeFolder(folder);
+    }
+  }
 }
 
 // No archiver may hang on a name that begins with ".": it packs the file,
