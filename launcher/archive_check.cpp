@@ -135,7 +135,7 @@ std::vector<std::string> KeptNames(uint8_t arcFormat, std::string_view relativeP
 std::vector<ProductFile> RemovableFiles(const ProductConfig& config) {
   std::vector<ProductFile> files;
   ForEachRemovableFile(config, [&files](const RemovableFile& file) {
-    files.push_back({file.relativePath, file.entry.size});
+    if (!file.swapFile) files.push_back({file.relativePath, file.entry.size});
   });
   return files;
 }

@@ -23,7 +23,8 @@ struct ProductFile {
   uint32_t size = 0;
 };
 
-// The files the clean-up would delete now; the product directory is current.
+// The files the clean-up would delete now, but for the launcher's own swap
+// files, which an archiver finds in use; the product directory is current.
 std::vector<ProductFile> RemovableFiles(const ProductConfig& config);
 
 // Records the product's files right before the packing archiver runs (the

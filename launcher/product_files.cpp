@@ -4,6 +4,7 @@
 
 #include "fileutil/file_util.h"
 #include "launcher/directory_walk.h"
+#include "launcher/runner.h"
 #include "platform/paths.h"
 
 namespace qel {
@@ -51,14 +52,19 @@ bool MakeProductDirectoryCurrent(const ProductConfig& config) {
 void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action) {
   const std::string top = dos::CurrentDirectoryText();
   const std::string archive = ResolvedForm(ArchivePath(config));
+  const std::string swapFiles[] = {
+      ResolvedForm(std::string(config.SwapDirectory.view()) + kArchiverSwapFile),
+      ResolvedForm(std::string(config.SwapDirectory.view()) + kMainSwapFile)};
   WalkEntryAction visit = [&](std::string_view directory, const dos::FoundFile& entry) {
     std::string full = FullName(directory, entry.name);
-    if (ResolvedForm(full) == archive) return;
+    std::string resolved = ResolvedForm(full);
+    if (resolved == archive) return;
+    bool swapFile = resolved == swapFiles[0] || resolved == swapFiles[1];
     std::string relative = full.substr(FullName(top, "").size());
     // A name too long for a DOS path would be cut to name another file; the
     // entry's own name, in its current directory, always fits.
     dos::PathText eraseName = full.size() <= dos::PathText::kMax ? full : entry.name;
-    action(RemovableFile{directory, entry, relative, eraseName});
+    action(RemovableFile{directory, entry, relative, eraseName, swapFile});
   };
   if (config.UseSubdirectories) {
     WalkDirectoryTree({kEveryEntry, visit, {}});

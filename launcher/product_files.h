@@ -24,6 +24,9 @@ struct RemovableFile {
   const dos::FoundFile& entry;
   std::string relativePath;  // below the product directory, "\" between the parts
   dos::PathText eraseName;   // the name the deletion hands to EraseFile
+  // One of the launcher's own swap files in SwapDirectory, which a killed
+  // launcher may have left: deleted with the rest, but no product file.
+  bool swapFile = false;
 };
 using RemovableFileAction = std::function<void(const RemovableFile&)>;
 

@@ -16,7 +16,7 @@ int16_t SwapExec(dos::Text255 commandLine, bool useInterpreter, dos::PathText sw
   rules.emsAllowed = SwapExecSwitches().emsAllowed;
   rules.xmsAllowed = SwapExecSwitches().xmsAllowed && detail::XmsDriverFound();
   rules.diskettesAllowed = false;
-  rules.reopenFileUnshared = true;
+  rules.resetExistingFile = true;
   if (size <= 0 || size > INT32_MAX ||
       !space.Reserve(static_cast<int32_t>(size), swapFileName, rules))
     return -5;

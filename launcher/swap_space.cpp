@@ -106,22 +106,21 @@ bool SwapSpace::ReserveFile(uint32_t size, std::string_view fileName, const Swap
   dos::FileSystem& files = dos::Files();
   if (!rules.diskettesAllowed && files.IsFloppy(drive)) return false;
   if (FreeBytes(drive) <= size) return false;
-  if (rules.reopenFileUnshared) files.SetAttributes(name, dos::kNormalFile);
+  if (rules.resetExistingFile) files.SetAttributes(name, dos::kNormalFile);
   auto created = files.Create(name, kSwapFileAttr);
   if (!created.ok()) return false;
-  dos::FileHandle handle = created.value;
-  if (rules.reopenFileUnshared) {
-    files.Close(handle);
-    auto opened = files.Open(name, dos::kOpenReadWrite | dos::kDenyAll | dos::kNoInherit);
-    if (!opened.ok()) {
-      // A file that cannot serve is not left behind.
-      files.SetAttributes(name, dos::kNormalFile);
-      files.Delete(name);
-      return false;
-    }
-    handle = opened.value;
+  // Opened again for this program alone, so that no other program reads,
+  // writes, deletes or packs the image while the child runs: an archiver
+  // packing the swap directory finds it in use.
+  files.Close(created.value);
+  auto opened = files.Open(name, dos::kOpenReadWrite | dos::kDenyAll | dos::kNoInherit);
+  if (!opened.ok()) {
+    // A file that cannot serve is not left behind.
+    files.SetAttributes(name, dos::kNormalFile);
+    files.Delete(name);
+    return false;
   }
-  file_ = handle;
+  file_ = opened.value;
   fileName_ = name;
   medium_ = SwapMedium::kFile;
   return true;

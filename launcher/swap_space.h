@@ -19,9 +19,8 @@ struct SwapRules {
   bool emsAllowed = false;
   bool xmsAllowed = false;
   bool diskettesAllowed = true;
-  // An existing file gets normal attributes before it is created anew, and
-  // the new one is opened again for this program alone.
-  bool reopenFileUnshared = false;
+  // An existing file gets normal attributes before it is created anew.
+  bool resetExistingFile = false;
 };
 
 // How copying the image back in went.

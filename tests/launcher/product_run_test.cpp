@@ -70,6 +70,76 @@ TEST_P(KindRunTest, AFirstRunPacksTheProductAndTheNextRunsItFromTheArchive) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KindRunTest, testing::Values("ZIP", "ARJ", "LZH", "SQZ", "HYP"));
 
+// QEL started from inside the product directory with TEMP unset, so that
+// its swap files and the temporary archive go there, and with neither EMS
+// nor XMS, so that it swaps to a file. The swap file is the launcher's, held
+// for it alone while each child runs: the packing archiver finds it in use
+// and leaves it out, and it never reaches the archive. (The screen is not
+// restored at the end, so that the dump shows the status screen.)
+class SwapInProductTest : public testing::TestWithParam<const char*> {
+ protected:
+  SwapInProductTest() {
+    product.machine().WriteFile("QEL.INI", "[Common]\r\nUseArchiver=" + std::string(GetParam()) +
+                                               "\r\n[Advanced]\r\nRestoreScreen=No\r\n"
+                                               "[EDITOR-Common]\r\n"
+                                               "ProductDirectory=C:\\PROD\r\n"
+                                               "ProductArchiveDirectory=C:\\ARC\r\n"
+                                               "ProductMainProgram=C:\\PROD\\MAIN.EXE\r\n");
+  }
+  RunResult Run(std::vector<std::string> arguments) {
+    return RunProgram(product.machine(),
+                      {.program = "QEL",
+                       .arguments = std::move(arguments),
+                       .environment = {"QELEMS=0", "QELXMS=0", "PATH=%ROOT%:/usr/bin:/bin"},
+                       .currentFolder = "PROD"});
+  }
+  ProductMachine product;
+};
+
+TEST_P(SwapInProductTest, TheSwapFileNeverReachesTheArchive) {
+  const std::string kind = GetParam();
+  product.PlaceProduct(ProductMachine::StandardProduct());
+  Files files = WithMainProgram(product, ProductMachine::StandardProduct());
+  for (const char* second : {"/QELFIRSTTIME", "again"}) {
+    SCOPED_TRACE(second);
+    RunResult run = Run({"EDITOR", second});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    ASSERT_TRUE(run.screen);
+    EXPECT_EQ(StatusWord(*run.screen, kCompress), "Done (errorlevel 0)");
+    EXPECT_EQ(StatusWord(*run.screen, kFiles), "Done");
+    // The main program ran beside the launcher's swap file.
+    EXPECT_NE(product.machine().ReadFile("SEEN-FILES.TXT").find("./QEL$$$$$.SW2"),
+              std::string::npos);
+    Files packed = product.Unpacked("ARC/EDITOR." + kind, kind);
+    EXPECT_EQ(packed.count("QEL$$$$$.SW1"), 0u) << "the launcher's swap file was packed";
+    EXPECT_EQ(packed, files);
+    EXPECT_TRUE(product.FilesIn("PROD").empty());
+  }
+}
+
+// Swap files that a launcher stopped by SIGKILL left in the product
+// directory are its own, not the product's: a first run (no unpacking
+// archiver, whose swap file would replace the one left) neither packs them
+// nor keeps the product unpacked for want of them in the archive.
+TEST_P(SwapInProductTest, SwapFilesLeftByAKilledLauncherAreNoPartOfTheProduct) {
+  const std::string kind = GetParam();
+  Files files = ProductMachine::StandardProduct();
+  files["QEL$$$$$.SW1"] = {"left by a killed launcher"};
+  files["QEL$$$$$.SW2"] = {"left by a killed launcher"};
+  product.PlaceProduct(files);
+  files = WithMainProgram(product, ProductMachine::StandardProduct());
+  RunResult run = Run({"EDITOR", "/QELFIRSTTIME"});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  ASSERT_TRUE(run.screen);
+  EXPECT_EQ(StatusWord(*run.screen, kCompress), "Done (errorlevel 0)");
+  EXPECT_EQ(StatusWord(*run.screen, kFiles), "Done");
+  EXPECT_EQ(product.Unpacked("ARC/EDITOR." + kind, kind), files);
+  EXPECT_TRUE(product.FilesIn("PROD").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SwapInProductTest,
+                         testing::Values("ZIP", "ARJ", "LZH", "SQZ", "HYP"));
+
 class ProductRunTest : public testing::Test {
  protected:
   // Packs the standard product with a first run.
