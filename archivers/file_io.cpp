@@ -61,8 +61,12 @@ dos::DosStatus DeleteFile(const dos::DosPath& path) {
 
 bool InputFile::Open(const dos::DosPath& path) {
   Close();
+  return Take(dos::Files().Open(path, dos::kOpenRead | dos::kDenyWrite));
+}
+
+bool InputFile::Take(dos::DosResult<dos::FileHandle> handle) {
+  Close();
   dos::FileSystem& files = dos::Files();
-  auto handle = files.Open(path, dos::kOpenRead | dos::kDenyWrite);
   if (!handle.ok()) {
     error_ = handle.error;
     return false;
@@ -144,17 +148,30 @@ bool ReadWholeFile(const dos::DosPath& path, uint32_t expected, uint32_t limit,
 
 bool OutputFile::Create(const dos::DosPath& path, DiskRoom* room) {
   Abandon();
+  if (!Take(dos::Files().Create(path, dos::kNormalFile))) return false;
+  path_ = path;
+  room_ = room;
+  return true;
+}
+
+bool OutputFile::Take(dos::DosResult<dos::FileHandle> handle) {
+  Abandon();
   failure_ = Failure::kNone;
   error_ = dos::kNoError;
-  auto handle = dos::Files().Create(path, dos::kNormalFile);
   if (!handle.ok()) return Fail(Failure::kCannotWrite, handle.error);
   handle_ = handle.value;
   open_ = true;
-  path_ = path;
-  room_ = room;
+  path_ = dos::DosPath();
+  room_ = nullptr;
   position_ = taken_ = 0;
   buffer_.clear();
   return true;
+}
+
+// Gives back the room taken and deletes the file, unless it has no path.
+void OutputFile::Forget() {
+  if (!path_.empty()) dos::Files().Delete(path_);
+  if (room_) room_->Give(taken_);
 }
 
 bool OutputFile::Fail(Failure failure, dos::ErrorCode error) {
@@ -216,10 +233,7 @@ bool OutputFile::Finish(bool commit, std::optional<dos::DosDateTime> time,
   dos::DosStatus closed = files.Close(handle_);
   open_ = false;
   if (ok && !closed.ok()) ok = Fail(Failure::kCannotWrite, closed.error);
-  if (!ok) {
-    files.Delete(path_);
-    if (room_) room_->Give(taken_);
-  }
+  if (!ok) Forget();
   return ok;
 }
 
@@ -228,8 +242,7 @@ void OutputFile::Abandon() {
   dos::FileSystem& files = dos::Files();
   files.Close(handle_);
   open_ = false;
-  files.Delete(path_);
-  if (room_) room_->Give(taken_);
+  Forget();
   buffer_.clear();
 }
 

@@ -46,6 +46,9 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   bool Open(const dos::DosPath& path);
+  // Takes a handle opened elsewhere (a file in a host tool's scratch
+  // folder); false with its error when it is none.
+  bool Take(dos::DosResult<dos::FileHandle> handle);
   void Close();
   bool is_open() const { return open_; }
   uint32_t size() const { return size_; }
@@ -80,6 +83,10 @@ class OutputFile {
 
   // Creates (or truncates) the file; `room` counts what it writes.
   bool Create(const dos::DosPath& path, DiskRoom* room);
+  // Takes a handle created elsewhere (a file in a host tool's scratch
+  // folder, which goes with the folder): one that fails is closed, and left
+  // to the folder.
+  bool Take(dos::DosResult<dos::FileHandle> handle);
   bool Write(std::span<const uint8_t> data);
   // Writes over bytes written before, and goes on at the end.
   bool WriteAt(uint32_t offset, std::span<const uint8_t> data);
@@ -99,6 +106,8 @@ class OutputFile {
   const dos::DosPath& path() const { return path_; }
 
  private:
+  void Forget();
+
   bool Flush();
   bool Put(std::span<const uint8_t> data);
   bool Fail(Failure failure, dos::ErrorCode error);

@@ -1,4 +1,6 @@
 // The DOS file services on the host, through the drive table.
+#include "platform/host_files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,6 +90,18 @@ SharedOpen TakeSharingOf(int fd, int flags, const Sharing& sharing) {
   return opened;
 }
 
+// A file being created: its sharing is a compatibility open's, and it is
+// truncated only once that is taken, so that a file another open denies is
+// left as it is.
+SharedOpen Truncated(int fd) {
+  SharedOpen opened = TakeSharingOf(fd, O_RDWR, {Sharing::kRead | Sharing::kWrite, 0});
+  if (opened.error == kNoError && ftruncate(opened.fd, 0) != 0) {
+    opened.error = DosErrorFromErrno(errno);
+    CloseOpen(opened);
+  }
+  return opened;
+}
+
 // True when an open holds the regular file with a deny, so that it may be
 // neither deleted nor renamed. Tested just before the change: an open that
 // comes between the two does not stop it.
@@ -130,16 +144,9 @@ class HostFileSystem final : public FileSystem {
     if (resolved.value.exists && HostStat(resolved.value.host, info) &&
         (!S_ISREG(info.st_mode) || IsReadOnly(info)))
       return DosResult<FileHandle>::Failure(kAccessDenied);
-    // Truncated only once its sharing is taken: a file that another open
-    // denies is left as it is.
     int fd = OpenRegular(resolved.value.host, O_RDWR | O_CREAT);
     if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
-    SharedOpen opened = TakeSharingOf(fd, O_RDWR, {Sharing::kRead | Sharing::kWrite, 0});
-    if (opened.error == kNoError && ftruncate(opened.fd, 0) != 0) {
-      opened.error = DosErrorFromErrno(errno);
-      CloseOpen(opened);
-    }
-    auto handle = Adopt(opened, resolved.value.host);
+    auto handle = Adopt(Truncated(fd), resolved.value.host);
     // The new file gets the attributes asked for, with archive; read-only
     // is applied too, but this handle stays writable as DOS allows. A file
     // that was not there has archive only already.
@@ -396,6 +403,15 @@ class HostFileSystem final : public FileSystem {
                : Failed(DosErrorFromErrno(errno));
   }
 
+  // A host file outside the drive table (see host_files.h).
+  DosResult<FileHandle> OpenHost(const std::string& host, bool create) {
+    int fd = OpenRegular(host, create ? O_RDWR | O_CREAT : O_RDONLY);
+    if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
+    return Adopt(
+        create ? Truncated(fd) : TakeSharingOf(fd, O_RDONLY, {Sharing::kRead, Sharing::kWrite}),
+        host);
+  }
+
  private:
   bool IsCurrentOfItsDrive(const ResolvedPath& path) {
     const Drive* d = Drives().Get(path.drive);
@@ -442,11 +458,17 @@ FileSystem*& Installed() {
   return files;
 }
 
+HostFileSystem& HostFiles() {
+  static HostFileSystem host;
+  return host;
+}
+
 }  // namespace
 
-FileSystem& Files() {
-  static HostFileSystem host;
-  return Installed() ? *Installed() : host;
+FileSystem& Files() { return Installed() ? *Installed() : HostFiles(); }
+
+DosResult<FileHandle> OpenHostFile(const std::string& host, bool create) {
+  return HostFiles().OpenHost(host, create);
 }
 
 void SetFiles(FileSystem* files) { Installed() = files; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/dos_files.h"
 
 namespace dos {
 
@@ -42,24 +43,27 @@ struct HostToolOutcome {
 // Runs the tool with no input and waits for it, at most `bound`.
 HostToolOutcome RunHostTool(const HostToolCall& call);
 
-// A private folder for a tool's files, made inside a DOS directory so that
-// both sides reach it: the program by its DOS path, the tool by its host
-// path. It goes, with everything in it, when this object does, whatever the
-// tool left there and whatever the permissions of what it left.
+// A private folder for a tool's files, on the host side: in the host's
+// temporary folder (TMPDIR, else /tmp), outside the DOS drives, so that no
+// DOS program meets it (nor packs one that a killed program left). The
+// program reaches its files through handles of the DOS file services, the
+// tool by host path. It goes, with everything in it, when this object does,
+// whatever the tool left there and whatever the permissions of what it left.
 class HostScratch {
  public:
-  // A new folder of a unique name in the directory; null with the DOS error
-  // when it cannot be made.
-  static std::unique_ptr<HostScratch> Make(std::string_view dosDirectory, ErrorCode& error);
+  // A new folder of a unique name; null with the DOS error when it cannot
+  // be made.
+  static std::unique_ptr<HostScratch> Make(ErrorCode& error);
   ~HostScratch();
   HostScratch(const HostScratch&) = delete;
   HostScratch& operator=(const HostScratch&) = delete;
 
-  const std::string& dosPath() const { return dosPath_; }
   const std::string& hostPath() const { return hostPath_; }
-  // The DOS path of a name in the folder.
-  std::string DosPathOf(std::string_view name) const;
 
+  // A file in the folder as a handle of Files(): created (or truncated)
+  // read/write, or opened for reading.
+  DosResult<FileHandle> Create(std::string_view name);
+  DosResult<FileHandle> Open(std::string_view name);
   // A folder in it; names below take it as "FOLDER/NAME".
   ErrorCode MakeFolder(std::string_view name);
   // Makes `name` stand for a DOS file (a symbolic link to its host file), so
@@ -70,9 +74,7 @@ class HostScratch {
   void Remove(std::string_view name);
 
  private:
-  HostScratch(std::string dosPath, std::string hostPath)
-      : dosPath_(std::move(dosPath)), hostPath_(std::move(hostPath)) {}
-  std::string dosPath_;
+  explicit HostScratch(std::string hostPath) : hostPath_(std::move(hostPath)) {}
   std::string hostPath_;
 };
 

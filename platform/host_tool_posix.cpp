@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/environment.h"
+#include "platform/host_files.h"
 #include "platform/host_paths.h"
 #include "platform/host_tool.h"
 #include "platform/startup.h"
@@ -185,25 +186,18 @@ HostToolOutcome RunHostTool(const HostToolCall& call) {
   return outcome;
 }
 
-std::unique_ptr<HostScratch> HostScratch::Make(std::string_view dosDirectory, ErrorCode& error) {
-  DosResult<std::string> folder = HostPathOf(dosDirectory);
-  if (!folder.ok()) {
-    error = folder.error;
-    return nullptr;
-  }
-  std::string pattern = folder.value;
+std::unique_ptr<HostScratch> HostScratch::Make(ErrorCode& error) {
+  std::string pattern = GetEnv("TMPDIR");
+  if (pattern.empty() || pattern.front() != '/') pattern = "/tmp";
   if (pattern.back() != '/') pattern += '/';
   pattern += "QELTOOL-XXXXXX";
   if (!mkdtemp(pattern.data())) {
     error = errno == ENOENT || errno == ENOTDIR ? kPathNotFound : DosErrorFromErrno(errno);
     return nullptr;
   }
-  std::string dos(dosDirectory);
-  if (!dos.empty() && dos.back() != '\\' && dos.back() != '/' && dos.back() != ':') dos += '\\';
-  dos += pattern.substr(pattern.rfind('/') + 1);
   error = kNoError;
   Track(Scratches(), pattern, true);
-  return std::unique_ptr<HostScratch>(new HostScratch(std::move(dos), std::move(pattern)));
+  return std::unique_ptr<HostScratch>(new HostScratch(std::move(pattern)));
 }
 
 HostScratch::~HostScratch() {
@@ -212,8 +206,12 @@ HostScratch::~HostScratch() {
   Track(Scratches(), hostPath_, false);
 }
 
-std::string HostScratch::DosPathOf(std::string_view name) const {
-  return dosPath_ + "\\" + std::string(name);
+DosResult<FileHandle> HostScratch::Create(std::string_view name) {
+  return OpenHostFile(hostPath_ + "/" + std::string(name), true);
+}
+
+DosResult<FileHandle> HostScratch::Open(std::string_view name) {
+  return OpenHostFile(hostPath_ + "/" + std::string(name), false);
 }
 
 ErrorCode HostScratch::MakeFolder(std::string_view name) {

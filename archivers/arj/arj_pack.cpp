@@ -79,7 +79,7 @@ class Packer {
       : items_(items), old_(old), settings_(settings), progress_(progress) {}
 
   Outcome Write(const dos::DosPath& path, DiskRoom& room) {
-    Outcome packed = PackFiles(std::string(DirectoryOf(path.view())));
+    Outcome packed = PackFiles();
     if (!packed.ok()) return packed;
     OutputFile out;
     if (!out.Create(path, &room)) return {out.failure(), "cannot create " + path.str()};
@@ -109,7 +109,7 @@ class Packer {
     return main;
   }
 
-  Outcome PackFiles(const std::string& directory) {
+  Outcome PackFiles() {
     std::vector<std::size_t> files;
     std::vector<uint64_t> sizes;
     for (std::size_t i = 0; i < items_.size(); ++i) {
@@ -123,7 +123,7 @@ class Packer {
     std::vector<std::thread> workers;
     for (const std::unique_ptr<Run>& run : runs_) {
       Run* each = run.get();
-      workers.emplace_back([this, each, &directory] { Pack(*each, directory); });
+      workers.emplace_back([this, each] { Pack(*each); });
     }
     for (std::thread& worker : workers) worker.join();
     for (const std::unique_ptr<Run>& run : runs_) {
@@ -133,18 +133,17 @@ class Packer {
     return {};
   }
 
-  void Pack(Run& run, const std::string& directory) {
+  void Pack(Run& run) {
     dos::ErrorCode error = dos::kNoError;
-    run.scratch = dos::HostScratch::Make(directory, error);
+    run.scratch = dos::HostScratch::Make(error);
     if (!run.scratch) {
-      run.outcome = {Failure::kCannotWrite, "cannot make a scratch folder in " + directory +
-                                                " (DOS error " + std::to_string(error) + ")"};
+      run.outcome = CannotMakeScratch(error);
       return;
     }
     // The links in a folder of their own, taken by one wildcard: a list of
     // names would have arj search the folder once for each of them.
     if (run.scratch->MakeFolder(kFiles) != dos::kNoError) {
-      run.outcome = {Failure::kCannotWrite, "cannot write in " + run.scratch->dosPath()};
+      run.outcome = CannotWriteIn(*run.scratch);
       return;
     }
     uint64_t bytes = 0;
@@ -179,7 +178,7 @@ class Packer {
   }
 
   static Outcome ReadPacked(Run& run) {
-    if (!run.packed.Open(dos::DosPath(run.scratch->DosPathOf(kPacked))))
+    if (!run.packed.Take(run.scratch->Open(kPacked)))
       return {Failure::kCannotWrite, "arj wrote no archive: " + run.outcome.message};
     Header main;
     std::vector<Header> members;

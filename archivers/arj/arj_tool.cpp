@@ -42,4 +42,13 @@ Outcome RunArj(const std::vector<std::string>& arguments, const std::string& hos
                                  (said.empty() ? "" : ": " + said)};
 }
 
+Outcome CannotMakeScratch(dos::ErrorCode error) {
+  return {Failure::kCannotWrite,
+          "cannot make a scratch folder for arj (DOS error " + std::to_string(error) + ")"};
+}
+
+Outcome CannotWriteIn(const dos::HostScratch& scratch) {
+  return {Failure::kCannotWrite, "cannot write in " + scratch.hostPath()};
+}
+
 }  // namespace qel::archivers::arj

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archivers/engine.h"
+#include "platform/host_tool.h"
 
 namespace qel::archivers::arj {
 
@@ -18,5 +19,9 @@ namespace qel::archivers::arj {
 // holds the last words arj wrote.
 Outcome RunArj(const std::vector<std::string>& arguments, const std::string& hostFolder,
                uint64_t bytes, std::size_t files);
+
+// What a run that cannot make its scratch folder, or write in it, fails with.
+Outcome CannotMakeScratch(dos::ErrorCode error);
+Outcome CannotWriteIn(const dos::HostScratch& scratch);
 
 }  // namespace qel::archivers::arj

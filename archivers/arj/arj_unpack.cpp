@@ -3,7 +3,6 @@
 #include "archivers/arj/arj_engine.h"
 #include "archivers/arj/arj_tool.h"
 #include "archivers/work_queue.h"
-#include "platform/environment.h"
 #include "platform/paths.h"
 
 namespace qel::archivers::arj {
@@ -13,16 +12,6 @@ constexpr uint8_t kLastMethod = 4;
 constexpr uint16_t kPlainFile = 0100600;
 constexpr std::size_t kReadBlock = 1 << 20;
 constexpr const char* kStaged = "S.ARJ";
-
-// Where the scratch folders go: TEMP, TMP, or else the current directory.
-std::string ScratchDirectory() {
-  for (const char* name : {"TEMP", "TMP"}) {
-    std::string directory = dos::GetEnv(name);
-    while (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
-    if (!directory.empty() && dos::DirectoryExists(directory)) return directory;
-  }
-  return dos::CurrentDirectoryText();
-}
 
 // The member as arj gets it: its packed bytes under a numbered name, with
 // nothing that would make arj write anywhere else or anything else.
@@ -107,24 +96,19 @@ void Unpacking::Start() {
 }
 
 Outcome Unpacking::Stage(Run& run) {
-  std::string directory = ScratchDirectory();
   dos::ErrorCode error = dos::kNoError;
-  run.scratch = dos::HostScratch::Make(directory, error);
-  if (!run.scratch)
-    return {Failure::kCannotWrite, "cannot make a scratch folder in " + directory + " (DOS error " +
-                                       std::to_string(error) + ")"};
+  run.scratch = dos::HostScratch::Make(error);
+  if (!run.scratch) return CannotMakeScratch(error);
   OutputFile staged;
-  if (!staged.Create(dos::DosPath(run.scratch->DosPathOf(kStaged)), nullptr) ||
+  if (!staged.Take(run.scratch->Create(kStaged)) ||
       !staged.Write(Serialize(NewHeader(kTypeMain, kHostUnix))))
-    return {Failure::kCannotWrite, "cannot write in " + run.scratch->dosPath()};
+    return CannotWriteIn(*run.scratch);
   for (std::size_t i : run.members) {
-    if (!staged.Write(Serialize(StagedHeader(headers_[i], i))))
-      return {Failure::kCannotWrite, "cannot write in " + run.scratch->dosPath()};
+    if (!staged.Write(Serialize(StagedHeader(headers_[i], i)))) return CannotWriteIn(*run.scratch);
     Outcome copied = CopyBytes(archive_, headers_[i].dataOffset, headers_[i].Packed(), staged);
     if (!copied.ok()) return copied;
   }
-  if (!staged.Write(EndOfArchive()) || !staged.Finish(false))
-    return {Failure::kCannotWrite, "cannot write in " + run.scratch->dosPath()};
+  if (!staged.Write(EndOfArchive()) || !staged.Finish(false)) return CannotWriteIn(*run.scratch);
   return {};
 }
 
@@ -146,7 +130,7 @@ Outcome Unpacking::Extract(std::size_t index, MemberOutput& out) {
   if (!run.scratch) return run.outcome;
   std::string name = NumberedName(index);
   InputFile staged;
-  if (!staged.Open(dos::DosPath(run.scratch->DosPathOf(name)))) {
+  if (!staged.Take(run.scratch->Open(name))) {
     // arj ran and gave up on it (a CRC error, say); unless arj could not
     // run at all.
     std::string said = run.outcome.message.empty() ? "" : " (" + run.outcome.message + ")";

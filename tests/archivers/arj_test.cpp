@@ -2,6 +2,7 @@
 // itself cannot take; archives that would write elsewhere, are damaged or
 // are encrypted.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -180,34 +181,80 @@ TEST(ArjExeTest, DamagedArchivesFailWithTheirOwnCodes) {
   }
 }
 
-// SIGTERM while arj runs: ARJ.EXE ends arj and removes its scratch folders,
-// and leaves the old state (no archive, every file) behind.
-TEST(ArjExeTest, StoppedByASignalItLeavesNoArjAndNoScratchBehind) {
-  TempMachine machine({.folders = {"prod", "tmp", "fake"}});
-  PutFile(machine, "prod/A.TXT", "a\n", SampleTime(1));
-  // An arj that never ends, found before Debian's on the PATH.
+// Runs ARJ.EXE in a folder, with an arj that never ends found first on
+// the PATH (in C:\FAKE), and sends ARJ.EXE the signal once arj runs. The
+// scratch folders go to the host folder "host" of the machine.
+struct StoppedRun {
+  RunResult run;
+  std::string arj;  // the process id of the arj that never ends
+};
+StoppedRun StopWhileArjRuns(const TempMachine& machine, const std::string& tail,
+                            const std::string& folder, const char* signal,
+                            const std::string& drives = "C=%ROOT%") {
   machine.WriteFile("fake/arj",
                     "#!/bin/sh\necho $$ > " + machine.Host("arj.pid") + "\nexec sleep 60\n");
   chmod(machine.Host("fake/arj").c_str(), 0755);
+  std::filesystem::remove(machine.Host("arj.pid"));
   std::string command = Quoted(ProgramPath("ARJ.EXE"));
-  for (const std::string& argument :
-       SplitTail(PackParameters(Arj(), PackMode::kNew, "C:\\P.ARJ", "C:\\TMP\\")))
+  for (const std::string& argument : SplitTail(tail))
     command.append(1, ' ').append(Quoted(argument));
-  std::string script = "cd " + Quoted(machine.Host("prod")) + " && " + command +
+  std::string script = "cd " + Quoted(machine.Host(folder)) + " && " + command +
                        " & while [ ! -s " + Quoted(machine.Host("arj.pid")) +
-                       " ]; do sleep 0.05; done; kill $!; wait $!";
-  RunResult run = RunProgram(machine, {.program = "/bin/sh",
-                                       .arguments = {"-c", script},
-                                       .environment = {"PATH=%ROOT%/fake:/usr/bin:/bin"},
-                                       .timeoutSeconds = 30});
-  EXPECT_FALSE(run.timedOut) << run.output << run.errors;
-  std::string pid = machine.ReadFile("arj.pid");
-  pid.erase(pid.find_last_not_of("\n") + 1);
-  ASSERT_FALSE(pid.empty());
-  EXPECT_FALSE(std::filesystem::exists("/proc/" + pid)) << "arj still runs";
+                       " ]; do sleep 0.05; done; kill -" + signal + " $!; wait $!";
+  StoppedRun stopped;
+  stopped.run = RunProgram(
+      machine, {.program = "/bin/sh",
+                .arguments = {"-c", script},
+                .drives = drives,
+                .environment = {"PATH=%ROOT%/fake:/usr/bin:/bin", "TMPDIR=" + machine.Host("host")},
+                .timeoutSeconds = 30});
+  stopped.arj = machine.ReadFile("arj.pid");
+  stopped.arj.erase(stopped.arj.find_last_not_of("\n") + 1);
+  return stopped;
+}
+
+// SIGTERM while arj runs: ARJ.EXE ends arj and removes its scratch folders,
+// and leaves the old state (no archive, every file) behind.
+TEST(ArjExeTest, StoppedByASignalItLeavesNoArjAndNoScratchBehind) {
+  TempMachine machine({.folders = {"prod", "tmp", "fake", "host"}});
+  PutFile(machine, "prod/A.TXT", "a\n", SampleTime(1));
+  StoppedRun stopped = StopWhileArjRuns(
+      machine, PackParameters(Arj(), PackMode::kNew, "C:\\P.ARJ", "C:\\TMP\\"), "prod", "TERM");
+  EXPECT_FALSE(stopped.run.timedOut) << stopped.run.output << stopped.run.errors;
+  ASSERT_FALSE(stopped.arj.empty());
+  EXPECT_FALSE(std::filesystem::exists("/proc/" + stopped.arj)) << "arj still runs";
   EXPECT_EQ(Snapshot(machine, "tmp"), TreeState{}) << "a scratch folder was left";
+  EXPECT_TRUE(std::filesystem::is_empty(machine.Host("host"))) << "a scratch folder was left";
   EXPECT_TRUE(machine.Exists("prod/A.TXT"));
   EXPECT_FALSE(machine.Exists("P.ARJ"));
+}
+
+// Killed while arj runs, ARJ.EXE cannot clean up: what it leaves is on the
+// host side, never in a DOS folder, where a packing run would pack it. With
+// TEMP and TMP unset, unpacking works in the product directory.
+TEST(ArjExeTest, KilledWhileArjRunsItLeavesNothingOnTheDrives) {
+  TempMachine machine({.folders = {"c/prod", "c/tmp", "c/out", "fake", "host"}});
+  PutFile(machine, "c/prod/A.TXT", "a\n", SampleTime(1));
+  ExpectRan(RunArchiver(machine, "ARJ.EXE",
+                        PackParameters(Arj(), PackMode::kNewFlat, "C:\\P.ARJ", "C:\\TMP\\"),
+                        "c/prod", "C=%ROOT%/c"));
+  PutFile(machine, "c/prod/A.TXT", "changed\n", SampleTime(5));
+  const struct {
+    std::string tail, folder;
+  } runs[] = {
+      {PackParameters(Arj(), PackMode::kUpdate, "C:\\P.ARJ", "C:\\TMP\\"), "c/prod"},
+      {UnpackParameters(Arj(), "C:\\P.ARJ"), "c/out"},
+  };
+  for (const auto& r : runs) {
+    StoppedRun stopped = StopWhileArjRuns(machine, r.tail, r.folder, "KILL", "C=%ROOT%/c");
+    ASSERT_FALSE(stopped.arj.empty()) << r.tail << stopped.run.output << stopped.run.errors;
+    kill(std::stoi(stopped.arj), SIGKILL);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Host("c")))
+      if (entry.path().filename().string().rfind("QELTOOL-", 0) == 0) left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<std::string>{}) << r.tail;
+    EXPECT_FALSE(std::filesystem::is_empty(machine.Host("host"))) << r.tail;
+  }
 }
 
 }  // namespace

@@ -66,36 +66,79 @@ TEST(HostToolTest, DosPathsBecomeHostPaths) {
   EXPECT_EQ(HostPathOf("Q:\\X").error, kInvalidDrive);
 }
 
+std::string ReadHandle(DosResult<FileHandle> handle) {
+  if (!handle.ok()) return "<error " + std::to_string(handle.error) + ">";
+  uint8_t buffer[64];
+  auto got = Files().Read(handle.value, buffer);
+  Files().Close(handle.value);
+  return std::string(reinterpret_cast<char*>(buffer), got.ok() ? got.value : 0);
+}
+
+// The scratch folder is on the host side, outside the drives: the program
+// reaches its files by handle, the tool by host path.
 TEST(HostToolTest, AScratchFolderIsReachedBothWaysAndGoesWithAllItHolds) {
-  TempMachine machine({.folders = {"tmp"}});
-  machine.WriteFile("data.txt", "content");
-  ASSERT_EQ(chmod(machine.Host("data.txt").c_str(), 0444), 0);
+  TempMachine machine(
+      {.drives = "C=%ROOT%/c", .environment = {"TMPDIR=%ROOT%/host"}, .folders = {"c", "host"}});
+  machine.WriteFile("c/data.txt", "content");
+  ASSERT_EQ(chmod(machine.Host("c/data.txt").c_str(), 0444), 0);
   std::string host;
   {
     ErrorCode error = kGeneralFailure;
-    std::unique_ptr<HostScratch> scratch = HostScratch::Make("C:\\TMP", error);
+    std::unique_ptr<HostScratch> scratch = HostScratch::Make(error);
     ASSERT_TRUE(scratch) << error;
     EXPECT_EQ(error, kNoError);
     host = scratch->hostPath();
-    EXPECT_EQ(HostPathOf(scratch->dosPath()).value, host);
+    EXPECT_EQ(host.rfind(machine.Host("host") + "/QELTOOL-", 0), 0u) << host;
+    auto created = scratch->Create("S.ARJ");
+    ASSERT_TRUE(created.ok());
+    EXPECT_EQ(Files()
+                  .Write(created.value,
+                         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("staged"), 6))
+                  .value,
+              6u);
+    Files().Close(created.value);
+    EXPECT_EQ(machine.ReadFile(host.substr(machine.root().size() + 1) + "/S.ARJ"), "staged");
+    EXPECT_EQ(ReadHandle(scratch->Open("S.ARJ")), "staged");
     EXPECT_EQ(scratch->Link("00000001", "C:\\DATA.TXT"), kNoError);
     EXPECT_EQ(scratch->Link("00000002", "C:\\NONE\\X"), kPathNotFound);
-    auto handle = Files().Open(DosPath(scratch->DosPathOf("00000001")), kOpenRead);
-    ASSERT_TRUE(handle.ok());
-    uint8_t buffer[16];
-    EXPECT_EQ(Files().Read(handle.value, buffer).value, 7u);
-    Files().Close(handle.value);
+    EXPECT_EQ(ReadHandle(scratch->Open("00000001")), "content");
+    EXPECT_EQ(scratch->Open("NONE").error, kFileNotFound);
     // What a tool leaves behind goes too, read-only or not.
     machine.WriteFile(host.substr(machine.root().size() + 1) + "/left", "x");
     ASSERT_EQ(chmod((host + "/left").c_str(), 0444), 0);
     scratch->Remove("00000001");
     EXPECT_FALSE(std::filesystem::exists(host + "/00000001"));
+    // Nothing of it is on the drive.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine.Host("c")),
+                            std::filesystem::directory_iterator()),
+              1);
   }
   EXPECT_FALSE(std::filesystem::exists(host));
-  EXPECT_EQ(machine.ReadFile("data.txt"), "content");
-  ErrorCode error = kNoError;
-  EXPECT_EQ(HostScratch::Make("C:\\NONE", error), nullptr);
-  EXPECT_EQ(error, kPathNotFound);
+  EXPECT_EQ(machine.ReadFile("c/data.txt"), "content");
+}
+
+TEST(HostToolTest, AScratchFolderGoesToTmpWithoutAnAbsoluteTmpdir) {
+  const struct {
+    std::vector<std::string> environment;
+    ErrorCode error;
+    const char* parent;
+  } cases[] = {
+      {{}, kNoError, "/tmp/"},
+      {{"TMPDIR=relative"}, kNoError, "/tmp/"},
+      {{"TMPDIR=%ROOT%/none"}, kPathNotFound, nullptr},
+  };
+  for (const auto& c : cases) {
+    TempMachine machine({.environment = c.environment});
+    ErrorCode error = kGeneralFailure;
+    std::unique_ptr<HostScratch> scratch = HostScratch::Make(error);
+    EXPECT_EQ(error, c.error);
+    if (!c.parent) {
+      EXPECT_EQ(scratch, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(scratch);
+    EXPECT_EQ(scratch->hostPath().rfind(std::string(c.parent) + "QELTOOL-", 0), 0u);
+  }
 }
 
 }  // namespace
