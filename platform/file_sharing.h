@@ -9,8 +9,10 @@
 // mode counts as deny none, without DOS's own rules for it (which set it
 // against the other modes case by case and share it only among one
 // program's opens), so that a file nobody denies opens as it always did.
-// Deleting or renaming a file is refused with error 32 while an open holds
-// it with a deny.
+// Creating a file is an open for reading and writing, refused before it
+// truncates; deleting or renaming one is refused with error 32 while an open
+// holds it with a deny. Host programs (a host tool such as arj) take no
+// part: they neither hold nor meet these locks.
 #pragma once
 
 #include <cstdint>
