@@ -117,13 +117,31 @@ void TakeTerminalBack(int terminal) {
   sigaction(SIGTTOU, &previous, nullptr);
 }
 
+// Reaps the child if it has ended or stopped (waitpid's answer). An ended
+// child is no longer the running one, so that the end never signals a
+// process id that may have been given to another.
+pid_t Reap(pid_t pid, int& status) {
+  pid_t got = waitpid(pid, &status, WNOHANG | WUNTRACED);
+  if (got == pid && !WIFSTOPPED(status)) running.pid = -1;
+  return got;
+}
+
 // Waits for the child to end; a stopped child is continued, since nobody
-// else could continue it.
+// else could continue it. The end of the program may run while this waits,
+// so the wait itself leaves the child unreaped (WNOWAIT): it is reaped by
+// the program's thread between its waits, or by the end.
 int WaitForEnd(pid_t pid, int terminal) {
   int status = 0;
   for (;;) {
-    pid_t got = waitpid(pid, &status, WUNTRACED);
-    if (got < 0 && errno == EINTR) continue;
+    siginfo_t info{};
+    int waited;
+    {
+      Waiting waiting;
+      waited = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOWAIT);
+    }
+    if (waited < 0 && errno == EINTR) continue;
+    pid_t got = Reap(pid, status);
+    if (got == 0) continue;
     if (got == pid && WIFSTOPPED(status)) {
       if (terminal >= 0) tcsetpgrp(terminal, pid);
       kill(-pid, SIGCONT);
@@ -143,7 +161,8 @@ void EndRunningChild() {
   int status;
   bool ended = false;
   for (int i = 0; i < 100 && !ended; ++i) {
-    ended = waitpid(pid, &status, WNOHANG) == pid;
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    ended = got == pid || (got < 0 && errno == ECHILD);
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (!ended) {
@@ -294,7 +313,11 @@ int PumpWindow(pid_t pid, int master, const OutputWindow& window) {
   int status = 0;
   for (;;) {
     pollfd fds[2] = {{master, POLLIN, 0}, {input, POLLIN, 0}};
-    int ready = poll(fds, input >= 0 ? 2 : 1, ended ? 0 : 100);
+    int ready;
+    {
+      Waiting waiting;
+      ready = poll(fds, input >= 0 ? 2 : 1, ended ? 0 : 100);
+    }
     detail::ApplyTerminalResize();
     if (ready < 0 && errno != EINTR) break;
     bool drained = true;
@@ -318,7 +341,7 @@ int PumpWindow(pid_t pid, int master, const OutputWindow& window) {
     if (ready > 0 && input >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
       if (!(fds[1].revents & POLLIN) || !Forward(input, master)) input = -1;
     if (!ended) {
-      pid_t got = waitpid(pid, &status, WNOHANG | WUNTRACED);
+      pid_t got = Reap(pid, status);
       if (got == pid && WIFSTOPPED(status))
         kill(-pid, SIGCONT);
       else if (got == pid)

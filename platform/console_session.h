@@ -15,9 +15,11 @@ namespace dos::detail {
 // Returns an error message, or "".
 std::string StartConsole(const std::vector<std::string>& environment, bool useTerminal, bool lines);
 
-// SIGTERM and SIGHUP end the program as a fatal error does; SIGINT is the
-// launcher's own (Ctrl-C never ends it), SIGPIPE too; a resized terminal is
-// repainted. Handlers, not SIG_IGN, so that children start with the defaults.
+// SIGTERM and SIGHUP end the program as a fatal error does: exit handlers,
+// status 255. SIGINT is the launcher's own (Ctrl-C never ends it), SIGPIPE
+// too; a resized terminal is repainted. Makes the calling thread the
+// program's thread (see startup.h), so it is called before any other thread
+// exists.
 void InstallSignalHandlers();
 
 }  // namespace dos::detail

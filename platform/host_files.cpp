@@ -19,6 +19,7 @@
 #include "platform/host_attributes.h"
 #include "platform/host_paths.h"
 #include "platform/host_search.h"
+#include "platform/program_end.h"
 
 namespace dos {
 namespace {
@@ -381,6 +382,7 @@ FileSystem*& Installed() {
 }  // namespace
 
 FileSystem& Files() {
+  detail::AllowEnd();
   static HostFileSystem host;
   return Installed() ? *Installed() : host;
 }
