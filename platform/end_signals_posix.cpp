@@ -1,10 +1,11 @@
-// The signals that end the program. SIGTERM and SIGHUP are blocked in every
-// thread from the start, since threads inherit the mask, and one thread of
-// their own takes them with sigwait: the end then runs in ordinary thread
-// context, never in a signal handler, where the exit handlers' memory, locks
-// and file work could wait for what the interrupted code holds. Children get
-// an empty mask and the default dispositions back before their program is
-// loaded (child_posix, host_tool_posix).
+// The signals that end the program. SIGTERM and SIGHUP (and SIGINT, where
+// Ctrl-C ends the program) are blocked in every thread from the start, since
+// threads inherit the mask, and one thread of their own takes them with
+// sigwait: the end then runs in ordinary thread context, never in a signal
+// handler, where the exit handlers' memory, locks and file work could wait
+// for what the interrupted code holds. Children get an empty mask and the
+// default dispositions back before their program is loaded (child_posix,
+// host_tool_posix).
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -41,13 +42,13 @@ void Handle(int signal, void (*handler)(int), int flags) {
 [[noreturn]] void Watch(sigset_t ending) {
   for (;;) {
     int signal = 0;
-    if (sigwait(&ending, &signal) == 0) EndOnSignal(signal, false);
+    if (sigwait(&ending, &signal) == 0) EndOnSignal(signal, signal == SIGINT);
   }
 }
 
 }  // namespace
 
-void InstallSignalHandlers() {
+void InstallSignalHandlers(bool interruptEnds) {
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -55,12 +56,13 @@ void InstallSignalHandlers() {
   sigemptyset(&ending);
   sigaddset(&ending, SIGTERM);
   sigaddset(&ending, SIGHUP);
+  if (interruptEnds) sigaddset(&ending, SIGINT);
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
   // Handlers, not the defaults, so that ncurses leaves these signals to us;
   // not SIG_IGN, which a child would keep.
   Handle(SIGTERM, Forward, SA_RESTART);
   Handle(SIGHUP, Forward, SA_RESTART);
-  Handle(SIGINT, Ignore, SA_RESTART);
+  Handle(SIGINT, interruptEnds ? Forward : Ignore, SA_RESTART);
   // A reader of our output that went away must not keep the screen from
   // being handed back or the exit status from being ours.
   Handle(SIGPIPE, Ignore, SA_RESTART);

@@ -214,7 +214,7 @@ void StartPlatform(int argc, char** argv, ConsoleKind console) {
   settings.console = console;
   // Before the terminal opens, so that ncurses leaves these signals to us,
   // and before any thread starts, so that every thread blocks them.
-  detail::InstallSignalHandlers();
+  detail::InstallSignalHandlers(console == ConsoleKind::kLines);
   std::string error = ConfigurePlatform(settings);
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());

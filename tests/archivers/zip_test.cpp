@@ -221,6 +221,18 @@ TEST_F(ZipTest, TheTemporaryDirectoryHoldsTheArchiveWhileItIsBuilt) {
   EXPECT_TRUE(machine_.Exists("prod/BIG.DAT"));
 }
 
+// Ctrl-C stops PKZIP the same way, and it then ends by Ctrl-C itself, so
+// that QEL sees an archiver ended by Ctrl-C.
+TEST_F(ZipTest, CtrlCWhileItBuildsLeavesNoArchiveAndEndsByCtrlC) {
+  Stopped run = StopWhileBuilding(machine_, SIGINT);
+  ASSERT_FALSE(run.hung) << "PKZIP did not end";
+  EXPECT_TRUE(run.seen) << "no file in the temporary directory";
+  EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << run.status;
+  EXPECT_EQ(Snapshot(machine_, "tmp"), TreeState{});
+  EXPECT_FALSE(machine_.Exists("arc/P.ZIP"));
+  EXPECT_TRUE(machine_.Exists("prod/BIG.DAT"));
+}
+
 // Hidden and system files (and hidden directories) are packed only when
 // -w names them, read-only files too; a search finds no others, as on DOS.
 TEST_F(ZipTest, TheIncludeSwitchNamesTheHiddenSystemAndReadOnlyFilesTaken) {

@@ -128,6 +128,19 @@ TEST_F(EndSignalTest, TermEndsASingleThreadedProgramBetweenItsCalls) {
   }
 }
 
+// Ctrl-C ends a line-mode program (an archiver) as Ctrl-C ends a program:
+// its handlers run, then it ends by SIGINT, so that its parent sees it so.
+TEST_F(EndSignalTest, CtrlCEndsALineModeProgramByCtrlCAfterItsHandlers) {
+  for (int run = 0; run < kRuns; ++run) {
+    std::string what = "run " + std::to_string(run);
+    Ended ended = SignalBusyProbe("lines", SIGINT);
+    ASSERT_FALSE(ended.hung) << what << ": hung";
+    EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == SIGINT)
+        << what << ": wait status " << ended.status;
+    ExpectHandlersRan(what);
+  }
+}
+
 // A full-screen program (QEL, QELCFG) goes on after Ctrl-C; the SIGTERM
 // behind it ends it.
 TEST_F(EndSignalTest, CtrlCLeavesAFullScreenProgramRunning) {
