@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/startup.h"
+
 namespace qel::archivers {
 
 // The threads a run uses beside its own: the host's cores, at most 8.
@@ -30,6 +32,7 @@ class OrderedWork {
       stopping_ = true;
     }
     ready_.notify_all();
+    dos::Waiting waiting;
     for (std::thread& worker : workers_) worker.join();
   }
   OrderedWork(const OrderedWork&) = delete;
@@ -54,7 +57,10 @@ class OrderedWork {
 
   // The oldest result; waits for it. Only while pending() is not 0.
   Result Next() {
-    Result result = results_.front().get();
+    Result result = [this] {
+      dos::Waiting waiting;
+      return results_.front().get();
+    }();
     results_.pop_front();
     return result;
   }

@@ -5,6 +5,7 @@
 // the foreground, as a shell hands it over, and taken back afterwards. Either
 // way the caller ignores Ctrl-C while it waits, and a child still running
 // when the program ends is ended with it.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,9 +14,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/expanded_memory.h"
@@ -117,13 +122,31 @@ void TakeTerminalBack(int terminal) {
   sigaction(SIGTTOU, &previous, nullptr);
 }
 
+// Reaps the child if it has ended or stopped (waitpid's answer). An ended
+// child is no longer the running one, so that the end never signals a
+// process id that may have been given to another.
+pid_t Reap(pid_t pid, int& status) {
+  pid_t got = waitpid(pid, &status, WNOHANG | WUNTRACED);
+  if (got == pid && !WIFSTOPPED(status)) running.pid = -1;
+  return got;
+}
+
 // Waits for the child to end; a stopped child is continued, since nobody
-// else could continue it.
+// else could continue it. The end of the program may run while this waits,
+// so the wait itself leaves the child unreaped (WNOWAIT): it is reaped by
+// the program's thread between its waits, or by the end.
 int WaitForEnd(pid_t pid, int terminal) {
   int status = 0;
   for (;;) {
-    pid_t got = waitpid(pid, &status, WUNTRACED);
-    if (got < 0 && errno == EINTR) continue;
+    siginfo_t info{};
+    int waited;
+    {
+      Waiting waiting;
+      waited = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOWAIT);
+    }
+    if (waited < 0 && errno == EINTR) continue;
+    pid_t got = Reap(pid, status);
+    if (got == 0) continue;
     if (got == pid && WIFSTOPPED(status)) {
       if (terminal >= 0) tcsetpgrp(terminal, pid);
       kill(-pid, SIGCONT);
@@ -133,22 +156,61 @@ int WaitForEnd(pid_t pid, int terminal) {
   }
 }
 
+// True while a process of the group runs. One that has ended and waits to
+// be collected does not count: its parent may be gone, and where nothing
+// collects orphans it would count for ever. Without /proc, every process
+// of the group counts.
+bool GroupRuns(pid_t group) {
+  DIR* processes = opendir("/proc");
+  if (!processes) return kill(-group, 0) == 0;
+  bool runs = false;
+  while (dirent* entry = readdir(processes)) {
+    if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (name) state ppid pgrp ...": the name may hold anything.
+    std::size_t name = line.rfind(')');
+    if (name == std::string::npos || name + 2 >= line.size()) continue;
+    char state = line[name + 2];
+    long parent = 0, processGroup = 0;
+    if (std::sscanf(line.c_str() + name + 3, "%ld %ld", &parent, &processGroup) != 2) continue;
+    if (processGroup == group && state != 'Z' && state != 'X') {
+      runs = true;
+      break;
+    }
+  }
+  closedir(processes);
+  return runs;
+}
+
 // The end of the program does not leave a child running on its own: it is
 // asked to end (SIGTERM to its process group), and made to after a while.
+// What the child started in its group (a script's background archiver, say)
+// is ended with it and waited for too, so that nothing of it outlives the
+// program or writes after it. The group's id cannot go to another group
+// while a process of the group lives.
 void EndRunningChild() {
   if (running.pid <= 0) return;
   pid_t pid = running.pid;
   kill(-pid, SIGTERM);
   kill(-pid, SIGCONT);
-  int status;
-  bool ended = false;
-  for (int i = 0; i < 100 && !ended; ++i) {
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (!ended) {
+  bool reaped = false;
+  auto groupGone = [&] {
+    for (int i = 0; i < 100; ++i) {
+      if (!reaped) {
+        int status;
+        pid_t got = waitpid(pid, &status, WNOHANG);
+        reaped = got == pid || (got < 0 && errno == ECHILD);
+      }
+      if (reaped && !GroupRuns(pid)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  if (!groupGone()) {
     kill(-pid, SIGKILL);
-    waitpid(pid, &status, 0);
+    groupGone();
   }
   TakeTerminalBack(running.terminal);
   running = {};
@@ -294,7 +356,11 @@ int PumpWindow(pid_t pid, int master, const OutputWindow& window) {
   int status = 0;
   for (;;) {
     pollfd fds[2] = {{master, POLLIN, 0}, {input, POLLIN, 0}};
-    int ready = poll(fds, input >= 0 ? 2 : 1, ended ? 0 : 100);
+    int ready;
+    {
+      Waiting waiting;
+      ready = poll(fds, input >= 0 ? 2 : 1, ended ? 0 : 100);
+    }
     detail::ApplyTerminalResize();
     if (ready < 0 && errno != EINTR) break;
     bool drained = true;
@@ -318,7 +384,7 @@ int PumpWindow(pid_t pid, int master, const OutputWindow& window) {
     if (ready > 0 && input >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
       if (!(fds[1].revents & POLLIN) || !Forward(input, master)) input = -1;
     if (!ended) {
-      pid_t got = waitpid(pid, &status, WNOHANG | WUNTRACED);
+      pid_t got = Reap(pid, status);
       if (got == pid && WIFSTOPPED(status))
         kill(-pid, SIGCONT);
       else if (got == pid)

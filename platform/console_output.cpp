@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/program_end.h"
 #include "platform/screen.h"
 
 namespace dos {
@@ -18,11 +19,13 @@ void Teletype(std::string_view text) {
 }  // namespace
 
 void WriteStandardOutput(std::string_view text) {
+  detail::AllowEnd();
   std::fwrite(text.data(), 1, text.size(), stdout);
   Teletype(text);
 }
 
 void WriteStandardError(std::string_view text) {
+  detail::AllowEnd();
   // What came before on standard output goes first, as on one console.
   std::fflush(stdout);
   std::fwrite(text.data(), 1, text.size(), stderr);

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <string_view>
 
@@ -76,34 +75,6 @@ std::string StartConsole(const std::vector<std::string>& environment, bool useTe
   if (!state.handlerAdded) AddExitHandler(EndConsole);
   state.handlerAdded = true;
   return "";
-}
-
-namespace {
-
-void OnEndSignal(int) {
-  if (!ProgramEnding()) ExitProgram(255);
-}
-void Ignore(int) {}
-void OnResize(int) { NoteTerminalResized(); }
-
-void Handle(int signal, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-}
-
-}  // namespace
-
-void InstallSignalHandlers() {
-  Handle(SIGTERM, OnEndSignal, 0);
-  Handle(SIGHUP, OnEndSignal, 0);
-  Handle(SIGINT, Ignore, SA_RESTART);
-  // A reader of our output that went away must not keep the screen from
-  // being handed back or the exit status from being ours.
-  Handle(SIGPIPE, Ignore, SA_RESTART);
-  Handle(SIGWINCH, OnResize, 0);
 }
 
 }  // namespace dos::detail

@@ -15,9 +15,12 @@ namespace dos::detail {
 // Returns an error message, or "".
 std::string StartConsole(const std::vector<std::string>& environment, bool useTerminal, bool lines);
 
-// SIGTERM and SIGHUP end the program as a fatal error does; SIGINT is the
-// launcher's own (Ctrl-C never ends it), SIGPIPE too; a resized terminal is
-// repainted. Handlers, not SIG_IGN, so that children start with the defaults.
-void InstallSignalHandlers();
+// SIGTERM and SIGHUP end the program as a fatal error does: exit handlers,
+// status 255. Ctrl-C (SIGINT) ends a program with `interruptEnds` (a
+// line-mode one) the same way, except that it then ends by SIGINT itself;
+// any other ignores it. SIGPIPE is ignored; a resized terminal is repainted.
+// Makes the calling thread the program's thread (see startup.h), so it is
+// called before any other thread exists.
+void InstallSignalHandlers(bool interruptEnds = false);
 
 }  // namespace dos::detail

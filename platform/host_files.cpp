@@ -22,6 +22,7 @@
 #include "platform/host_attributes.h"
 #include "platform/host_paths.h"
 #include "platform/host_search.h"
+#include "platform/program_end.h"
 
 namespace dos {
 namespace {
@@ -465,7 +466,10 @@ HostFileSystem& HostFiles() {
 
 }  // namespace
 
-FileSystem& Files() { return Installed() ? *Installed() : HostFiles(); }
+FileSystem& Files() {
+  detail::AllowEnd();
+  return Installed() ? *Installed() : HostFiles();
+}
 
 DosResult<FileHandle> OpenHostFile(const std::string& host, bool create) {
   return HostFiles().OpenHost(host, create);

@@ -29,7 +29,11 @@ constexpr std::size_t kOutputKept = 64 * 1024;
 
 // Tools running now and scratch folders in use: the end of the program, by
 // any path (a signal included), ends the tools and then removes the folders.
+// Tools run on any thread, and the end runs beside the threads that still
+// work, so the lists have a lock, a tool is reaped only under it, and what
+// starts once the end has passed is ended at once.
 std::mutex trackedLock;
+bool ended = false;
 std::set<pid_t>& Running() {
   static std::set<pid_t> running;
   return running;
@@ -41,21 +45,37 @@ std::set<std::string>& Scratches() {
 
 void EndTracked() {
   std::lock_guard<std::mutex> hold(trackedLock);
+  ended = true;
   for (pid_t pid : Running()) kill(pid, SIGKILL);
   for (pid_t pid : Running()) waitpid(pid, nullptr, 0);
+  Running().clear();
   std::error_code ignored;
   for (const std::string& folder : Scratches()) std::filesystem::remove_all(folder, ignored);
+  Scratches().clear();
 }
 
-template <class T>
-void Track(std::set<T>& set, const T& item, bool inUse) {
+void AddEndOnce() {
   static std::once_flag handlerAdded;
   std::call_once(handlerAdded, [] { AddExitHandler(EndTracked); });
+}
+
+void TrackTool(pid_t pid) {
+  AddEndOnce();
   std::lock_guard<std::mutex> hold(trackedLock);
-  if (inUse) {
-    set.insert(item);
+  Running().insert(pid);
+  if (ended) kill(pid, SIGKILL);
+}
+
+void TrackScratch(const std::string& folder, bool inUse) {
+  AddEndOnce();
+  std::lock_guard<std::mutex> hold(trackedLock);
+  if (!inUse) {
+    Scratches().erase(folder);
+  } else if (ended) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
   } else {
-    set.erase(item);
+    Scratches().insert(folder);
   }
 }
 
@@ -99,7 +119,11 @@ bool Collect(int output, Clock::time_point deadline, std::string& kept) {
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
-    int ready = poll(&fd, 1, static_cast<int>(left.count()));
+    int ready;
+    {
+      Waiting waiting;
+      ready = poll(&fd, 1, static_cast<int>(left.count()));
+    }
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) continue;
     char buffer[8192];
@@ -113,18 +137,24 @@ bool Collect(int output, Clock::time_point deadline, std::string& kept) {
 
 // The wait status once the tool has ended; killed at the deadline.
 int WaitUntil(pid_t pid, Clock::time_point deadline, bool& timedOut) {
-  int status = 0;
   for (;;) {
-    pid_t got = waitpid(pid, &status, WNOHANG);
-    if (got == pid || (got < 0 && errno != EINTR)) return status;
-    if (Clock::now() >= deadline) break;
+    {
+      std::lock_guard<std::mutex> hold(trackedLock);
+      int status = 0;
+      pid_t got = waitpid(pid, &status, WNOHANG);
+      if (got == pid || (got < 0 && errno != EINTR)) {
+        Running().erase(pid);
+        // Reaped already: the end of the program killed it.
+        return got == pid ? status : SIGKILL;
+      }
+      if (!timedOut && Clock::now() >= deadline) {
+        timedOut = true;
+        kill(pid, SIGKILL);
+      }
+    }
+    Waiting waiting;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  timedOut = true;
-  kill(pid, SIGKILL);
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
 }
 
 bool IsExecutableFile(const std::string& path) {
@@ -174,12 +204,11 @@ HostToolOutcome RunHostTool(const HostToolCall& call) {
     outcome.error = DosErrorOfFailedStart(error);
     return outcome;
   }
-  Track(Running(), pid, true);
-  bool ended = Collect(pipeEnds[0], deadline, outcome.output);
+  TrackTool(pid);
+  bool closed = Collect(pipeEnds[0], deadline, outcome.output);
   close(pipeEnds[0]);
-  if (!ended) deadline = Clock::now();  // time is up: kill it now
+  if (!closed) deadline = Clock::now();  // time is up: kill it now
   int status = WaitUntil(pid, deadline, outcome.timedOut);
-  Track(Running(), pid, false);
   if (outcome.output.size() > kOutputKept)
     outcome.output.erase(0, outcome.output.size() - kOutputKept);
   if (!outcome.timedOut && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
@@ -196,14 +225,14 @@ std::unique_ptr<HostScratch> HostScratch::Make(ErrorCode& error) {
     return nullptr;
   }
   error = kNoError;
-  Track(Scratches(), pattern, true);
+  TrackScratch(pattern, true);
   return std::unique_ptr<HostScratch>(new HostScratch(std::move(pattern)));
 }
 
 HostScratch::~HostScratch() {
   std::error_code ignored;
   std::filesystem::remove_all(hostPath_, ignored);
-  Track(Scratches(), hostPath_, false);
+  TrackScratch(hostPath_, false);
 }
 
 DosResult<FileHandle> HostScratch::Create(std::string_view name) {

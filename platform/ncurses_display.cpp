@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/startup.h"
 #include "platform/terminal.h"
 #include "platform/terminal_host.h"
 
@@ -208,7 +209,11 @@ int ReadTerminalByte(int timeoutMs) {
   for (;;) {
     ApplyResize();
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    int ready = poll(&input, 1, timeoutMs);
+    int ready;
+    {
+      Waiting waiting;
+      ready = poll(&input, 1, timeoutMs);
+    }
     if (ready < 0 && errno == EINTR && timeoutMs < 0) continue;
     if (ready <= 0) return -1;
     unsigned char byte;

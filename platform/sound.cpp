@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/startup.h"
 #include "platform/terminal.h"
 
 namespace dos {
@@ -12,6 +13,7 @@ class BellSound : public Sound {
  public:
   void Tone(int, int milliseconds) override {
     RingTerminalBell();
+    Waiting waiting;
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }
 };

@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "platform/console_session.h"
 #include "platform/drive_map.h"
@@ -15,6 +18,7 @@
 #include "platform/extended_memory.h"
 #include "platform/host_environment.h"
 #include "platform/memory.h"
+#include "platform/program_end.h"
 
 extern char** environ;
 
@@ -27,13 +31,107 @@ namespace {
 
 struct ProgramState {
   std::vector<std::string> arguments;
-  std::vector<std::function<void()>> exitHandlers;
-  bool ending = false;
 };
 
 ProgramState& State() {
   static ProgramState state;
   return state;
+}
+
+// How an end finishes once the exit handlers have run.
+struct EndWay {
+  uint8_t status = 0;
+  int signal = 0;       // ends by this host signal instead of the status
+  bool atOnce = false;  // without static destructors: the program's thread was stopped
+};
+
+// The end of the program, and the program's thread.
+//
+// A signal's end runs on a thread of its own, in ordinary thread context, and
+// must not run while the program's thread is in the middle of what the exit
+// handlers touch: drawing the screen they dump, filling the swap file they
+// delete, creating the temporary archive they remove. Rather than a lock in
+// every such service, the program's thread holds `program` whenever it runs
+// and lets go of it only at platform calls (AllowEnd) and while it waits
+// (Waiting), where its state is whole, as DOS ends a program only at its DOS
+// calls. The end takes `program` and never gives it back, so the program's
+// thread stops at the next such point for good. Other threads (an
+// archiver's workers) never hold it and run on; what they share with the
+// handlers has locks of its own (the handle table, the host tools' list).
+struct EndState {
+  std::mutex program;
+  std::atomic<bool> programThread{false};  // one holds `program`
+  std::atomic<std::thread::id> ender{};    // the thread running the end
+  EndWay way;
+  std::mutex handlersLock;
+  std::vector<std::function<void()>> handlers;
+  bool handlersRun = false;
+};
+
+// Never destroyed: a parked thread or a late signal may still look at it
+// while the process ends.
+EndState& TheEnd() {
+  static EndState& state = *new EndState;
+  return state;
+}
+
+thread_local bool holdsProgram = false;
+
+bool EndsHere() { return TheEnd().ender.load() == std::this_thread::get_id(); }
+
+bool EndedElsewhere() {
+  std::thread::id ender = TheEnd().ender.load();
+  return ender != std::thread::id() && ender != std::this_thread::get_id();
+}
+
+// Another thread ends the program: this one waits for the process to end.
+[[noreturn]] void StopForTheEnd() {
+  if (holdsProgram) {
+    holdsProgram = false;
+    TheEnd().program.unlock();
+  }
+  for (;;) pause();
+}
+
+void RunExitHandlers() {
+  EndState& end = TheEnd();
+  for (;;) {
+    std::function<void()> handler;
+    {
+      std::lock_guard hold(end.handlersLock);
+      if (end.handlers.empty()) {
+        end.handlersRun = true;
+        return;
+      }
+      handler = std::move(end.handlers.back());
+      end.handlers.pop_back();
+    }
+    handler();
+  }
+}
+
+[[noreturn]] void EndProgram(EndWay way) {
+  EndState& end = TheEnd();
+  std::thread::id none;
+  if (end.ender.compare_exchange_strong(none, std::this_thread::get_id())) {
+    if (!holdsProgram && end.programThread.load()) {
+      end.program.lock();
+      holdsProgram = true;
+      way.atOnce = true;
+    }
+    end.way = way;
+  } else if (!EndsHere()) {
+    StopForTheEnd();
+  } else if (end.way.signal == 0 && !end.way.atOnce) {
+    // ExitProgram again, from a handler: the rest of the handlers, then
+    // this status.
+    end.way.status = way.status;
+  }
+  RunExitHandlers();
+  std::fflush(nullptr);
+  if (end.way.signal != 0) detail::DieBySignal(end.way.signal);
+  if (end.way.atOnce) _exit(end.way.status);
+  std::exit(end.way.status);
 }
 
 // QELHEAP: bytes, or KiB with a k suffix.
@@ -114,8 +212,9 @@ void StartPlatform(int argc, char** argv, ConsoleKind console) {
   for (int i = 1; i < argc; ++i) settings.arguments.emplace_back(argv[i]);
   settings.useTerminal = true;
   settings.console = console;
-  // Before the terminal opens, so that ncurses leaves these signals to us.
-  detail::InstallSignalHandlers();
+  // Before the terminal opens, so that ncurses leaves these signals to us,
+  // and before any thread starts, so that every thread blocks them.
+  detail::InstallSignalHandlers(console == ConsoleKind::kLines);
   std::string error = ConfigurePlatform(settings);
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -126,21 +225,51 @@ void StartPlatform(int argc, char** argv, ConsoleKind console) {
 const std::vector<std::string>& ProgramArguments() { return State().arguments; }
 
 void AddExitHandler(std::function<void()> handler) {
-  State().exitHandlers.push_back(std::move(handler));
-}
-
-bool ProgramEnding() { return State().ending; }
-
-void ExitProgram(uint8_t status) {
-  State().ending = true;
-  auto& handlers = State().exitHandlers;
-  while (!handlers.empty()) {
-    auto handler = std::move(handlers.back());
-    handlers.pop_back();
-    handler();
+  EndState& end = TheEnd();
+  std::unique_lock hold(end.handlersLock);
+  if (end.handlersRun && !EndsHere()) {
+    hold.unlock();
+    StopForTheEnd();
   }
-  std::fflush(stdout);
-  std::exit(status);
+  end.handlers.push_back(std::move(handler));
 }
+
+bool ProgramEnding() { return TheEnd().ender.load() != std::thread::id(); }
+
+void ExitProgram(uint8_t status) { EndProgram({.status = status}); }
+
+Waiting::Waiting() : released_(holdsProgram && !EndsHere()) {
+  if (!released_) return;
+  holdsProgram = false;
+  TheEnd().program.unlock();
+}
+
+Waiting::~Waiting() {
+  if (!released_) return;
+  TheEnd().program.lock();
+  holdsProgram = true;
+  detail::AllowEnd();
+}
+
+namespace detail {
+
+void BecomeProgramThread() {
+  if (holdsProgram) return;
+  TheEnd().program.lock();
+  holdsProgram = true;
+  TheEnd().programThread = true;
+}
+
+void AllowEnd() {
+  if (holdsProgram && EndedElsewhere()) StopForTheEnd();
+}
+
+void EndOnSignal(int hostSignal, bool reraise) {
+  EndProgram({.status = 255, .signal = reraise ? hostSignal : 0, .atOnce = true});
+}
+
+void EndBySignal(int hostSignal) { EndProgram({.status = 255, .signal = hostSignal}); }
+
+}  // namespace detail
 
 }  // namespace dos

@@ -23,8 +23,8 @@ void StartPlatform(int argc, char** argv, ConsoleKind console = ConsoleKind::kFu
 struct HostSettings {
   // NAME=value; QELDRIVES and the memory (QELHEAP, QELEMS, QELXMS) are read here
   std::vector<std::string> environment;
-  std::string currentDirectory;          // host folder
-  std::string programDirectory;          // host folder holding the running program
+  std::string currentDirectory;  // host folder
+  std::string programDirectory;  // host folder holding the running program
   std::vector<std::string> arguments;
   bool useTerminal = false;  // draw on the terminal when there is one
   ConsoleKind console = ConsoleKind::kFullScreen;
@@ -38,11 +38,34 @@ std::string ConfigurePlatform(const HostSettings& settings);
 const std::vector<std::string>& ProgramArguments();
 
 // Registers a handler that runs at every end of the program, last added first.
+// Any thread may add one; a thread that adds one once the handlers have run
+// waits there for the process to end.
 void AddExitHandler(std::function<void()> handler);
 
-// Ends the program: runs the exit handlers, then exits with the status.
+// Ends the program: runs the exit handlers, then exits with the status. The
+// handlers run once: a thread that asks while another end runs waits for
+// that end to finish the process. Called on a thread other than the
+// program's, it first waits until the program's thread is at a platform
+// call or waits (see Waiting).
 [[noreturn]] void ExitProgram(uint8_t status);
-// True once ExitProgram has begun.
+// True once an end (ExitProgram or a signal's) has begun.
 bool ProgramEnding();
+
+// SIGTERM and SIGHUP (and Ctrl-C in a line-mode program) end the program
+// from a thread of its own, at a moment when the program's thread is at a
+// platform call (a file call, a line of console output) or waits in one (for
+// a child, a key, a tone). A wait of the program's own, for another thread
+// of it, says so with a Waiting for as long as it waits, so that the end does
+// not wait with it. When the end comes meanwhile, the wait never returns.
+class Waiting {
+ public:
+  Waiting();
+  ~Waiting();
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+
+ private:
+  bool released_;
+};
 
 }  // namespace dos

@@ -15,6 +15,7 @@
 #include "archivers/arj/arj_tool.h"
 #include "archivers/names.h"
 #include "platform/host_tool.h"
+#include "platform/startup.h"
 
 namespace qel::archivers::arj {
 namespace {
@@ -125,7 +126,10 @@ class Packer {
       Run* each = run.get();
       workers.emplace_back([this, each] { Pack(*each); });
     }
-    for (std::thread& worker : workers) worker.join();
+    {
+      dos::Waiting waiting;
+      for (std::thread& worker : workers) worker.join();
+    }
     for (const std::unique_ptr<Run>& run : runs_) {
       if (!run->outcome.ok()) return run->outcome;
       for (std::size_t i : run->items) runOf_[i] = run.get();

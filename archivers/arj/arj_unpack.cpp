@@ -74,6 +74,7 @@ Unpacking::Unpacking(InputFile& archive, const std::vector<Header>& headers)
 }
 
 Unpacking::~Unpacking() {
+  dos::Waiting waiting;
   starter_.join();
   for (Run& run : runs_)
     if (run.arj.joinable()) run.arj.join();
@@ -124,6 +125,7 @@ Outcome Unpacking::Extract(std::size_t index, MemberOutput& out) {
   if (runOf_[index] < 0) return {};
   Run& run = runs_[runOf_[index]];
   {
+    dos::Waiting waiting;
     std::unique_lock<std::mutex> hold(lock_);
     changed_.wait(hold, [&run] { return run.done; });
   }

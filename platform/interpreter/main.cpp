@@ -11,6 +11,7 @@
 
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "platform/program_end.h"
 #include "platform/programs.h"
 #include "platform/startup.h"
 
@@ -100,10 +101,7 @@ int main(int argc, char** argv) {
   if (dos::ErrorCode error = dos::Exec(start)) Fail(MessageOf(error));
 
   uint16_t word = dos::LastExitWord();
-  if (word >= dos::kEndedByCtrlC) {
-    int signal = word < dos::kEndedByCriticalError ? SIGINT : SIGTERM;
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-  }
+  if (word >= dos::kEndedByCtrlC)
+    dos::detail::EndBySignal(word < dos::kEndedByCriticalError ? SIGINT : SIGTERM);
   dos::ExitProgram(static_cast<uint8_t>(word & 0xFF));
 }

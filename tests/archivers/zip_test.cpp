@@ -162,36 +162,72 @@ TEST_F(ZipTest, AMemberLargerThanTheMemoryLimitIsStreamed) {
   EXPECT_TRUE(machine_.ReadFile("out/BIG.DAT") == big);
 }
 
-// Seen from outside while it runs: the new archive grows in the temporary
-// directory, not in the archive's place; ended by a signal, PKZIP leaves
-// neither behind, and the file it was packing stays.
-TEST_F(ZipTest, TheTemporaryDirectoryHoldsTheArchiveWhileItIsBuilt) {
+// PKZIP at work on a file large enough to take a while, stopped by a signal
+// once its new archive shows in the temporary directory.
+struct Stopped {
+  bool seen = false;    // the new archive was in the temporary directory
+  bool placed = false;  // the archive's own place was written to by then
+  bool hung = false;    // PKZIP did not end, and was killed
+  int status = 0;
+};
+
+Stopped StopWhileBuilding(TempMachine& machine, int signal) {
   std::mt19937 random(3);
   std::string noise(zip::kWholeLimit + (8 << 20), '\0');
   for (char& c : noise) c = static_cast<char>(random() % 10 + '0');
-  machine_.WriteFile("prod/BIG.DAT", noise);
+  machine.WriteFile("prod/BIG.DAT", noise);
   std::string program = ProgramPath("PKZIP.EXE");
-  std::string drives = "QELDRIVES=C=" + machine_.root();
+  std::string drives = "QELDRIVES=C=" + machine.root();
   char* environment[] = {drives.data(), nullptr};
   pid_t child = fork();
   if (child == 0) {
-    if (chdir(machine_.Host("prod").c_str()) == 0)
+    if (chdir(machine.Host("prod").c_str()) == 0)
       execle(program.c_str(), program.c_str(), "-bC:\\TMP\\", "C:\\ARC\\P.ZIP", "BIG.DAT", nullptr,
              environment);
     _exit(127);
   }
-  bool seen = false;
-  for (int i = 0; i < 2000 && !seen; ++i) {
-    seen = Snapshot(machine_, "tmp").size() == 1;
-    if (!seen) usleep(5000);
+  Stopped stopped;
+  for (int i = 0; i < 2000 && !stopped.seen; ++i) {
+    stopped.seen = Snapshot(machine, "tmp").size() == 1;
+    if (!stopped.seen) usleep(5000);
   }
-  bool placed = machine_.Exists("arc/P.ZIP");
-  kill(child, SIGTERM);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(seen) << "no file in the temporary directory";
-  EXPECT_FALSE(placed) << "the archive's place was written to while it was built";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+  stopped.placed = machine.Exists("arc/P.ZIP");
+  kill(child, signal);
+  // A bound against a PKZIP that hangs in its end.
+  bool ended = false;
+  for (int i = 0; i < 6000 && !ended; ++i) {
+    ended = waitpid(child, &stopped.status, WNOHANG) == child;
+    if (!ended) usleep(5000);
+  }
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &stopped.status, 0);
+    stopped.hung = true;
+  }
+  return stopped;
+}
+
+// Seen from outside while it runs: the new archive grows in the temporary
+// directory, not in the archive's place; ended by a signal, PKZIP leaves
+// neither behind, and the file it was packing stays.
+TEST_F(ZipTest, TheTemporaryDirectoryHoldsTheArchiveWhileItIsBuilt) {
+  Stopped run = StopWhileBuilding(machine_, SIGTERM);
+  ASSERT_FALSE(run.hung) << "PKZIP did not end";
+  EXPECT_TRUE(run.seen) << "no file in the temporary directory";
+  EXPECT_FALSE(run.placed) << "the archive's place was written to while it was built";
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 255) << run.status;
+  EXPECT_EQ(Snapshot(machine_, "tmp"), TreeState{});
+  EXPECT_FALSE(machine_.Exists("arc/P.ZIP"));
+  EXPECT_TRUE(machine_.Exists("prod/BIG.DAT"));
+}
+
+// Ctrl-C stops PKZIP the same way, and it then ends by Ctrl-C itself, so
+// that QEL sees an archiver ended by Ctrl-C.
+TEST_F(ZipTest, CtrlCWhileItBuildsLeavesNoArchiveAndEndsByCtrlC) {
+  Stopped run = StopWhileBuilding(machine_, SIGINT);
+  ASSERT_FALSE(run.hung) << "PKZIP did not end";
+  EXPECT_TRUE(run.seen) << "no file in the temporary directory";
+  EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << run.status;
   EXPECT_EQ(Snapshot(machine_, "tmp"), TreeState{});
   EXPECT_FALSE(machine_.Exists("arc/P.ZIP"));
   EXPECT_TRUE(machine_.Exists("prod/BIG.DAT"));

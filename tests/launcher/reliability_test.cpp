@@ -22,6 +22,11 @@ struct Failure {
 const std::string kPkunzip = "PKUNZIPPath=C:\\BIN\\PKUNZIP.EXE";
 const std::string kPkzip = "PKZIPPath=C:\\BIN\\PKZIP.EXE";
 
+// The archiver gets Ctrl-C as it works (or just after), and the stand-in
+// ends by Ctrl-C too, as the command interpreter passes it on.
+const std::string kCtrlCWhileItRuns =
+    "\"$REAL\" \"$@\" >/dev/null & sleep 0.02; kill -INT $!; wait $!; trap - INT; kill -INT $$";
+
 ProductSettings WithArchiver(ProductMachine& product, ProductSettings settings,
                              const std::string& name, const std::string& script) {
   product.WriteArchiver(name, script);
@@ -108,6 +113,16 @@ std::vector<Failure> Failures() {
                              "\"$REAL\" \"$@\" >/dev/null & sleep 0.02; kill -TERM $PPID; wait");
        },
        255, ""},
+      {"Ctrl-C while unpacking",
+       [](ProductMachine& p, ProductSettings s) {
+         return WithArchiver(p, s, "PKUNZIP.EXE", kCtrlCWhileItRuns);
+       },
+       255, "Archiver failed, product-archive kept"},
+      {"Ctrl-C while packing",
+       [](ProductMachine& p, ProductSettings s) {
+         return WithArchiver(p, s, "PKZIP.EXE", kCtrlCWhileItRuns);
+       },
+       255, "Archiver failed, product files kept"},
   };
 }
 

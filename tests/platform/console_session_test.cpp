@@ -3,6 +3,8 @@
 #include "platform/console_session.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -43,13 +45,17 @@ TEST_F(ConsoleSessionTest, ExitWritesTheDumpAndThePlainScreen) {
   EXPECT_EQ(dump.cursorRow, 4);
 }
 
+// The signal comes from outside, as a user's kill, and the end runs while
+// the program waits (for a key, say).
 TEST_F(ConsoleSessionTest, TermAndHupEndWithTheDumpAndStatus255) {
   for (int signal : {SIGTERM, SIGHUP}) {
     EXPECT_EXIT(
         {
           detail::InstallSignalHandlers();
           TheScreen().WriteText(1, 1, "was here", 0x07);
-          std::raise(signal);
+          kill(getpid(), signal);
+          Waiting waiting;
+          for (;;) pause();
         },
         ::testing::ExitedWithCode(255), "");
     EXPECT_EQ(Dump().Text(1, 1, 8), "was here");

@@ -197,5 +197,38 @@ TEST_F(ProgramsTest, TheProgramsEndEndsARunningChild) {
   EXPECT_NE(kill(pid, 0), 0) << "the child is still running";
 }
 
+// True while the process runs; one that has ended and waits to be
+// collected has not.
+bool Runs(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  std::size_t name = line.rfind(')');
+  return name != std::string::npos && name + 2 < line.size() && line[name + 2] != 'Z';
+}
+
+// What the child started in its group does not outlive the program either,
+// even when it ignores SIGTERM and SIGHUP and the child itself ends at
+// once: the end waits for the group, and kills what stays.
+TEST_F(ProgramsTest, TheProgramsEndEndsWhatTheChildStartedInItsGroup) {
+  std::string pidFile = machine.Host("pid.txt");
+  // The sleeper closes what it got from the test (its death test's pipe),
+  // which would keep the test waiting for it.
+  std::string sleeper = "trap \"\" TERM HUP; echo $$ > " + pidFile +
+                        "; exec sleep 60 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-";
+  WriteProgram("DIR/GROUP.EXE", "#!/bin/sh\nsh -c '" + sleeper + "' &\nwhile [ ! -s " + pidFile +
+                                    " ]; do sleep 0.01; done\nkill -TERM $PPID\nwait\n");
+  EXPECT_EXIT(
+      {
+        detail::InstallSignalHandlers();
+        RunInWindow("C:\\DIR\\GROUP.EXE", "");
+      },
+      ::testing::ExitedWithCode(255), "");
+  pid_t pid = std::atoi(machine.ReadFile("pid.txt").c_str());
+  ASSERT_GT(pid, 0);
+  EXPECT_FALSE(Runs(pid)) << "what the child started is still running";
+  if (Runs(pid)) kill(pid, SIGKILL);
+}
+
 }  // namespace
 }  // namespace dos

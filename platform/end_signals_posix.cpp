@@ -1,0 +1,87 @@
+// The signals that end the program. SIGTERM and SIGHUP (and SIGINT, where
+// Ctrl-C ends the program) are blocked in every thread from the start, since
+// threads inherit the mask, and one thread of their own takes them with
+// sigwait: the end then runs in ordinary thread context, never in a signal
+// handler, where the exit handlers' memory, locks and file work could wait
+// for what the interrupted code holds. Children get an empty mask and the
+// default dispositions back before their program is loaded (child_posix,
+// host_tool_posix).
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/console_session.h"
+#include "platform/program_end.h"
+#include "platform/terminal_host.h"
+
+namespace dos::detail {
+namespace {
+
+std::atomic<bool> watching{false};
+pthread_t watcher;
+
+// Only a thread that unblocked one of the ending signals can run this: the
+// signal goes on to the thread that takes them.
+void Forward(int signal) {
+  if (watching.load()) pthread_kill(watcher, signal);
+}
+void Ignore(int) {}
+void OnResize(int) { NoteTerminalResized(); }
+
+void Handle(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+[[noreturn]] void Watch(sigset_t ending) {
+  for (;;) {
+    int signal = 0;
+    if (sigwait(&ending, &signal) == 0) EndOnSignal(signal, signal == SIGINT);
+  }
+}
+
+}  // namespace
+
+void InstallSignalHandlers(bool interruptEnds) {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGTERM);
+  sigaddset(&ending, SIGHUP);
+  if (interruptEnds) sigaddset(&ending, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+  // Handlers, not the defaults, so that ncurses leaves these signals to us;
+  // not SIG_IGN, which a child would keep.
+  Handle(SIGTERM, Forward, SA_RESTART);
+  Handle(SIGHUP, Forward, SA_RESTART);
+  Handle(SIGINT, interruptEnds ? Forward : Ignore, SA_RESTART);
+  // A reader of our output that went away must not keep the screen from
+  // being handed back or the exit status from being ours.
+  Handle(SIGPIPE, Ignore, SA_RESTART);
+  Handle(SIGWINCH, OnResize, 0);
+  BecomeProgramThread();
+  std::thread thread(Watch, ending);
+  watcher = thread.native_handle();
+  thread.detach();
+  watching = true;
+}
+
+void DieBySignal(int hostSignal) {
+  Handle(hostSignal, SIG_DFL, 0);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, hostSignal);
+  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  raise(hostSignal);
+  _exit(255);
+}
+
+}  // namespace dos::detail
