@@ -1,5 +1,5 @@
-// Choosing the files to pack: DOS file specs with wildcards, searched in
-// the current directory (or the spec's own), and below it with recursion.
+// Choosing the files to pack: DOS file patterns with wildcards, searched in
+// the current directory (or the pattern's own), and below it with recursion.
 #pragma once
 
 #include <span>
@@ -18,14 +18,14 @@ struct SourceFile {
 };
 
 struct SourceOptions {
-  bool recurse = false;     // the spec's mask in every directory below too
+  bool recurse = false;     // the pattern's mask in every directory below too
   bool storePaths = false;  // names keep their directories
   bool hidden = false;      // hidden files (and directories) are taken too
   bool system = false;      // and system ones
   bool readOnly = true;     // and read-only ones
 };
 
-// Every file that a spec matches, each directory's files by name, then its
+// Every file that a pattern matches, each directory's files by name, then its
 // sub-directories (each one first as a directory of its own, when the mask
 // matches every name and paths are stored, so that empty ones are kept).
 // A path too long for DOS is reported and left out.
