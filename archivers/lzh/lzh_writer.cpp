@@ -7,29 +7,17 @@
 #include "archivers/lzh/lzh_header.h"
 #include "archivers/names.h"
 #include "archivers/stored_data.h"
-#include "archivers/work_queue.h"
+#include "archivers/whole_members.h"
 
 namespace qel::archivers::lzh {
 
 namespace {
 
-constexpr uint64_t kInFlightBytes = 256u << 20;
 constexpr std::size_t kBlock = 1 << 20;
 // ByteSource, which reads the archives back, reaches offsets below 2 GiB.
 constexpr uint64_t kArchiveLimit = INT32_MAX;
 constexpr uint16_t kUnixFile = 0100000;
 constexpr uint16_t kUnixDirectory = 0040000;
-
-// What a worker made of one item.
-struct Frozen {
-  enum Kind { kKept, kDirectory, kFile, kLarge, kUnreadable } kind = kFile;
-  std::size_t item = 0;
-  uint16_t crc = 0;
-  uint32_t size = 0;
-  bool compressed = false;
-  std::vector<uint8_t> data;             // kFile: what goes after the header
-  dos::ErrorCode error = dos::kNoError;  // kUnreadable: why
-};
 
 uint32_t UnixTimeOf(dos::DosDateTime time) {
   return static_cast<uint32_t>(std::clamp<int64_t>(dos::UnixTimeFromDos(time), 0, UINT32_MAX));
@@ -86,6 +74,8 @@ bool FreezeWhole(std::span<const uint8_t> in, int level, std::vector<uint8_t>& o
   return result.outcome == EncodeOutcome::kDone && out.size() < in.size();
 }
 
+uint32_t Crc(std::span<const uint8_t> data) { return Crc16(0, data); }
+
 class LzhWriter {
  public:
   LzhWriter(const std::vector<PackItem>& items, LzhArchive* old, const PackSettings& settings,
@@ -98,28 +88,9 @@ class LzhWriter {
 
   Outcome Write(const dos::DosPath& path, DiskRoom& room) {
     if (!out_.Create(path, &room)) return {out_.failure(), "Cannot create " + path.str()};
-    OrderedWork<Frozen> work(settings_.threads);
-    uint64_t inFlight = 0;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-      Frozen frozen = Classify(i);
-      inFlight += Weight(i);
-      if (frozen.kind == Frozen::kFile) {
-        // Read and frozen on a worker: small files cost their host calls.
-        const std::string& source = items_[i].source;
-        work.Submit([this, frozen = std::move(frozen), &source]() mutable {
-          return Freeze(std::move(frozen), source);
-        });
-      } else {
-        work.Submit([frozen = std::move(frozen)]() mutable { return std::move(frozen); });
-      }
-      while (work.pending() > 0 &&
-             (inFlight > kInFlightBytes ||
-              work.pending() > 4 * static_cast<std::size_t>(settings_.threads) + 1)) {
-        if (!Put(work.Next(), inFlight)) return Failed();
-      }
-    }
-    while (work.pending() > 0)
-      if (!Put(work.Next(), inFlight)) return Failed();
+    WholeMembers whole(items_, settings_, wholeLimit_, {Crc, FreezeWhole});
+    if (!whole.Run(progress_, [this](WholeMember member) { return Put(std::move(member)); }))
+      return Failed();
     static constexpr uint8_t kEnd[] = {0};
     if (!out_.Write(kEnd) || !out_.Finish(true)) return Failed();
     return {};
@@ -137,81 +108,23 @@ class LzhWriter {
     return false;
   }
 
-  // On the calling thread: what the item is, and the size a file was found with.
-  Frozen Classify(std::size_t index) const {
-    const PackItem& item = items_[index];
-    Frozen frozen;
-    frozen.item = index;
-    if (item.kept)
-      frozen.kind = Frozen::kKept;
-    else if (item.member.directory)
-      frozen.kind = Frozen::kDirectory;
-    else if (item.member.size > wholeLimit_)
-      frozen.kind = Frozen::kLarge;
-    else
-      frozen.size = item.member.size;
-    return frozen;
-  }
-
-  // On a worker: read, the CRC, and -lh5- unless the data would not shrink;
-  // a file that grew too large since it was found goes block by block.
-  Frozen Freeze(Frozen frozen, const std::string& source) const {
-    dos::ErrorCode error = dos::kNoError;
-    if (!ReadWholeFile(dos::DosPath(source), frozen.size, wholeLimit_ + 1, frozen.data, error)) {
-      frozen.kind = Frozen::kUnreadable;
-      frozen.error = error;
-      return frozen;
-    }
-    if (frozen.data.size() > wholeLimit_) {
-      frozen.kind = Frozen::kLarge;
-      frozen.data = {};
-      return frozen;
-    }
-    frozen.size = static_cast<uint32_t>(frozen.data.size());
-    frozen.crc = Crc16(0, frozen.data);
-    std::vector<uint8_t> packed;
-    if (settings_.level > kStoreOnly && FreezeWhole(frozen.data, settings_.level, packed)) {
-      frozen.data = std::move(packed);
-      frozen.compressed = true;
-    }
-    return frozen;
-  }
-
-  // The bytes an item holds in memory between its reading and its writing.
-  uint64_t Weight(std::size_t index) const {
-    const PackItem& item = items_[index];
-    bool held = !item.kept && !item.member.directory && item.member.size <= wholeLimit_;
-    return held ? item.member.size : 0;
-  }
-
-  bool Put(Frozen frozen, uint64_t& inFlight) {
-    inFlight -= std::min<uint64_t>(inFlight, Weight(frozen.item));
-    std::size_t index = frozen.item;
-    const PackItem& item = items_[index];
-    switch (frozen.kind) {
-      case Frozen::kUnreadable:
-        progress_.Unreadable(index, frozen.error);
-        return true;
-      case Frozen::kKept:
-        return PutKept(index);
-      case Frozen::kLarge:
-        return PutLarge(index);
-      case Frozen::kDirectory:
-      case Frozen::kFile:
-        break;
-    }
-    Level2Member h = HeaderOf(item.member);
-    if (frozen.kind == Frozen::kFile) {
-      h.method = frozen.compressed ? kLh5Method : kStoredMethod;
-      h.size = frozen.size;
-      h.packedSize = static_cast<uint32_t>(frozen.data.size());
-      h.crc16 = frozen.crc;
+  // A directory, or a file read whole: its header and its data.
+  bool Put(WholeMember member) {
+    std::size_t index = member.item;
+    if (member.kind == WholeMember::kKept) return PutKept(index);
+    if (member.kind == WholeMember::kLarge) return PutLarge(index);
+    Level2Member h = HeaderOf(items_[index].member);
+    if (member.kind == WholeMember::kFile) {
+      h.method = member.compressed ? kLh5Method : kStoredMethod;
+      h.size = member.size;
+      h.packedSize = static_cast<uint32_t>(member.data.size());
+      h.crc16 = static_cast<uint16_t>(member.crc);
     }
     std::vector<uint8_t> header = Level2Header(h);
     if (header.empty()) return Unfit(index);
-    if (!Room(header.size() + frozen.data.size())) return false;
-    if (!out_.Write(header) || !out_.Write(frozen.data)) return false;
-    progress_.Stored(index, frozen.kind == Frozen::kFile ? Detail(h) : "");
+    if (!Room(header.size() + member.data.size())) return false;
+    if (!out_.Write(header) || !out_.Write(member.data)) return false;
+    progress_.Stored(index, member.kind == WholeMember::kFile ? Detail(h) : "");
     return true;
   }
 

@@ -1,26 +1,14 @@
 #include <algorithm>
 #include <variant>
 
-#include "archivers/work_queue.h"
+#include "archivers/whole_members.h"
 #include "archivers/zip/deflate.h"
 #include "archivers/zip/zip_engine.h"
 
 namespace qel::archivers::zip {
 namespace {
 
-constexpr uint64_t kInFlightBytes = 256u << 20;
 constexpr uint16_t kNeededStored = 10;
-
-// What a worker made of one item.
-struct Packed {
-  enum Kind { kKept, kDirectory, kFile, kLarge, kUnreadable } kind = kFile;
-  std::size_t item = 0;
-  uint32_t crc = 0;
-  uint32_t size = 0;
-  bool deflated = false;
-  std::vector<uint8_t> data;             // kFile: what goes after the local header
-  dos::ErrorCode error = dos::kNoError;  // kUnreadable: why
-};
 
 bool IsUtf8(std::string_view text) {
   bool wide = false;
@@ -61,6 +49,8 @@ CentralRecord RecordOf(const Member& member) {
   return record;
 }
 
+uint32_t Crc(std::span<const uint8_t> data) { return Crc32(0, data); }
+
 std::string Detail(const CentralRecord& record) {
   if (record.method == kStored || record.size == 0) return "stored";
   uint64_t saved = 100 - uint64_t{record.packed} * 100 / record.size;
@@ -76,28 +66,9 @@ class ZipWriter {
   Outcome Write(const dos::DosPath& path, DiskRoom& room) {
     if (items_.size() > 0xFFFF) return {Failure::kCannotWrite, "more than 65,535 members"};
     if (!out_.Create(path, &room)) return Failed("Cannot create " + path.str());
-    OrderedWork<Packed> work(settings_.threads);
-    uint64_t inFlight = 0;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-      Packed packed = Classify(i);
-      inFlight += Weight(i);
-      if (packed.kind == Packed::kFile) {
-        // Read and packed on a worker: small files cost their host calls.
-        const std::string& source = items_[i].source;
-        work.Submit([packed = std::move(packed), &source, level = settings_.level]() mutable {
-          return Pack(std::move(packed), source, level);
-        });
-      } else {
-        work.Submit([packed = std::move(packed)]() mutable { return std::move(packed); });
-      }
-      while (work.pending() > 0 &&
-             (inFlight > kInFlightBytes ||
-              work.pending() > 4 * static_cast<std::size_t>(settings_.threads) + 1)) {
-        if (!Put(work.Next(), inFlight)) return Failed("Cannot write " + path.str());
-      }
-    }
-    while (work.pending() > 0)
-      if (!Put(work.Next(), inFlight)) return Failed("Cannot write " + path.str());
+    WholeMembers whole(items_, settings_, kWholeLimit, {Crc, DeflateWhole});
+    if (!whole.Run(progress_, [this](WholeMember member) { return Put(std::move(member)); }))
+      return Failed("Cannot write " + path.str());
     if (!PutDirectory() || !out_.Finish(true)) return Failed("Cannot write " + path.str());
     return {};
   }
@@ -111,77 +82,19 @@ class ZipWriter {
     return {failure, message};
   }
 
-  // The bytes an item holds in memory between its reading and its writing.
-  uint64_t Weight(std::size_t index) const {
-    const PackItem& item = items_[index];
-    bool held = !item.kept && !item.member.directory && item.member.size <= kWholeLimit;
-    return held ? item.member.size : 0;
-  }
-
-  // What an item is, on the calling thread; files are read by the workers.
-  Packed Classify(std::size_t index) const {
-    const PackItem& item = items_[index];
-    Packed packed;
-    packed.item = index;
-    if (item.kept) {
-      packed.kind = Packed::kKept;
-    } else if (item.member.directory) {
-      packed.kind = Packed::kDirectory;
-    } else if (item.member.size > kWholeLimit) {
-      packed.kind = Packed::kLarge;
-    } else {
-      packed.size = item.member.size;
-    }
-    return packed;
-  }
-
-  // On a worker: read, CRC and deflate; a member that does not shrink is
-  // stored, one that grew too large since it was found is streamed.
-  static Packed Pack(Packed packed, const std::string& source, int level) {
-    dos::ErrorCode error = dos::kNoError;
-    if (!ReadWholeFile(dos::DosPath(source), packed.size, kWholeLimit + 1, packed.data, error)) {
-      packed.kind = Packed::kUnreadable;
-      packed.error = error;
-      return packed;
-    }
-    if (packed.data.size() > kWholeLimit) {
-      packed.kind = Packed::kLarge;
-      packed.data = {};
-      return packed;
-    }
-    packed.size = static_cast<uint32_t>(packed.data.size());
-    packed.crc = Crc32(0, packed.data);
-    std::vector<uint8_t> deflated;
-    if (level > kStoreOnly && DeflateWhole(packed.data, level, deflated)) {
-      packed.data = std::move(deflated);
-      packed.deflated = true;
-    }
-    return packed;
-  }
-
-  bool Put(Packed packed, uint64_t& inFlight) {
-    inFlight -= Weight(packed.item);
-    std::size_t index = packed.item;
-    switch (packed.kind) {
-      case Packed::kUnreadable:
-        progress_.Unreadable(index, packed.error);
-        return true;
-      case Packed::kKept:
-        return PutKept(index);
-      case Packed::kLarge:
-        return PutLarge(index);
-      case Packed::kDirectory:
-      case Packed::kFile:
-        break;
-    }
+  // A directory, or a file read whole: its record and its data.
+  bool Put(WholeMember member) {
+    std::size_t index = member.item;
+    if (member.kind == WholeMember::kKept) return PutKept(index);
+    if (member.kind == WholeMember::kLarge) return PutLarge(index);
     CentralRecord record = RecordOf(items_[index].member);
     record.needed =
-        packed.deflated || packed.kind == Packed::kDirectory ? kSpecVersion : kNeededStored;
-    record.method = packed.deflated ? kDeflated : kStored;
-    record.crc = packed.crc;
-    record.size = packed.size;
-    record.packed = static_cast<uint32_t>(packed.data.size());
-    if (!Begin(record) || !out_.Write(packed.data)) return false;
+        member.compressed || member.kind == WholeMember::kDirectory ? kSpecVersion : kNeededStored;
+    record.method = member.compressed ? kDeflated : kStored;
+    record.crc = member.crc;
+    record.size = member.size;
+    record.packed = static_cast<uint32_t>(member.data.size());
+    if (!Begin(record) || !out_.Write(member.data)) return false;
     return Done(index, std::move(record));
   }
 
