@@ -25,7 +25,7 @@ std::string DosErrorText(ErrorCode code) {
     case kInvalidAccess:
       return "Invalid function parameter";
     case kInvalidDrive:
-      return "Invalid drive specification";
+      return "Invalid drive";
     case kRemoveCurrentDirectory:
       return "Attempt to remove current directory";
     case kNotSameDevice:

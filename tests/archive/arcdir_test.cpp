@@ -77,7 +77,7 @@ TEST(ArcdirTest, AFileThatCannotBeOpenedSaysWhyWithItsOwnStatus) {
                {"C:\\\\NODIR\\\\X.ZIP", 4, "Path not found\n"},
                {"C:\\\\NOTE.TXT\\\\X.ZIP", 4, "Path not found\n"},
                {"C:\\\\DIR.ZIP", 5, "Access denied\n"},
-               {"Q:\\\\X.ZIP", 6, "Invalid drive specification\n"},
+               {"Q:\\\\X.ZIP", 6, "Invalid drive\n"},
                {"C:\\\\NOTE.TXT", 1, "Not a recognised archive\n"}};
   for (const Case& c : cases) {
     Output o = RunArcdir(machine, c.arguments);
