@@ -78,7 +78,24 @@ class FileSystem {
 
   virtual DosStatus Delete(const DosPath& path) = 0;
   // Renames or moves a file within its drive; an existing target is refused.
+  // Two host file systems under one drive cannot rename between them: 17.
   virtual DosStatus Rename(const DosPath& from, const DosPath& to) = 0;
+
+  // Creates a file that is not there yet, as DOS function 5Bh does: 80 when
+  // anything has the name already (a host link too, which is never
+  // followed). Opened read/write.
+  virtual DosResult<FileHandle> CreateNew(const DosPath& path, DosAttr attr);
+  // Renames a file onto a name within its drive, taking the place of the
+  // file of that name in one step, so that the name always names one whole
+  // file. Whatever the name named goes as a name only: a read-only file
+  // too, a host link without its target, a file with other names without
+  // them. A directory, or a file that an open holds with a deny (32), is
+  // not replaced; between two host file systems it fails with 17. DOS has
+  // no such call: the default deletes, then renames.
+  virtual DosStatus Replace(const DosPath& from, const DosPath& to);
+  // Whether the path's last part is a host symbolic link (DOS has none):
+  // nothing is written through one. A file system without them says false.
+  virtual bool IsLink(const DosPath&) { return false; }
   virtual DosResult<DosAttr> GetAttributes(const DosPath& path) = 0;
   virtual DosStatus SetAttributes(const DosPath& path, DosAttr attr) = 0;
 

@@ -278,6 +278,53 @@ class HostFileSystem final : public FileSystem {
                : Failed(DosErrorFromErrno(errno));
   }
 
+  DosResult<FileHandle> CreateNew(const DosPath& path, DosAttr attr) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return DosResult<FileHandle>::Failure(resolved.error);
+    if (resolved.value.parts.empty()) return DosResult<FileHandle>::Failure(kAccessDenied);
+    if (resolved.value.exists) return DosResult<FileHandle>::Failure(kFileExists);
+    // O_EXCL: a name that came meanwhile, or a link of that name, is refused.
+    int fd = OpenRegular(resolved.value.host, O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0)
+      return DosResult<FileHandle>::Failure(errno == EEXIST ? kFileExists
+                                                            : DosErrorFromErrno(errno));
+    auto handle = Adopt(TakeSharingOf(fd, O_RDWR, {Sharing::kRead | Sharing::kWrite, 0}),
+                        resolved.value.host);
+    if (handle.ok() && attr.With(DosAttr::kArchive) != kArchiveOnly)
+      SetHostAttributes(resolved.value.host, attr.With(DosAttr::kArchive));
+    return handle;
+  }
+
+  DosStatus Replace(const DosPath& from, const DosPath& to) override {
+    auto source = ResolveDosPath(from.view());
+    if (!source.ok()) return Failed(source.error);
+    if (!source.value.exists || source.value.parts.empty()) return Failed(kFileNotFound);
+    auto target = ResolveDosPath(to.view());
+    if (!target.ok()) return Failed(target.error);
+    if (target.value.drive != source.value.drive) return Failed(kNotSameDevice);
+    if (target.value.parts.empty()) return Failed(kAccessDenied);
+    struct stat info;
+    if (HostStat(source.value.host, info) && S_ISREG(info.st_mode) &&
+        HeldAgainstChange(source.value.host))
+      return Failed(kSharingViolation);
+    // The name itself, not what a link of that name leads to.
+    if (target.value.exists && lstat(target.value.host.c_str(), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) return Failed(kAccessDenied);
+      if (S_ISREG(info.st_mode) && HeldAgainstChange(target.value.host))
+        return Failed(kSharingViolation);
+    }
+    return rename(source.value.host.c_str(), target.value.host.c_str()) == 0
+               ? DosStatus{}
+               : Failed(DosErrorFromErrno(errno));
+  }
+
+  bool IsLink(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    struct stat info;
+    return resolved.ok() && resolved.value.exists &&
+           lstat(resolved.value.host.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  }
+
   DosResult<DosAttr> GetAttributes(const DosPath& path) override {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return DosResult<DosAttr>::Failure(resolved.error);
