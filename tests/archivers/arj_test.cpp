@@ -251,7 +251,8 @@ TEST(ArjExeTest, KilledWhileArjRunsItLeavesNothingOnTheDrives) {
     kill(std::stoi(stopped.arj), SIGKILL);
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Host("c")))
-      if (entry.path().filename().string().rfind("QELTOOL-", 0) == 0) left.push_back(entry.path());
+      if (entry.path().filename().string().rfind("QELSCRATCH-", 0) == 0)
+        left.push_back(entry.path());
     EXPECT_EQ(left, std::vector<std::string>{}) << r.tail;
     EXPECT_FALSE(std::filesystem::is_empty(machine.Host("host"))) << r.tail;
   }
