@@ -194,10 +194,7 @@ void RemoveAbandoned(const std::string& parent) {
   }
   for (const std::string& folder : ours) {
     int held = HoldFolder(folder);
-    if (held < 0) {
-      rmdir(folder.c_str());
-      continue;
-    }
+    if (held < 0) continue;
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     close(held);
