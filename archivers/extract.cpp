@@ -1,6 +1,7 @@
 #include "archivers/extract.h"
 
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -169,25 +170,47 @@ class Extraction {
     return false;
   }
 
-  // Whether a file on the disk has the member's name (a directory this run
-  // made holds only what this run wrote) and stays: with only newer files
-  // extracted, one as new as the member does. False (and told) when the
-  // member is not extracted.
+  // Whether a file on the disk has the member's name and stays: with only
+  // newer files extracted, one as new as the member does. False (and told)
+  // when the member is not extracted.
   bool Weigh(const Member& member, const dos::DosPath& path, const Job& job) {
-    if (request_.usePaths && fresh_.count(dos::DosUpper(ParentOf(job.target)))) return true;
-    dos::FindState found;
-    dos::DosAttr all(dos::DosAttr::kHidden | dos::DosAttr::kSystem | dos::DosAttr::kDirectory);
-    if (!dos::Files().FindFirst(path, all, found).ok()) return true;
-    if (found.found.attr.Directory()) {
+    std::optional<dos::FoundFile> found = OnTheDisk(job.target, path);
+    if (!found) return true;
+    if (found->attr.Directory()) {
       report_.Fail(Failure::kCannotWrite, Shown(member.name) + ": a directory of that name exists");
       return false;
     }
-    if (request_.onlyNewer && found.found.time.packed() >= member.time.packed()) {
+    if (request_.onlyNewer && found->time.packed() >= member.time.packed()) {
       ++skipped_;
       PrintLine(ProgressLine("Skipping", member.name, "not newer"));
       return false;
     }
     return true;
+  }
+
+  // The entry of that name as the directory held it before this run. Each
+  // directory is listed once, not once for each member, and one this run
+  // made held nothing.
+  std::optional<dos::FoundFile> OnTheDisk(const std::string& target, const dos::DosPath& path) {
+    std::string directory(request_.usePaths ? ParentOf(target) : "");
+    std::string key = dos::DosUpper(directory);
+    dos::DosAttr all(dos::DosAttr::kHidden | dos::DosAttr::kSystem | dos::DosAttr::kDirectory);
+    dos::DosPath pattern;
+    if (!ToDosPath(JoinPath(directory, "*.*"), pattern)) {
+      dos::FindState one;
+      if (!dos::Files().FindFirst(path, all, one).ok()) return std::nullopt;
+      return one.found;
+    }
+    auto [listing, fresh] = listings_.try_emplace(key);
+    if (fresh && !fresh_.count(key)) {
+      dos::FindState state;
+      for (auto s = dos::Files().FindFirst(pattern, all, state); s.ok();
+           s = dos::Files().FindNext(state))
+        listing->second.emplace(dos::DosUpper(state.found.name), state.found);
+    }
+    auto entry = listing->second.find(dos::DosUpper(BaseName(target)));
+    if (entry == listing->second.end()) return std::nullopt;
+    return entry->second;
   }
 
   void Perform(const std::vector<Job>& jobs) {
@@ -259,6 +282,8 @@ class Extraction {
   std::unordered_set<std::string> refused_;               // directories nothing goes into
   std::unordered_map<std::string, std::size_t> targets_;  // files planned, by name as DOS sees it
   std::unordered_set<std::string> fresh_;                 // directories this run made
+  // What each directory held before this run, by name as DOS sees it.
+  std::unordered_map<std::string, std::unordered_map<std::string, dos::FoundFile>> listings_;
   std::vector<std::pair<std::size_t, std::string>> directories_;
   std::size_t extracted_ = 0, skipped_ = 0;
 };

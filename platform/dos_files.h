@@ -85,13 +85,14 @@ class FileSystem {
   // anything has the name already (a host link too, which is never
   // followed). Opened read/write.
   virtual DosResult<FileHandle> CreateNew(const DosPath& path, DosAttr attr);
-  // Renames a file onto a name within its drive, taking the place of the
-  // file of that name in one step, so that the name always names one whole
-  // file. Whatever the name named goes as a name only: a read-only file
-  // too, a host link without its target, a file with other names without
-  // them. A directory, or a file that an open holds with a deny (32), is
-  // not replaced; between two host file systems it fails with 17. DOS has
-  // no such call: the default deletes, then renames.
+  // Renames a file of the caller's own (a finished temporary one) onto a
+  // name within its drive, taking the place of the file of that name in
+  // one step, so that the name always names one whole file. Whatever the
+  // name named goes as a name only: a read-only file too, a host link
+  // without its target, a file with other names without them. A directory,
+  // or a file that an open holds with a deny (32), is not replaced; between
+  // two host file systems it fails with 17. DOS has no such call: the
+  // default deletes, then renames.
   virtual DosStatus Replace(const DosPath& from, const DosPath& to);
   // Whether the path's last part is a host symbolic link (DOS has none):
   // nothing is written through one. A file system without them says false.

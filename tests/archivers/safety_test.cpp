@@ -95,15 +95,17 @@ std::map<std::string, std::string> LargeProduct() {
   return files;
 }
 
-// SIGTERM: the caught end deletes the temporaries under way. SIGKILL: only
+// SIGTERM, SIGHUP (QEL's end hangs up the archiver's terminal) and Ctrl-C:
+// the caught end deletes the temporaries under way. SIGKILL: only
 // temporaries can remain. Either way no file is cut short under its name,
 // the next run finishes the job, and no temporary left is ever packed.
 TEST_P(SafetyTest, StoppedInTheMiddleOfALargeMemberItLeavesNoFileCutShort) {
   const std::map<std::string, std::string> product = LargeProduct();
   for (const auto& [path, content] : product) machine_.WriteFile("prod/" + path, content);
   ExpectRan(Pack());
-  for (int signal : {SIGTERM, SIGKILL}) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal));
+    bool caught = signal != SIGKILL;
     // Until the signal comes while the large member is written: with
     // SIGKILL, its temporary stays.
     RunResult stopped;
@@ -120,11 +122,13 @@ TEST_P(SafetyTest, StoppedInTheMiddleOfALargeMemberItLeavesNoFileCutShort) {
         ASSERT_TRUE(product.count(path)) << path;
         EXPECT_TRUE(content == product.at(path)) << path << " is cut short";
       }
-      if (stopped.exitStatus != 0 && (signal == SIGTERM || temporaries > 0)) break;
+      if (stopped.exitStatus != 0 && (caught || temporaries > 0)) break;
     }
     ASSERT_FALSE(stopped.timedOut);
-    if (signal == SIGTERM) {
-      EXPECT_EQ(stopped.exitStatus, 255) << stopped.output << stopped.errors;
+    if (caught) {
+      // Ctrl-C ends a line-mode program by SIGINT itself, the others with 255.
+      EXPECT_EQ(stopped.signal == SIGINT || stopped.exitStatus == 255, true)
+          << stopped.exitStatus << " " << stopped.signal << stopped.errors;
       EXPECT_EQ(temporaries, 0u) << "a caught end left temporaries";
     } else {
       ASSERT_EQ(stopped.signal, SIGKILL) << stopped.output << stopped.errors;
@@ -135,6 +139,7 @@ TEST_P(SafetyTest, StoppedInTheMiddleOfALargeMemberItLeavesNoFileCutShort) {
     std::map<std::string, std::string> out = Contents("out");
     for (const auto& [path, content] : product)
       EXPECT_TRUE(out[path] == content) << path << " not whole after the next run";
+    if (caught) continue;
     ExpectRan(Pack("out", Archive("AGAIN")));
     Renew("tmp");
     ExpectRan(Unpack("tmp", Archive("AGAIN")));
