@@ -202,7 +202,7 @@ bool BuildAndPlace(Engine& engine, const PackRequest& request, const std::string
   DiskRoom room(built);
   Outcome written =
       engine.Write(dos::DosPath(built), room, plan.items, old.get(), request.settings, lines);
-  old.reset();  // closed before it is renamed aside
+  old.reset();  // closed before it is replaced
   if (written.ok()) written = ReplaceArchive(built, request.archive);
   if (written.ok()) return true;
   dos::Files().Delete(dos::DosPath(built));
