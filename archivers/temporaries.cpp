@@ -26,6 +26,24 @@ struct Known {
   bool ended = false;
 };
 
+// A creation under way, counted until it is over, however it ends.
+class Creating {
+ public:
+  explicit Creating(Known& known) : known_(known) {}
+  ~Creating() {
+    {
+      std::lock_guard hold(known_.lock);
+      --known_.creating;
+    }
+    known_.idle.notify_all();
+  }
+  Creating(const Creating&) = delete;
+  Creating& operator=(const Creating&) = delete;
+
+ private:
+  Known& known_;
+};
+
 void DeleteKnown();
 
 Known& TheKnown() {
@@ -83,13 +101,12 @@ dos::DosResult<dos::FileHandle> CreateTemporary(std::string_view directory, std:
       if (known.ended) return Result::Failure(dos::kAccessDenied);
       ++known.creating;
     }
+    Creating under(known);
     Result created = files.CreateNew(dosPath, dos::kNormalFile);
-    {
+    if (created.ok()) {
       std::lock_guard hold(known.lock);
-      if (created.ok()) known.paths.insert(path);
-      --known.creating;
+      known.paths.insert(path);
     }
-    known.idle.notify_all();
     if (created.error != dos::kFileExists) return created;
   }
   return Result::Failure(dos::kFileExists);
