@@ -10,11 +10,12 @@
 #include "platform/dos_files.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
+#include "settings/settings_file.h"
 
 namespace qel::editor {
 namespace {
 
-using namespace schema;
+using namespace settings;
 
 constexpr std::string_view kHeader = "% File initially created by QELCFG\r\n";
 constexpr uint8_t kYellow = 14;
@@ -41,21 +42,17 @@ std::unique_ptr<IniFile> OpenForWriting() {
   return ini;
 }
 
-void WriteSetting(IniFile& ini, std::string_view key, std::string_view section,
-                  std::string_view value) {
-  if (!IniReplaceValue(ini, key, section, value)) IniAddKey(ini, key, section, value);
-}
-
 // An empty text leaves the file's value as it is. So does a marker: the
 // field was never entered, and the file's own text says more than the
 // marker that stood in for it.
-void WriteText(IniFile& ini, std::string_view key, std::string_view section,
-               std::string_view value) {
-  if (!value.empty() && !IsMarker(value)) WriteSetting(ini, key, section, value);
+void WriteValue(IniFile& ini, const Key& key, const Scope& scope, std::string_view value) {
+  if (!value.empty() && !IsMarker(value)) WriteText(ini, key, scope, value);
 }
 
-void WriteSwitch(IniFile& ini, const Switch& setting, std::string_view section, bool value) {
-  WriteSetting(ini, setting.key, section, value ? "TRUE" : "FALSE");
+template <class Record>
+void WriteAdvancedSwitches(IniFile& ini, const Scope& scope, const Record& record) {
+  ForEachAdvancedSwitch(
+      record, [&](const Switch& setting, bool value) { WriteSwitch(ini, setting, scope, value); });
 }
 
 // Creates the file when the program search does not find one.
@@ -63,22 +60,17 @@ void WriteCommonSettings() {
   if (dos::LocateFile("QEL.INI").empty()) CreateIniFile();
   std::unique_ptr<IniFile> ini = OpenForWriting();
   const CommonSettings& common = Common();
-  WriteText(*ini, UseArchiver, kCommon, common.UseArchiver);
-  WriteSwitch(*ini, UseSubdirectories, kCommon, common.UseSubdirectories);
-  WriteText(*ini, TemporaryArchiveDir, kCommon, common.TemporaryArchiveDir);
-  WriteText(*ini, SwapDirectory, kCommon, common.SwapDirectory);
+  Scope scope = Scope::Common();
+  WriteValue(*ini, UseArchiver, scope, common.UseArchiver);
+  WriteSwitch(*ini, settings::UseSubdirectories, scope, common.UseSubdirectories);
+  WriteValue(*ini, TemporaryArchiveDir, scope, common.TemporaryArchiveDir);
+  WriteValue(*ini, SwapDirectory, scope, common.SwapDirectory);
   for (const EditorArchiver& archiver : kEditorArchivers)
-    WriteText(*ini, archiver.keys.pathKey, kCommon, common.*archiver.path);
+    WriteValue(*ini, archiver.program.path, scope, common.*archiver.path);
   for (const EditorArchiver& archiver : kEditorArchivers)
-    WriteText(*ini, archiver.keys.extraParmKey, kCommon, common.*archiver.extraParm);
-  WriteText(*ini, MakeBackup, kAdvanced, common.MakeBackup);
-  WriteSwitch(*ini, CreateNew, kAdvanced, common.CreateNew);
-  WriteSwitch(*ini, CalcCorrectSpace, kAdvanced, common.CalcCorrectSpace);
-  WriteSwitch(*ini, AddToPath, kAdvanced, common.AddToPath);
-  WriteSwitch(*ini, WaitAfterExecute, kAdvanced, common.WaitAfterExecute);
-  WriteSwitch(*ini, RestoreScreen, kAdvanced, common.RestoreScreen);
-  WriteSwitch(*ini, UseEMS, kAdvanced, common.UseEMS);
-  WriteSwitch(*ini, UseXMS, kAdvanced, common.UseXMS);
+    WriteValue(*ini, archiver.program.extraParm, scope, common.*archiver.extraParm);
+  WriteValue(*ini, MakeBackup, scope, common.MakeBackup);
+  WriteAdvancedSwitches(*ini, scope, common);
   IniClose(std::move(ini));
 }
 
@@ -103,25 +95,18 @@ void SaveProductSettings() {
   if (dos::LocateFile("QEL.INI").empty()) WriteCommonSettings();
   std::unique_ptr<IniFile> ini = OpenForWriting();
   const ProductSettings& product = Product();
-  std::string common = ProductCommon(Editor().ProductName);
-  std::string advanced = ProductAdvanced(Editor().ProductName);
-  WriteText(*ini, UseArchiver, common, product.UseArchiver);
-  WriteSwitch(*ini, UseSubdirectories, common, product.UseSubdirectories);
-  WriteText(*ini, ProductDirectory, common, product.ProductDirectory);
-  WriteText(*ini, ProductArchiveDirectory, common, product.ProductArchiveDirectory);
-  WriteText(*ini, ProductMainProgram, common, product.ProductMainProgram);
-  WriteText(*ini, StartingDirectory, common, product.StartingDirectory);
-  if (!product.NoBackup) WriteText(*ini, MakeBackup, advanced, product.MakeBackup);
-  WriteSwitch(*ini, NoBackup, advanced, product.NoBackup);
-  WriteSwitch(*ini, CreateNew, advanced, product.CreateNew);
-  WriteSwitch(*ini, CalcCorrectSpace, advanced, product.CalcCorrectSpace);
-  WriteSwitch(*ini, AddToPath, advanced, product.AddToPath);
-  WriteSwitch(*ini, WaitAfterExecute, advanced, product.WaitAfterExecute);
-  WriteSwitch(*ini, RestoreScreen, advanced, product.RestoreScreen);
-  WriteSwitch(*ini, UseEMS, advanced, product.UseEMS);
-  WriteSwitch(*ini, UseXMS, advanced, product.UseXMS);
+  Scope scope = Scope::Product(Editor().ProductName);
+  WriteValue(*ini, UseArchiver, scope, product.UseArchiver);
+  WriteSwitch(*ini, settings::UseSubdirectories, scope, product.UseSubdirectories);
+  WriteValue(*ini, ProductDirectory, scope, product.ProductDirectory);
+  WriteValue(*ini, ProductArchiveDirectory, scope, product.ProductArchiveDirectory);
+  WriteValue(*ini, ProductMainProgram, scope, product.ProductMainProgram);
+  WriteValue(*ini, StartingDirectory, scope, product.StartingDirectory);
+  if (!product.NoBackup) WriteValue(*ini, MakeBackup, scope, product.MakeBackup);
+  WriteSwitch(*ini, settings::NoBackup, scope, product.NoBackup);
+  WriteAdvancedSwitches(*ini, scope, product);
   if (product.SetVideoMode != 0)
-    WriteSetting(*ini, SetVideoMode, advanced, std::to_string(product.SetVideoMode));
+    WriteText(*ini, SetVideoMode, scope, std::to_string(product.SetVideoMode));
   IniClose(std::move(ini));
   Confirm();
 }

@@ -79,25 +79,29 @@ void RunEditor(const std::vector<std::string>& params) {
   ShowBanner();
   ParseEditorCommandLine(params);
   bool product = Editor().EditProduct;
-  std::unique_ptr<forms::EntryForm> form;
+  std::unique_ptr<EntryScreen> screen;
   uint16_t status = 0;
   if (product) {
     LoadProductSettings();
-    status = BuildProductForm(form);
+    status = BuildProductForm(screen);
   } else {
     LoadCommonSettings();
-    status = BuildCommonForm(form);
+    status = BuildCommonForm(screen);
   }
   if (status != 0) {
     WriteLine("Error initializing entry screen: " + std::to_string(status));
     EndEditor(1);
   }
-  form->SetPostEditHook(product ? CheckProductField : CheckCommonField);
-  form->SetErrorHook(FormErrorHook);
+  forms::EntryForm& form = screen->Form();
+  EntryScreen& checked = *screen;
+  form.SetPostEditHook([&checked, product](forms::EntryForm&) {
+    product ? CheckProductField(checked) : CheckCommonField(checked);
+  });
+  form.SetErrorHook(FormErrorHook);
   // Accepted or abandoned, the form ends the same way: the settings are written.
-  if (form->Run() == forms::FormExit::kNoMoreKeys) EndForLackOfKeys();
-  form->Erase();
-  form.reset();
+  if (form.Run() == forms::FormExit::kNoMoreKeys) EndForLackOfKeys();
+  form.Erase();
+  screen.reset();
   if (product) SaveProductSettings();
   SaveCommonSettings();
 }

@@ -16,12 +16,14 @@ class IniFile {
  public:
   dos::PathText FileName;     // with ".INI" added when the name had no extension
   std::list<IniLine> Lines;   // in file order, each trimmed
+  bool Found = false;         // the file was there and its lines were read
   bool Dirty = false;         // the list must be written when closed
   bool SkipComments = false;  // comments and blank lines were dropped; read-only
 };
 
-// A missing or unreadable file gives an empty, dirty object; nullptr when
-// reading fails or the heap cannot hold the lines (nothing is left behind).
+// A file that is missing or cannot be opened gives an empty object, not
+// Found, and dirty so that closing creates it; nullptr when reading fails
+// or the heap cannot hold the lines (nothing is left behind).
 std::unique_ptr<IniFile> IniOpen(std::string_view fileName, bool skipComments);
 // Writes the file first when it is dirty, then releases everything.
 void IniClose(std::unique_ptr<IniFile> ini);

@@ -108,6 +108,7 @@ std::unique_ptr<IniFile> IniOpen(std::string_view fileName, bool skipComments) {
   bool loaded = LoadLines(*ini, handle.value);
   files.Close(handle.value);
   if (!loaded) return nullptr;
+  ini->Found = true;
   return ini;
 }
 
