@@ -1,6 +1,5 @@
 #include "editor/save_settings.h"
 
-#include <memory>
 #include <string>
 
 #include "editor/editor_state.h"
@@ -19,11 +18,15 @@ using namespace settings;
 
 constexpr std::string_view kHeader = "% File initially created by QELCFG\r\n";
 constexpr uint8_t kYellow = 14;
+// How long a save waits while other QELCFGs save.
+constexpr int kSaveWaitMs = 10000;
 
-// In the current directory, holding only the header line.
-void CreateIniFile() {
+// In the current directory, holding only the header line. False when
+// another program made it first: that file is left as it is.
+bool CreateIniFile() {
   dos::FileSystem& files = dos::Files();
-  auto handle = files.Create(dos::DosPath("QEL.INI"), dos::kNormalFile);
+  auto handle = files.CreateNew(dos::DosPath("QEL.INI"), dos::kNormalFile);
+  if (handle.error == dos::kFileExists) return false;
   if (!handle.ok()) ExitEditor("Unable to create QEL.INI");
   auto written =
       files.Write(handle.value, {reinterpret_cast<const uint8_t*>(kHeader.data()), kHeader.size()});
@@ -32,14 +35,22 @@ void CreateIniFile() {
     ExitEditor("Unable to extend QEL.INI");
   }
   files.Close(handle.value);
+  return true;
 }
 
-std::unique_ptr<IniFile> OpenForWriting() {
+// All of a save is one change of the file, written once: other QELCFGs
+// saving at the same time wait for it, and it for them.
+void UpdateIniFile(const std::function<void(IniFile&)>& change) {
   dos::PathText path = dos::LocateFile("QEL.INI");
   if (path.empty()) ExitEditor("QEL.INI not found or could not be created");
-  std::unique_ptr<IniFile> ini = IniOpen(path, false);
-  if (!ini) ExitEditor("Unable to open QEL.INI file");
-  return ini;
+  switch (IniUpdate(path, change, kSaveWaitMs)) {
+    case IniUpdateResult::kWritten:
+      return;
+    case IniUpdateResult::kNotOpened:
+      ExitEditor("Unable to open QEL.INI file");
+    case IniUpdateResult::kNotWritten:
+      ExitEditor("Unable to write QEL.INI");
+  }
 }
 
 // An empty text leaves the file's value as it is. So does a marker: the
@@ -55,23 +66,35 @@ void WriteAdvancedSwitches(IniFile& ini, const Scope& scope, const Record& recor
       record, [&](const Switch& setting, bool value) { WriteSwitch(ini, setting, scope, value); });
 }
 
-// Creates the file when the program search does not find one.
-void WriteCommonSettings() {
-  if (dos::LocateFile("QEL.INI").empty()) CreateIniFile();
-  std::unique_ptr<IniFile> ini = OpenForWriting();
+void WriteCommonSettings(IniFile& ini) {
   const CommonSettings& common = Common();
   Scope scope = Scope::Common();
-  WriteValue(*ini, UseArchiver, scope, common.UseArchiver);
-  WriteSwitch(*ini, settings::UseSubdirectories, scope, common.UseSubdirectories);
-  WriteValue(*ini, TemporaryArchiveDir, scope, common.TemporaryArchiveDir);
-  WriteValue(*ini, SwapDirectory, scope, common.SwapDirectory);
+  WriteValue(ini, UseArchiver, scope, common.UseArchiver);
+  WriteSwitch(ini, settings::UseSubdirectories, scope, common.UseSubdirectories);
+  WriteValue(ini, TemporaryArchiveDir, scope, common.TemporaryArchiveDir);
+  WriteValue(ini, SwapDirectory, scope, common.SwapDirectory);
   for (const EditorArchiver& archiver : kEditorArchivers)
-    WriteValue(*ini, archiver.program.path, scope, common.*archiver.path);
+    WriteValue(ini, archiver.program.path, scope, common.*archiver.path);
   for (const EditorArchiver& archiver : kEditorArchivers)
-    WriteValue(*ini, archiver.program.extraParm, scope, common.*archiver.extraParm);
-  WriteValue(*ini, MakeBackup, scope, common.MakeBackup);
-  WriteAdvancedSwitches(*ini, scope, common);
-  IniClose(std::move(ini));
+    WriteValue(ini, archiver.program.extraParm, scope, common.*archiver.extraParm);
+  WriteValue(ini, MakeBackup, scope, common.MakeBackup);
+  WriteAdvancedSwitches(ini, scope, common);
+}
+
+void WriteProductSettings(IniFile& ini) {
+  const ProductSettings& product = Product();
+  Scope scope = Scope::Product(Editor().ProductName);
+  WriteValue(ini, UseArchiver, scope, product.UseArchiver);
+  WriteSwitch(ini, settings::UseSubdirectories, scope, product.UseSubdirectories);
+  WriteValue(ini, ProductDirectory, scope, product.ProductDirectory);
+  WriteValue(ini, ProductArchiveDirectory, scope, product.ProductArchiveDirectory);
+  WriteValue(ini, ProductMainProgram, scope, product.ProductMainProgram);
+  WriteValue(ini, StartingDirectory, scope, product.StartingDirectory);
+  if (!product.NoBackup) WriteValue(ini, MakeBackup, scope, product.MakeBackup);
+  WriteSwitch(ini, settings::NoBackup, scope, product.NoBackup);
+  WriteAdvancedSwitches(ini, scope, product);
+  if (product.SetVideoMode != 0)
+    WriteText(ini, SetVideoMode, scope, std::to_string(product.SetVideoMode));
 }
 
 [[noreturn]] void Confirm() {
@@ -85,29 +108,19 @@ void WriteCommonSettings() {
 }  // namespace
 
 void SaveCommonSettings() {
-  WriteCommonSettings();
+  if (dos::LocateFile("QEL.INI").empty()) CreateIniFile();
+  UpdateIniFile(WriteCommonSettings);
   Confirm();
 }
 
 // The common sections are written only into a file made now, with the
 // defaults loading gave them.
 void SaveProductSettings() {
-  if (dos::LocateFile("QEL.INI").empty()) WriteCommonSettings();
-  std::unique_ptr<IniFile> ini = OpenForWriting();
-  const ProductSettings& product = Product();
-  Scope scope = Scope::Product(Editor().ProductName);
-  WriteValue(*ini, UseArchiver, scope, product.UseArchiver);
-  WriteSwitch(*ini, settings::UseSubdirectories, scope, product.UseSubdirectories);
-  WriteValue(*ini, ProductDirectory, scope, product.ProductDirectory);
-  WriteValue(*ini, ProductArchiveDirectory, scope, product.ProductArchiveDirectory);
-  WriteValue(*ini, ProductMainProgram, scope, product.ProductMainProgram);
-  WriteValue(*ini, StartingDirectory, scope, product.StartingDirectory);
-  if (!product.NoBackup) WriteValue(*ini, MakeBackup, scope, product.MakeBackup);
-  WriteSwitch(*ini, settings::NoBackup, scope, product.NoBackup);
-  WriteAdvancedSwitches(*ini, scope, product);
-  if (product.SetVideoMode != 0)
-    WriteText(*ini, SetVideoMode, scope, std::to_string(product.SetVideoMode));
-  IniClose(std::move(ini));
+  bool created = dos::LocateFile("QEL.INI").empty() && CreateIniFile();
+  UpdateIniFile([created](IniFile& ini) {
+    if (created) WriteCommonSettings(ini);
+    WriteProductSettings(ini);
+  });
   Confirm();
 }
 
