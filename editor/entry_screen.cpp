@@ -1,5 +1,7 @@
 #include "editor/entry_screen.h"
 
+#include <string>
+
 #include "editor/editor_state.h"
 #include "platform/screen.h"
 
@@ -11,15 +13,22 @@ constexpr forms::FormColours kColour{0x1E, 0x17, 0x1E, 0x31, 0x30};
 constexpr forms::FormColours kMonochrome{0x0F, 0x07, 0x07, 0x0F, 0x70};
 constexpr uint8_t kMonochromeMode = 7;
 
-constexpr const char* kLegend =
-    " Tab/Enter/\x18\x19 Field  PgUp/PgDn Page  Ins Insert/Overwrite  F10/Esc Save and end";
+// The legend says how typing goes in: "Ins:" and the mode in force.
+constexpr std::string_view kLegendStart = " Enter/\x18\x19 Field  PgUp/PgDn Page  Ins:";
+constexpr std::string_view kLegendEnd = "  F10/Esc Save and end  Alt-X Quit";
+
+std::string Legend(std::string_view mode) {
+  std::string padded(mode);
+  padded.resize(9, ' ');  // as wide as "Overwrite"
+  return std::string(kLegendStart).append(padded).append(kLegendEnd);
+}
 
 }  // namespace
 
 EntryScreen::EntryScreen(int height) {
   bool mono = dos::TheScreen().VideoMode() == kMonochromeMode;
   form_ = std::make_unique<forms::EntryForm>(kWindow, height, mono ? kMonochrome : kColour);
-  form_->SetLegend(kLegend);
+  form_->SetLegend(Legend("Insert"), Legend("Overwrite"));
   forms::FieldOptions& options = form_->NewFieldOptions();
   options.bellOnRefusal = true;
   options.clearOnFirstChar = true;
@@ -59,6 +68,11 @@ std::string_view EntryScreen::KeyJustLeft() const {
   int left = form_->FieldJustLeft();
   if (left < 0 || left >= static_cast<int>(fields_.size())) return {};
   return fields_[static_cast<std::size_t>(left)].key;
+}
+
+bool EntryScreen::TypedIntoFieldJustLeft() {
+  int left = form_->FieldJustLeft();
+  return left >= 0 && left < form_->FieldCount() && form_->Field(left).Typed();
 }
 
 void EntryScreen::CheckFieldJustLeft() {

@@ -53,6 +53,8 @@ class EntryScreen {
   int FieldOf(std::string_view key) const;
   // The key of the field just left.
   std::string_view KeyJustLeft() const;
+  // Whether the field just left holds what the user typed there.
+  bool TypedIntoFieldJustLeft();
   // Runs the check of the field just left.
   void CheckFieldJustLeft();
   void Redraw(std::string_view key) { form_->RedrawField(FieldOf(key)); }

@@ -30,11 +30,15 @@ FieldCheck CheckFullDirectory(dos::EditorDirText& directory) {
 FieldCheck CheckProgram(dos::PathText& program, const settings::ArchiverProgram& archiver) {
   return [&program, &archiver](EntryScreen& screen) {
     if (program.empty()) {
-      program = settings::LocateDefaultProgram(archiver);
+      program = FoundPath(archiver) = settings::LocateDefaultProgram(archiver);
       if (!program.empty()) screen.Redraw(archiver.path.name);
       return;
     }
+    // One the user typed is theirs; one still as the search found it stays
+    // a found one once made full.
+    bool asFound = !screen.TypedIntoFieldJustLeft() && program == FoundPath(archiver).view();
     program = dos::ExpandPath(program);
+    FoundPath(archiver) = asFound ? program : dos::PathText();
     if (!dos::FileExists(program)) screen.Refuse("Program not found !");
   };
 }

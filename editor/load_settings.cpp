@@ -50,9 +50,13 @@ void ReadAdvancedSwitches(const IniFile& ini, const Scope& scope, Record& record
       record, [&](const Switch& setting, bool& value) { value = ReadSwitch(ini, setting, scope); });
 }
 
+dos::PathText Search(const ArchiverProgram& program) {
+  return FoundPath(program) = LocateDefaultProgram(program);
+}
+
 void FindDefaultPrograms(CommonSettings& common) {
   for (const EditorArchiver& archiver : kEditorArchivers)
-    common.*archiver.path = LocateDefaultProgram(archiver.program);
+    common.*archiver.path = Search(archiver.program);
 }
 
 void SetCommonDefaults() {
@@ -68,7 +72,7 @@ void ReadArchiverPrograms(const IniFile& ini, CommonSettings& common) {
   for (const EditorArchiver& archiver : kEditorArchivers) {
     dos::PathText& path = common.*archiver.path;
     path = ReadText(ini, archiver.program.path, Scope::Common(), "");
-    path = path.empty() ? LocateDefaultProgram(archiver.program) : dos::ExpandPath(path);
+    path = path.empty() ? Search(archiver.program) : dos::ExpandPath(path);
     common.*archiver.extraParm =
         ExtraParameters(ReadText(ini, archiver.program.extraParm, Scope::Common(), ""));
   }

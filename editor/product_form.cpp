@@ -12,16 +12,19 @@ using namespace settings;
 
 constexpr int kFormRows = 21;
 
+constexpr std::string_view kNoDirectory = "You MUST supply the directory !";
+constexpr std::string_view kNoProgram = "You MUST supply the program !";
+
 FieldCheck CheckRequiredDirectory(dos::EditorDirText& directory) {
   return [&directory, full = CheckFullDirectory(directory)](EntryScreen& screen) {
-    if (directory.empty()) return screen.Refuse("You MUST supply the directory !");
+    if (directory.empty()) return screen.Refuse(kNoDirectory);
     full(screen);
   };
 }
 
 FieldCheck CheckMainProgram(dos::PathText& program) {
   return [&program](EntryScreen& screen) {
-    if (program.empty()) return screen.Refuse("You MUST supply the program !");
+    if (program.empty()) return screen.Refuse(kNoProgram);
     program = dos::ExpandPath(program);
     if (!IsProgramExtension(ProgramExtensionOf(program)))
       screen.Refuse("Extension must be either COM, EXE or BAT !");
@@ -87,6 +90,15 @@ uint16_t BuildProductForm(std::unique_ptr<EntryScreen>& screen) {
   return s.Form().Status();
 }
 
-void CheckProductField(EntryScreen& screen) { screen.CheckFieldJustLeft(); }
+// The form ends only with a product QEL can run: accepted or abandoned
+// with no directory or no program, it sends the cursor to what is missing.
+void CheckProductField(EntryScreen& screen) {
+  screen.CheckFieldJustLeft();
+  forms::FormCommand command = screen.Form().PendingCommand();
+  if (command != forms::FormCommand::kAccept && command != forms::FormCommand::kAbandon) return;
+  const ProductSettings& product = Product();
+  if (product.ProductDirectory.empty()) return screen.Refuse(kNoDirectory, ProductDirectory.name);
+  if (product.ProductMainProgram.empty()) screen.Refuse(kNoProgram, ProductMainProgram.name);
+}
 
 }  // namespace qel::editor

@@ -11,7 +11,8 @@ namespace qel::editor {
 // Builds the form over ProductSettings; the status is 0 when it is ready.
 uint16_t BuildProductForm(std::unique_ptr<EntryScreen>& screen);
 
-// The post-edit hook: checks the field just left.
+// The post-edit hook: checks the field just left, and on accept or abandon
+// that the product has a directory and a program.
 void CheckProductField(EntryScreen& screen);
 
 }  // namespace qel::editor

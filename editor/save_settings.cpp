@@ -60,6 +60,15 @@ void WriteValue(IniFile& ini, const Key& key, const Scope& scope, std::string_vi
   if (!value.empty() && !IsMarker(value)) WriteText(ini, key, scope, value);
 }
 
+// A path the program search found, which the user left as it was, goes into
+// no file that lacks the key: QEL then searches as the editor did, under
+// whatever drive map it runs.
+void WriteArchiverPath(IniFile& ini, const ArchiverProgram& program, std::string_view path) {
+  bool searched = !path.empty() && path == FoundPath(program).view();
+  if (searched && ReadText(ini, program.path, Scope::Common(), "").empty()) return;
+  WriteValue(ini, program.path, Scope::Common(), path);
+}
+
 template <class Record>
 void WriteAdvancedSwitches(IniFile& ini, const Scope& scope, const Record& record) {
   ForEachAdvancedSwitch(
@@ -74,7 +83,7 @@ void WriteCommonSettings(IniFile& ini) {
   WriteValue(ini, TemporaryArchiveDir, scope, common.TemporaryArchiveDir);
   WriteValue(ini, SwapDirectory, scope, common.SwapDirectory);
   for (const EditorArchiver& archiver : kEditorArchivers)
-    WriteValue(ini, archiver.program.path, scope, common.*archiver.path);
+    WriteArchiverPath(ini, archiver.program, common.*archiver.path);
   for (const EditorArchiver& archiver : kEditorArchivers)
     WriteValue(ini, archiver.program.extraParm, scope, common.*archiver.extraParm);
   WriteValue(ini, MakeBackup, scope, common.MakeBackup);
@@ -97,15 +106,19 @@ void WriteProductSettings(IniFile& ini) {
     WriteText(ini, SetVideoMode, scope, std::to_string(product.SetVideoMode));
 }
 
-[[noreturn]] void Confirm() {
+[[noreturn]] void EndSaying(std::string_view line) {
   dos::TheScreen().SetCursor(5, 1);
   SetTextColor(kYellow);
-  WriteLine("QEL.INI created/updated !");
+  WriteLine(line);
   WriteLine();
   ExitEditor("");
 }
 
+[[noreturn]] void Confirm() { EndSaying("QEL.INI created/updated !"); }
+
 }  // namespace
+
+void LeaveUnsaved() { EndSaying("Left without saving, QEL.INI not changed !"); }
 
 void SaveCommonSettings() {
   if (dos::LocateFile("QEL.INI").empty()) CreateIniFile();

@@ -1,5 +1,7 @@
 #include "editor/settings.h"
 
+#include <map>
+
 namespace qel::editor {
 
 bool IsMarker(std::string_view value) { return value == ErrorMarker || value == ArchiverMarker; }
@@ -12,6 +14,11 @@ CommonSettings& Common() {
 ProductSettings& Product() {
   static ProductSettings settings;
   return settings;
+}
+
+dos::PathText& FoundPath(const settings::ArchiverProgram& program) {
+  static std::map<const settings::ArchiverProgram*, dos::PathText> found;
+  return found[&program];
 }
 
 }  // namespace qel::editor

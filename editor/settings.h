@@ -60,6 +60,11 @@ struct ProductSettings {
 CommonSettings& Common();
 ProductSettings& Product();
 
+// The path the program search found for an archiver, when loading or a
+// field check filled its field with it; empty when it never searched. A
+// field still holding that path was never chosen by the user.
+dos::PathText& FoundPath(const settings::ArchiverProgram& program);
+
 // The switches of the advanced sections that both records hold, in the
 // order they are written: f(switch, the record's field).
 template <class Record, class F>
