@@ -28,7 +28,8 @@ std::mt19937& Random() {
 }
 
 // The temporary file not yet in the file's place: any end of the program,
-// a signal's included, removes it.
+// a signal's included, removes it. The lock is never held across a file
+// call, at which the program's thread may stop for such an end.
 class PendingTemporary {
  public:
   static PendingTemporary& Get() {
@@ -45,9 +46,15 @@ class PendingTemporary {
     path_.clear();
   }
   void Remove() {
+    std::string path;
+    {
+      std::lock_guard lock(mutex_);
+      path = path_;
+    }
+    if (path.empty()) return;
+    dos::Files().Delete(dos::DosPath(path));
     std::lock_guard lock(mutex_);
-    if (!path_.empty()) dos::Files().Delete(dos::DosPath(path_));
-    path_.clear();
+    if (path_ == path) path_.clear();
   }
 
  private:
