@@ -1,5 +1,6 @@
 // IniFile: an INI file held as a list of lines. Look-ups walk the list;
-// every successful change rewrites the whole file at once.
+// every successful change rewrites the whole file at once, except in an
+// update (IniUpdate), which writes all its changes once at its end.
 #pragma once
 
 #include <cstdint>
