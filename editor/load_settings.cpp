@@ -81,7 +81,7 @@ void ReadArchiverPrograms(const IniFile& ini, CommonSettings& common) {
 }  // namespace
 
 void LoadCommonSettings() {
-  dos::PathText path = dos::LocateFile("QEL.INI");
+  dos::PathText path = dos::LocateFile(settings::kIniFileName);
   if (path.empty()) return SetCommonDefaults();
   std::unique_ptr<IniFile> ini = OpenForReading(path);
   CommonSettings& common = Common();
@@ -129,7 +129,7 @@ void ReadProductAdvanced(const IniFile& ini, const Scope& scope, ProductSettings
 void LoadProductSettings() {
   ProductSettings& product = Product();
   product = ProductSettings();
-  dos::PathText path = dos::LocateFile("QEL.INI");
+  dos::PathText path = dos::LocateFile(settings::kIniFileName);
   if (path.empty()) {
     product.UseArchiver = kDefaultArchiver;
     SetCommonDefaults();

@@ -25,7 +25,7 @@ constexpr int kSaveWaitMs = 10000;
 // another program made it first: that file is left as it is.
 bool CreateIniFile() {
   dos::FileSystem& files = dos::Files();
-  auto handle = files.CreateNew(dos::DosPath("QEL.INI"), dos::kNormalFile);
+  auto handle = files.CreateNew(dos::DosPath(settings::kIniFileName), dos::kNormalFile);
   if (handle.error == dos::kFileExists) return false;
   if (!handle.ok()) ExitEditor("Unable to create QEL.INI");
   auto written =
@@ -41,7 +41,7 @@ bool CreateIniFile() {
 // All of a save is one change of the file, written once: other QELCFGs
 // saving at the same time wait for it, and it for them.
 void UpdateIniFile(const std::function<void(IniFile&)>& change) {
-  dos::PathText path = dos::LocateFile("QEL.INI");
+  dos::PathText path = dos::LocateFile(settings::kIniFileName);
   if (path.empty()) ExitEditor("QEL.INI not found or could not be created");
   switch (IniUpdate(path, change, kSaveWaitMs)) {
     case IniUpdateResult::kWritten:
@@ -121,7 +121,7 @@ void WriteProductSettings(IniFile& ini) {
 void LeaveUnsaved() { EndSaying("Left without saving, QEL.INI not changed !"); }
 
 void SaveCommonSettings() {
-  if (dos::LocateFile("QEL.INI").empty()) CreateIniFile();
+  if (dos::LocateFile(settings::kIniFileName).empty()) CreateIniFile();
   UpdateIniFile(WriteCommonSettings);
   Confirm();
 }
@@ -129,7 +129,7 @@ void SaveCommonSettings() {
 // The common sections are written only into a file made now, with the
 // defaults loading gave them.
 void SaveProductSettings() {
-  bool created = dos::LocateFile("QEL.INI").empty() && CreateIniFile();
+  bool created = dos::LocateFile(settings::kIniFileName).empty() && CreateIniFile();
   UpdateIniFile([created](IniFile& ini) {
     if (created) WriteCommonSettings(ini);
     WriteProductSettings(ini);

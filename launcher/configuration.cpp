@@ -175,7 +175,7 @@ std::string CheckArchiverKnown(const ProductConfig& config) {
 }  // namespace
 
 std::string LoadProductConfig(ProductConfig& config, std::string_view launchDirectory) {
-  dos::PathText iniPath = dos::LocateFile("QEL.INI");
+  dos::PathText iniPath = dos::LocateFile(settings::kIniFileName);
   if (iniPath.empty()) return "QEL.INI not found";
   std::unique_ptr<IniFile> ini = IniOpen(iniPath, true);
   // The search found a file the open could not read (a FIFO or device in

@@ -9,6 +9,10 @@
 
 namespace qel::settings {
 
+// The file's name: the program search finds it, and QELCFG makes it in the
+// current folder when the search finds none.
+inline constexpr std::string_view kIniFileName = "QEL.INI";
+
 inline constexpr std::string_view kCommon = "Common";
 inline constexpr std::string_view kAdvanced = "Advanced";
 
