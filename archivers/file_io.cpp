@@ -253,7 +253,7 @@ bool OutputFile::Finish(bool commit, std::optional<dos::DosDateTime> time,
 
 bool OutputFile::PlaceAs(const dos::DosPath& name) {
   if (open_ || !temporary_) return false;
-  dos::DosStatus placed = dos::Files().Replace(path_, name);
+  dos::DosStatus placed = dos::Files().RenameOver(path_, name);
   if (!placed.ok()) {
     Forget();
     return Fail(Failure::kCannotWrite, placed.error);

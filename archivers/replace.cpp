@@ -46,7 +46,7 @@ Outcome ReplaceArchive(const std::string& built, const std::string& archive) {
   dos::FileSystem& files = dos::Files();
   dos::ErrorCode error = dos::kNotSameDevice;
   if (DriveOf(built) == DriveOf(archive)) {
-    error = files.Replace(dos::DosPath(built), dos::DosPath(archive)).error;
+    error = files.RenameOver(dos::DosPath(built), dos::DosPath(archive)).error;
     if (error == dos::kNoError) {
       ForgetAtExit(built);
       return {};

@@ -47,9 +47,9 @@ class RecordingFiles final : public qeltest::ForwardingFiles {
     calls.push_back("delete " + path.str());
     return inner_.Delete(path);
   }
-  dos::DosStatus Replace(const dos::DosPath& from, const dos::DosPath& to) override {
-    calls.push_back("replace " + from.str() + " " + to.str());
-    return inner_.Replace(from, to);
+  dos::DosStatus RenameOver(const dos::DosPath& from, const dos::DosPath& to) override {
+    calls.push_back("rename over " + from.str() + " " + to.str());
+    return inner_.RenameOver(from, to);
   }
 
   // The place of the first call that begins with `text`, or -1.
@@ -100,7 +100,7 @@ TEST_F(PackTest, TheArchiveIsBuiltAsideAndOnlyThenPutInPlaceAndTheFilesDeleted) 
   EXPECT_EQ(files.Find("rename C:\\ARC\\P.ZIP"), -1) << "the old archive was moved aside";
   long committed = files.Find("commit " + built);
   long closed = files.Find("close " + built);
-  long placed = files.Find("replace " + built + " C:\\ARC\\P.ZIP");
+  long placed = files.Find("rename over " + built + " C:\\ARC\\P.ZIP");
   long firstDeleted = files.Find("delete NEW.TXT");
   ASSERT_GE(committed, 0);
   EXPECT_LT(committed, closed);

@@ -14,14 +14,6 @@ dos::DosResult<dos::FileHandle> FaultyFiles::Open(const dos::DosPath& path, uint
   return handle;
 }
 
-dos::DosResult<dos::FileHandle> FaultyFiles::Created(dos::DosResult<dos::FileHandle> handle) {
-  if (handle.ok()) {
-    open_.insert(handle.value);
-    created_.insert(handle.value);
-  }
-  return handle;
-}
-
 dos::DosResult<dos::FileHandle> FaultyFiles::Create(const dos::DosPath& path, dos::DosAttr attr) {
   if (failCreates_) return dos::DosResult<dos::FileHandle>::Failure(dos::kAccessDenied);
   return Created(inner_.Create(path, attr));
@@ -31,6 +23,14 @@ dos::DosResult<dos::FileHandle> FaultyFiles::CreateNew(const dos::DosPath& path,
                                                        dos::DosAttr attr) {
   if (failCreates_) return dos::DosResult<dos::FileHandle>::Failure(dos::kAccessDenied);
   return Created(inner_.CreateNew(path, attr));
+}
+
+dos::DosResult<dos::FileHandle> FaultyFiles::Created(dos::DosResult<dos::FileHandle> handle) {
+  if (handle.ok()) {
+    open_.insert(handle.value);
+    created_.insert(handle.value);
+  }
+  return handle;
 }
 
 dos::DosResult<uint32_t> FaultyFiles::Read(dos::FileHandle handle, std::span<uint8_t> buffer) {

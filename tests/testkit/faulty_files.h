@@ -23,9 +23,9 @@ class FaultyFiles final : public ForwardingFiles {
   void FailWriteNumber(int n) { failWrite_ = writes_ + n; }
   // A full disk: writes past this many more bytes come back short.
   void DiskFullAfter(uint32_t bytes) { writeRoom_ = bytes; }
+  // Create and CreateNew.
   void FailCreates() { failCreates_ = true; }
-  // Closing a file that Create or CreateNew made reports an error; it is
-  // closed all the same.
+  // Closing a file that Create made reports an error; it is closed all the same.
   void FailClosingCreatedFiles() { failCreatedCloses_ = true; }
 
   int reads() const { return reads_; }

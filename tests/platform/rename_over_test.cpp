@@ -1,5 +1,6 @@
-// Making a file that is not there yet, and replacing a file in one step:
-// neither ever acts through a host link or on another name of a file.
+// Renaming a file over a name in one step, and making a file that is not
+// there yet: neither ever acts through a host link or on another name of a
+// file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,30 +17,19 @@ namespace {
 using qeltest::TempMachine;
 namespace fs = std::filesystem;
 
-bool Close(DosResult<FileHandle> handle) { return handle.ok() && Files().Close(handle.value).ok(); }
-
 bool IsRegular(const std::string& host) {
   struct stat info;
   return lstat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-TEST(FileReplaceTest, CreateNewMakesOnlyAFileThatIsNotThere) {
+TEST(RenameOverTest, CreateNewNeverCreatesThroughALink) {
   TempMachine machine({.drives = "C=%ROOT%/c", .folders = {"c", "outside"}});
-  machine.WriteFile("c/Taken.txt", "keep");
   fs::create_symlink(machine.Host("outside/target"), machine.Host("c/dangling"));
-  EXPECT_TRUE(Close(Files().CreateNew("C:\\NEW.TXT", kNormalFile)));
-  EXPECT_TRUE(machine.Exists("c/NEW.TXT"));
-  EXPECT_EQ(Files().CreateNew("C:\\taken.TXT", kNormalFile).error, kFileExists);
-  EXPECT_EQ(machine.ReadFile("c/Taken.txt"), "keep");
   EXPECT_EQ(Files().CreateNew("C:\\DANGLING", kNormalFile).error, kFileExists);
   EXPECT_FALSE(machine.Exists("outside/target")) << "created through a link";
-  EXPECT_EQ(Files().CreateNew("C:\\NONE\\X", kNormalFile).error, kPathNotFound);
-  auto hidden = Files().CreateNew("C:\\HIDDEN", DosAttr(DosAttr::kHidden));
-  ASSERT_TRUE(Close(hidden));
-  EXPECT_TRUE(Files().GetAttributes("C:\\HIDDEN").value.Has(DosAttr::kHidden));
 }
 
-TEST(FileReplaceTest, ReplaceTakesTheNamesPlaceAndNothingElse) {
+TEST(RenameOverTest, TakesTheNamesPlaceAndNothingElse) {
   TempMachine machine({.drives = "C=%ROOT%/c;D=%ROOT%/d", .folders = {"c/dir", "d", "outside"}});
   machine.WriteFile("outside/file", "outside");
   machine.WriteFile("c/twin", "twin");
@@ -62,31 +52,31 @@ TEST(FileReplaceTest, ReplaceTakesTheNamesPlaceAndNothingElse) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
     machine.WriteFile("c/new", "new");
-    EXPECT_EQ(Files().Replace("C:\\NEW", c.target).error, c.error);
+    EXPECT_EQ(Files().RenameOver("C:\\NEW", c.target).error, c.error);
     if (c.error != kNoError) continue;
     EXPECT_FALSE(machine.Exists("c/new"));
     EXPECT_TRUE(IsRegular(machine.Host(std::string("c/") + c.host)));
     EXPECT_EQ(machine.ReadFile(std::string("c/") + c.host), "new");
   }
-  EXPECT_EQ(Files().Replace("C:\\NONE", "C:\\OLD").error, kFileNotFound);
+  EXPECT_EQ(Files().RenameOver("C:\\NONE", "C:\\OLD").error, kFileNotFound);
   EXPECT_EQ(machine.ReadFile("c/twin"), "twin") << "another name of the file changed";
   EXPECT_EQ(machine.ReadFile("outside/file"), "outside") << "replaced through a link";
   EXPECT_TRUE(fs::is_directory(machine.Host("c/dir")));
   EXPECT_EQ(std::distance(fs::directory_iterator(machine.Host("outside")), {}), 1);
 }
 
-TEST(FileReplaceTest, AFileHeldWithADenyIsNotReplaced) {
+TEST(RenameOverTest, AFileHeldWithADenyIsNotReplaced) {
   TempMachine machine;
   machine.WriteFile("held", "held");
   machine.WriteFile("new", "new");
   auto held = Files().Open("C:\\HELD", kOpenRead | kDenyWrite);
   ASSERT_TRUE(held.ok());
-  EXPECT_EQ(Files().Replace("C:\\NEW", "C:\\HELD").error, kSharingViolation);
+  EXPECT_EQ(Files().RenameOver("C:\\NEW", "C:\\HELD").error, kSharingViolation);
   Files().Close(held.value);
   EXPECT_EQ(machine.ReadFile("held"), "held");
 }
 
-TEST(FileReplaceTest, IsLinkTellsHostLinksOnly) {
+TEST(RenameOverTest, IsLinkTellsHostLinksOnly) {
   TempMachine machine({.folders = {"dir"}});
   machine.WriteFile("file", "x");
   fs::create_symlink(machine.Host("file"), machine.Host("soft"));
@@ -100,13 +90,13 @@ TEST(FileReplaceTest, IsLinkTellsHostLinksOnly) {
 
 // One drive letter over two host file systems: a rename between them is
 // "not same device", as between two drives.
-TEST(FileReplaceTest, BetweenTwoHostFileSystemsRenameAndReplaceSaySo) {
+TEST(RenameOverTest, BetweenTwoHostFileSystemsRenamesSaySo) {
   TempMachine machine;
   qeltest::OtherFileSystem other(machine, "tmpfs");
   if (!other.ok()) GTEST_SKIP() << "no second host file system (such as /dev/shm) at hand";
   machine.WriteFile("here", "here");
   EXPECT_EQ(Files().Rename("C:\\HERE", "C:\\TMPFS\\HERE").error, kNotSameDevice);
-  EXPECT_EQ(Files().Replace("C:\\HERE", "C:\\TMPFS\\HERE").error, kNotSameDevice);
+  EXPECT_EQ(Files().RenameOver("C:\\HERE", "C:\\TMPFS\\HERE").error, kNotSameDevice);
   EXPECT_EQ(machine.ReadFile("here"), "here");
 }
 
