@@ -13,13 +13,7 @@ constexpr std::size_t kDirectWrite = 64 << 10;
 
 }  // namespace
 
-dos::DriveNumber DriveOf(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':')
-    return static_cast<dos::DriveNumber>(dos::DosUpCase(path[0]) - 'A' + 1);
-  return dos::Files().CurrentDrive();
-}
-
-DiskRoom::DiskRoom(std::string_view path) : drive_(DriveOf(path)) {
+DiskRoom::DiskRoom(std::string_view path) : drive_(dos::DriveOf(path)) {
   auto free = dos::Files().GetDiskFree(drive_);
   if (!free.ok()) return;
   uint64_t cluster = uint64_t{free.value.bytesPerSector} * free.value.sectorsPerCluster;

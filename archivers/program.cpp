@@ -3,15 +3,15 @@
 #include <new>
 
 #include "archivers/console.h"
-#include "archivers/names.h"
 #include "platform/console_output.h"
+#include "platform/path_text.h"
 #include "platform/startup.h"
 
 namespace qel::archivers {
 
 std::string ArchiveName(std::string_view operand, std::string_view extension) {
   std::string name(operand);
-  if (BaseName(name).find('.') == std::string_view::npos) name += extension;
+  if (!dos::HasExtension(name)) name += extension;
   return name;
 }
 
@@ -20,7 +20,7 @@ bool ArchivePathOf(const std::string& archive, dos::DosPath& path, Report& repor
     report.Fail(Failure::kBadCommandLine, "Wildcards in the archive name: " + archive);
     return false;
   }
-  if (!ToDosPath(archive, path)) {
+  if (!dos::ToDosPath(archive, path)) {
     report.Fail(Failure::kBadCommandLine, "Archive path too long: " + archive);
     return false;
   }

@@ -5,20 +5,6 @@
 #include "platform/dos_files.h"
 
 namespace qel {
-namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-}  // namespace
-
-dos::PathText TrimTrailingBackslash(std::string_view path) {
-  dos::PathText text = path;
-  bool root = text.size() >= 2 && text[text.size() - 2] == ':';
-  bool lone = text.size() == 1;
-  if (!root && !lone && !text.empty() && IsSeparator(text.back())) text.resize(text.size() - 1);
-  return text;
-}
-
 bool EraseFile(std::string_view path) {
   dos::PathText name = path;
   dos::FileSystem& files = dos::Files();

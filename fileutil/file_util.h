@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "platform/dos_string.h"
+#include "platform/path_text.h"
 
 namespace qel {
 
-// The path without a final "\", except "\" itself and a root such as "C:\",
-// since only roots may keep one when made current or tested.
-dos::PathText TrimTrailingBackslash(std::string_view path);
+// Kept with the rest of the DOS path text in the platform.
+using dos::TrimTrailingBackslash;
 
 // Deletes the file whatever its read-only, hidden and system attributes;
 // false when it is missing, locked or cannot be deleted.

@@ -12,18 +12,11 @@ namespace {
 
 constexpr uint32_t kPathRoom = 156;
 
-// The directory part of a file name, without a trailing "\" but on a root.
-dos::PathText DirectoryOf(std::string_view file) {
-  std::size_t slash = file.find_last_of("\\/");
-  if (slash == std::string_view::npos) return {};
-  return TrimTrailingBackslash(file.substr(0, slash + 1));
-}
-
 }  // namespace
 
 dos::Text255 ExtendedPath(const ProductConfig& config, std::string_view path) {
   dos::Text255 extended = path;
-  dos::PathText directory = DirectoryOf(config.ProductMainProgram);
+  dos::PathText directory = dos::DirectoryOf(config.ProductMainProgram);
   extended += ";";
   extended += directory;
   if (dos::AddTrailingBackslash(directory) != config.ProductDirectory.view()) {

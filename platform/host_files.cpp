@@ -326,6 +326,15 @@ class HostFileSystem final : public FileSystem {
            lstat(resolved.value.host.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
   }
 
+  DosResult<FileId> GetFileId(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return DosResult<FileId>::Failure(resolved.error);
+    struct stat info;
+    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
+      return DosResult<FileId>::Failure(kFileNotFound);
+    return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  }
+
   DosResult<DosAttr> GetAttributes(const DosPath& path) override {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return DosResult<DosAttr>::Failure(resolved.error);

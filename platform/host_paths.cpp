@@ -155,31 +155,6 @@ DosResult<ResolvedPath> ResolveParent(std::string_view dosPath, std::string& las
   return parent;
 }
 
-std::string DosFormOf(const ResolvedPath& path) {
-  std::string text(1, static_cast<char>('A' + path.drive));
-  text += ":\\";
-  for (std::size_t i = 0; i < path.parts.size(); ++i) {
-    if (i) text += '\\';
-    text += path.parts[i];
-  }
-  return text;
-}
-
-bool SameDirectory(std::string_view a, std::string_view b) {
-  DosResult<ResolvedPath> first = ResolveDosPath(a);
-  DosResult<ResolvedPath> second = ResolveDosPath(b);
-  struct stat one, two;
-  if (first.ok() && second.ok() && first.value.exists && second.value.exists &&
-      stat(first.value.host.c_str(), &one) == 0 && stat(second.value.host.c_str(), &two) == 0)
-    return one.st_dev == two.st_dev && one.st_ino == two.st_ino;
-  // What does not exist is compared in its DOS form.
-  first = ParseDosPath(a);
-  second = ParseDosPath(b);
-  if (first.ok() && second.ok())
-    return SameIgnoringCase(DosFormOf(first.value), DosFormOf(second.value));
-  return SameIgnoringCase(a, b);
-}
-
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*" || pattern == "*") return true;
   if (!pattern.empty() && pattern.back() == '.' && pattern.find('.') == pattern.size() - 1) {

@@ -30,9 +30,6 @@ DosResult<ResolvedPath> ResolveDosPath(std::string_view dosPath);
 // pattern) separately.
 DosResult<ResolvedPath> ResolveParent(std::string_view dosPath, std::string& lastComponent);
 
-// DOS form of a resolved path: "C:\A\B".
-std::string DosFormOf(const ResolvedPath& path);
-
 // Names equal without regard to (ASCII) case.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 

@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "platform/host_attributes.h"
+#include "platform/path_text.h"
 
 namespace dos {
 namespace {
@@ -44,6 +45,8 @@ std::vector<FoundFile> ListMatches(const ResolvedPath& folder, const std::string
   while (dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
     if (root && IsDots(name)) continue;
+    // "A\B" is no DOS name: a path built from it would lead to B in A.
+    if (!IsDosName(name)) continue;
     if (!MatchesWildcard(mask, name) && !SameIgnoringCase(mask, name)) continue;
     std::string host = folder.host + (folder.host.back() == '/' ? "" : "/") + name;
     struct stat info;

@@ -1,11 +1,9 @@
-// The shared front end's pieces: switch tables, names and paths.
+// The shared front end's pieces: switch tables and member names.
 #include <gtest/gtest.h>
 
 #include "archivers/console.h"
 #include "archivers/names.h"
 #include "archivers/switches.h"
-#include "platform/dos_files.h"
-#include "tests/testkit/temp_machine.h"
 
 namespace qel::archivers {
 namespace {
@@ -98,42 +96,13 @@ TEST(NamesTest, StoredNamesLoseDrivesRootsAndDots) {
   EXPECT_EQ(StoredNameOf("C:A.TXT"), "A.TXT");
 }
 
-TEST(NamesTest, SpecsDirectoriesAndJoins) {
-  std::string directory, mask;
-  SplitSpec("SUB\\*.TXT", directory, mask);
-  EXPECT_EQ(directory, "SUB\\");
-  EXPECT_EQ(mask, "*.TXT");
-  SplitSpec("C:*.*", directory, mask);
-  EXPECT_EQ(directory, "C:");
-  EXPECT_EQ(mask, "*.*");
-  SplitSpec("*.*", directory, mask);
-  EXPECT_EQ(directory, "");
-
-  EXPECT_EQ(DirectoryOf("C:\\X.ZIP"), "C:\\");
-  EXPECT_EQ(DirectoryOf("C:\\ARC\\X.ZIP"), "C:\\ARC");
-  EXPECT_EQ(DirectoryOf("C:X.ZIP"), "C:");
-  EXPECT_EQ(DirectoryOf("\\X.ZIP"), "\\");
-  EXPECT_EQ(DirectoryOf("X.ZIP"), "");
-  EXPECT_EQ(JoinPath("C:\\", "A"), "C:\\A");
-  EXPECT_EQ(JoinPath("C:", "A"), "C:A");
-  EXPECT_EQ(JoinPath("SUB", "A"), "SUB\\A");
-  EXPECT_EQ(JoinPath("", "A"), "A");
-}
-
-TEST(NamesTest, CanonicalPathsResolveTheCurrentDirectoryAndDots) {
-  qeltest::TempMachine machine({.folders = {"prod/sub"}, .currentFolder = "prod"});
-  EXPECT_EQ(CanonicalPath("a.zip"), "C:\\PROD\\A.ZIP");
-  EXPECT_EQ(CanonicalPath("C:\\Prod\\Sub\\..\\.\\A.ZIP"), "C:\\PROD\\A.ZIP");
-  EXPECT_EQ(CanonicalPath("\\x"), "C:\\X");
-  EXPECT_EQ(CanonicalPath("c:sub\\y"), "C:\\PROD\\SUB\\Y");
-}
-
 TEST(NamesTest, ProgramsByExtension) {
   EXPECT_TRUE(HasProgramExtension("SUB\\RUN.EXE"));
   EXPECT_TRUE(HasProgramExtension("go.bat"));
   EXPECT_TRUE(HasProgramExtension("X.Com"));
   EXPECT_FALSE(HasProgramExtension("EXE"));
   EXPECT_FALSE(HasProgramExtension("A.EXE\\B"));
+  EXPECT_FALSE(HasProgramExtension("RUN.EXEC"));
 }
 
 TEST(ConsoleTest, ProgressLinesLineUpAndShowNoControlCharacters) {

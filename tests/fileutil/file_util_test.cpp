@@ -10,27 +10,6 @@
 namespace qel {
 namespace {
 
-TEST(TrimTrailingBackslashTest, KeepsRootsAndDropsOneFinalBackslash) {
-  std::string longDir(78, 'D');  // cut to 79, the "\" at 79 is the last character
-  struct Case {
-    std::string path, expected;
-  } cases[] = {
-      {"\\", "\\"},
-      {"A:\\", "A:\\"},
-      {"D:\\X\\", "D:\\X"},
-      {"", ""},
-      {"C:\\TEMP\\", "C:\\TEMP"},
-      {"TEMP", "TEMP"},
-      {"TEMP\\\\", "TEMP\\"},
-      {"C:", "C:"},
-      {"C:\\TEMP/", "C:\\TEMP"},
-      {"/", "/"},
-      {longDir + "\\TAIL", longDir},
-      {std::string(90, 'X'), std::string(79, 'X')},
-  };
-  for (const Case& c : cases) EXPECT_EQ(TrimTrailingBackslash(c.path).str(), c.expected) << c.path;
-}
-
 class FileUtilTest : public ::testing::Test {
  protected:
   qeltest::TempMachine machine;

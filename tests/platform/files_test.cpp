@@ -335,6 +335,21 @@ TEST(FilesTest, SearchesMatchWildcardsAndSearchAttributes) {
             (V{"bin", "top"}));  // no dots at a root
 }
 
+// A path built from such a name would lead to another file: "A\B" to B in
+// the folder A, "c:X" to X in the current directory of drive C.
+TEST(FilesTest, SearchesNeverFindAHostNameThatIsNoDosName) {
+  TempMachine machine({.folders = {"top/A"}});
+  machine.WriteFile("top/A\\B", "one host name");
+  machine.WriteFile("top/A/B", "B in A");
+  machine.WriteFile("top/c:X", "");
+  machine.WriteFile("top/X", "");
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Search("C:\\TOP\\*.*", DosAttr(DosAttr::kDirectory)), (V{".", "..", "A", "X"}));
+  EXPECT_EQ(Search("C:\\TOP\\c:X", kNormalFile), V{});
+  EXPECT_EQ(Search("C:\\TOP\\C:?", kNormalFile), V{});
+  EXPECT_EQ(ReadAll("C:\\TOP\\A\\B"), "B in A");
+}
+
 TEST(FilesTest, ManySearchesCanBeOpenAtOnce) {
   TempMachine machine;
   for (char c = 'a'; c < 'd'; ++c) machine.WriteFile(std::string("f/") + c, "");
