@@ -208,6 +208,33 @@ TEST_P(SafetyTest, AHostNameThatIsNoDosNameIsNeitherPackedNorDeleted) {
   EXPECT_EQ(Contents("out"), packed);
 }
 
+// The archive kept in the product folder and named through another drive
+// letter on that folder: an update neither packs it into itself nor, as a
+// moved file, deletes it; nor does unpacking write over it.
+TEST_P(SafetyTest, TheArchiveThroughAnotherDriveOnItsFolderIsNeverAMember) {
+  const std::string drives = "C=%ROOT%;D=%ROOT%";
+  const std::string archive = "D:\\PROD\\PROD." + kind().kind;
+  const std::string packed = "prod/PROD." + kind().kind;
+  MakeSampleTree(machine_, "prod");
+  std::map<std::string, std::string> product = Contents("prod");
+  ExpectRan(RunArchiver(machine_, kind().packer,
+                        PackParameters(kind(), PackMode::kNew, archive, "C:\\TMP\\"), "prod",
+                        drives));
+  ASSERT_TRUE(machine_.Exists(packed));
+  for (const auto& [name, content] : product) machine_.WriteFile("prod/" + name, content + "+");
+  ExpectRan(RunArchiver(machine_, kind().packer,
+                        PackParameters(kind(), PackMode::kUpdate, archive, "C:\\TMP\\"), "prod",
+                        drives));
+  ASSERT_TRUE(machine_.Exists(packed));
+  std::string before = machine_.ReadFile(packed);
+  RunResult unpack =
+      RunArchiver(machine_, kind().unpacker, UnpackParameters(kind(), archive), "prod", drives);
+  EXPECT_EQ(machine_.ReadFile(packed), before);
+  ExpectRan(Unpack("out", "C:\\PROD\\PROD." + kind().kind));
+  for (auto& [name, content] : product) content += "+";
+  EXPECT_EQ(Contents("out"), product) << unpack.output;
+}
+
 TEST_P(SafetyTest, AnArchiveNameWithWildcardsIsRefusedBeforeAnythingMoves) {
   MakeSampleTree(machine_, "prod");
   TreeState before = Snapshot(machine_, "prod");
