@@ -158,12 +158,24 @@ std::string ScreenDump::Text(int row, int column, int length) const {
   return out;
 }
 
+namespace {
+
+std::string FolderOf(const char* variable, const char* built) {
+  const char* dir = std::getenv(variable);
+  return dir && *dir ? dir : built;
+}
+
+}  // namespace
+
 std::string ProgramPath(const std::string& program) {
   if (program.find('/') != std::string::npos) return program;
-  const char* dir = std::getenv("QEL_BIN_DIR");
-  if (!dir) throw std::runtime_error("QEL_BIN_DIR is not set");
-  return std::string(dir) + "/" + program;
+  std::string path = ProgramsFolder() + "/" + program;
+  if (fs::exists(path)) return path;
+  return TestProgramsFolder() + "/" + program;
 }
+
+std::string ProgramsFolder() { return FolderOf("QEL_BIN_DIR", QEL_PROGRAMS_DIR); }
+std::string TestProgramsFolder() { return FolderOf("QEL_TEST_BIN_DIR", QEL_TEST_PROGRAMS_DIR); }
 
 RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
   // The dump lives outside the machine's drives, where no program looks.

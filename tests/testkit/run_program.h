@@ -1,4 +1,4 @@
-// Runs a built program (from QEL_BIN_DIR) on a TempMachine's drives, with no
+// Runs a built program (see ProgramPath) on a TempMachine's drives, with no
 // terminal, and collects what it left: exit status, standard output and
 // error, and the screen it wrote through QELSCREEN.
 #pragma once
@@ -33,7 +33,7 @@ struct ScreenDump {
 };
 
 struct RunOptions {
-  std::string program;  // a file in QEL_BIN_DIR, or a host path with a "/"
+  std::string program;  // a program ProgramPath finds, or a host path with a "/"
   std::vector<std::string> arguments;
   std::string drives = "C=%ROOT%";       // QELDRIVES
   std::vector<std::string> environment;  // further NAME=value; %ROOT% is expanded
@@ -57,8 +57,13 @@ struct RunResult {
   std::optional<ScreenDump> screen;
 };
 
-// The host path of a built program.
+// The host path of a built program or, failing that, of a test program,
+// probe or test child: build/bin and build/tests/bin, unless QEL_BIN_DIR and
+// QEL_TEST_BIN_DIR name others.
 std::string ProgramPath(const std::string& program);
+// The two folders.
+std::string ProgramsFolder();
+std::string TestProgramsFolder();
 
 // Runs the program with only QELDRIVES, QELSCREEN and the given variables in
 // its environment, and waits for it to end.
