@@ -50,8 +50,10 @@ std::string ExitStatusText(const ExitCodes& codes) {
   std::string text = "Exit status:";
   std::size_t column = text.size();
   for (std::size_t i = 0; i < kinds.size(); ++i) {
-    std::string item =
-        " " + std::to_string(codes[kinds[i]]) + " " + std::string(MeaningOf(kinds[i]));
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) about a literal
+    // placed in front of a std::string.
+    std::string item(1, ' ');
+    item.append(std::to_string(codes[kinds[i]])).append(1, ' ').append(MeaningOf(kinds[i]));
     item += i + 1 < kinds.size() ? ";" : ".";
     if (column + item.size() > 76) {
       text += "\n ";

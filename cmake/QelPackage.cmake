@@ -8,13 +8,13 @@ set(CPACK_PACKAGE_DESCRIPTION
     "QEL unpacks a product with its archiver, runs its main program, packs it back\n"
     "and cleans up, on a full-screen status display; QELCFG edits QEL.INI; ARCDIR\n"
     "lists archives. With its own PKZIP.EXE, PKUNZIP.EXE, ARJ.EXE, LHA.EXE, SQZ.EXE,\n"
-    "HYPER.EXE and COMMAND.COM, DOS programs on QEL's own small DOS.")
+    "HYPER.EXE and COMMAND.COM, DOS programs on QEL's own small DOS.\n"
+    "Licensed under the MIT License (/usr/share/doc/qel/copyright).")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_LICENSE MIT)
 # The libraries the programs link, and Debian's arj, which ARJ.EXE runs to
 # compress and decompress.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
