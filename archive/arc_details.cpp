@@ -132,7 +132,7 @@ ArcEntryDetails ArcDetailReader::Of(const ArcEntry& entry) {
       if (h[kArjFileType] == 3) details.method = "Dir";
       break;
     case kFormatLzh:
-      if (!at(22)) break;
+      if (!at(24)) break;
       details.member = true;
       details.method = std::string(TextOf(std::span(h).subspan(kLzhMethodId, 5)));
       if (h[kLzhLevel] == 2) {
