@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,11 +43,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr Clock::time_point kNever = Clock::time_point::max();
 
-// Milliseconds left until the earlier of the deadlines, -1 without one.
-int PollTimeout(std::optional<Clock::time_point> deadline, Clock::time_point other = kNever) {
-  if (other != kNever && (!deadline || other < *deadline)) deadline = other;
-  if (!deadline) return -1;
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+// Milliseconds left until the earlier of the deadlines (kNever: none), -1
+// without one.
+int PollTimeout(Clock::time_point deadline, Clock::time_point other = kNever) {
+  deadline = std::min(deadline, other);
+  if (deadline == kNever) return -1;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
@@ -54,7 +56,7 @@ int PollTimeout(std::optional<Clock::time_point> deadline, Clock::time_point oth
 // At `terminate` the child gets SIGTERM; past the deadline its process group
 // is killed.
 void Exchange(int in, int out, int err, std::string_view input, pid_t child,
-              std::optional<Clock::time_point> deadline, Clock::time_point terminate,
+              Clock::time_point deadline, Clock::time_point terminate,
               RunResult& result) {
   pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
   std::string* sinks[2] = {&result.output, &result.errors};
@@ -64,10 +66,10 @@ void Exchange(int in, int out, int err, std::string_view input, pid_t child,
     fds[2].fd = -1;
   }
   while (open > 0) {
-    if (deadline && Clock::now() >= *deadline) {
+    if (deadline != kNever && Clock::now() >= deadline) {
       kill(-child, SIGKILL);
       result.timedOut = true;
-      deadline.reset();
+      deadline = kNever;
     }
     if (terminate != kNever && Clock::now() >= terminate) {
       kill(child, SIGTERM);
@@ -100,17 +102,17 @@ void Exchange(int in, int out, int err, std::string_view input, pid_t child,
 
 // The child's wait status once it has ended. Past the deadline (a program
 // that closed its outputs but runs on) its process group is killed.
-int WaitUntil(pid_t child, std::optional<Clock::time_point> deadline, RunResult& result) {
+int WaitUntil(pid_t child, Clock::time_point deadline, RunResult& result) {
   int status = 0;
-  while (deadline && waitpid(child, &status, WNOHANG) == 0) {
-    if (Clock::now() >= *deadline) {
+  while (deadline != kNever && waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
       result.timedOut = true;
       kill(-child, SIGKILL);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (!deadline || result.timedOut) waitpid(child, &status, 0);
+  if (deadline == kNever || result.timedOut) waitpid(child, &status, 0);
   return status;
 }
 
@@ -160,6 +162,14 @@ std::string ScreenDump::Text(int row, int column, int length) const {
 
 namespace {
 
+// QEL_TEST_TIMEOUT_SCALE: a sanitizer build runs several times slower, and
+// the bounds that catch a hang grow with it.
+int TimeoutScale() {
+  const char* text = std::getenv("QEL_TEST_TIMEOUT_SCALE");
+  int scale = text ? std::atoi(text) : 1;
+  return scale > 0 ? scale : 1;
+}
+
 std::string FolderOf(const char* variable, const char* built) {
   const char* dir = std::getenv(variable);
   return dir && *dir ? dir : built;
@@ -185,6 +195,10 @@ RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
 
   std::vector<std::string> environment = {"QELDRIVES=" + machine.Expand(options.drives),
                                           "QELSCREEN=" + dumpFile};
+  // A sanitizer build's settings (CI's suppressions) reach the programs too.
+  for (const char* sanitizer : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+    if (const char* value = std::getenv(sanitizer))
+      environment.push_back(std::string(sanitizer) + "=" + value);
   for (const std::string& entry : options.environment) environment.push_back(machine.Expand(entry));
   std::string path = ProgramPath(options.program);
   std::vector<std::string> argv = {path};
@@ -213,9 +227,9 @@ RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
   close(err[1]);
   setpgid(child, child);
   RunResult result;
-  std::optional<Clock::time_point> deadline;
-  if (options.timeoutSeconds > 0)
-    deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  Clock::time_point deadline = kNever;
+  if (int seconds = options.timeoutSeconds * TimeoutScale(); seconds > 0)
+    deadline = Clock::now() + std::chrono::seconds(seconds);
   Clock::time_point terminate = kNever;
   if (options.terminateAfterMs > 0)
     terminate = Clock::now() + std::chrono::milliseconds(options.terminateAfterMs);

@@ -40,8 +40,9 @@ struct RunOptions {
   std::string currentFolder;             // below the machine's root
   std::string input;                     // standard input (a pipe)
   // When not 0, the program and everything it started are killed after this
-  // many seconds, and the result says so: no test waits for a hung program.
-  // Tests that expect an end at once set a second.
+  // many seconds (times QEL_TEST_TIMEOUT_SCALE, which a slow sanitizer build
+  // sets), and the result says so: no test waits for a hung program. Tests
+  // that expect an end at once set a second.
   int timeoutSeconds = 120;
   // When not 0, the program itself (not what it started) gets SIGTERM this
   // many milliseconds after its start, as from a user's kill.
@@ -65,8 +66,8 @@ std::string ProgramPath(const std::string& program);
 std::string ProgramsFolder();
 std::string TestProgramsFolder();
 
-// Runs the program with only QELDRIVES, QELSCREEN and the given variables in
-// its environment, and waits for it to end.
+// Runs the program with only QELDRIVES, QELSCREEN, the given variables and
+// the sanitizers' settings in its environment, and waits for it to end.
 RunResult RunProgram(const TempMachine& machine, const RunOptions& options);
 RunResult RunProgram(const TempMachine& machine, const std::string& program,
                      const std::vector<std::string>& arguments,
