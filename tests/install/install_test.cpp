@@ -64,15 +64,16 @@ void ExpectAProductRuns(const fs::path& bin) {
   for (const char* folder : {"TEMP", "ARCHIVE", "APPS/HELLO", "COPY"}) machine.MakeFolder(folder);
   machine.WriteFile("APPS/HELLO/HELLO.BAT", "echo run >> \"${0%/*}/RUNS.TXT\"\n");
   std::string qel = (bin / "QEL").string();
-  for (const auto& arguments : {std::vector<std::string>{"HELLO", "/QELFIRSTTIME"},
-                                std::vector<std::string>{"HELLO"}}) {
+  for (const auto& arguments :
+       {std::vector<std::string>{"HELLO", "/QELFIRSTTIME"}, std::vector<std::string>{"HELLO"}}) {
     RunResult run = RunProgram(machine, qel, arguments);
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
     EXPECT_FALSE(machine.Exists("APPS/HELLO/HELLO.BAT")) << "the run cleans up";
   }
-  RunResult unpack = RunProgram(machine, {.program = (bin.parent_path() / "libexec/qel/PKUNZIP.EXE").string(),
-                                          .arguments = {"C:\\ARCHIVE\\HELLO.ZIP"},
-                                          .currentFolder = "COPY"});
+  RunResult unpack =
+      RunProgram(machine, {.program = (bin.parent_path() / "libexec/qel/PKUNZIP.EXE").string(),
+                           .arguments = {"C:\\ARCHIVE\\HELLO.ZIP"},
+                           .currentFolder = "COPY"});
   ASSERT_EQ(unpack.exitStatus, 0) << unpack.output << unpack.errors;
   EXPECT_EQ(machine.ReadFile("COPY/RUNS.TXT"), "run\nrun\n");
 }
@@ -82,7 +83,7 @@ class InstallTest : public ::testing::Test {
   static void SetUpTestSuite() {
     folder_ = new TempMachine();
     Checked(Quoted(QEL_CMAKE) + " --install " + Quoted(QEL_BUILD_DIR) + " --prefix " +
-        Quoted(Prefix().string()) + " >/dev/null");
+            Quoted(Prefix().string()) + " >/dev/null");
   }
   static void TearDownTestSuite() {
     delete folder_;
@@ -123,8 +124,9 @@ TEST_F(InstallTest, EveryInstalledProgramAnswersHelpAndVersion) {
 TEST(PackageTest, TheDebianPackageNamesItsDependenciesAndItsQelRunsAProduct) {
   TempMachine folder;
   fs::path packages = fs::path(folder.root()) / "packages";
-  Checked(Quoted(QEL_CPACK) + " -G DEB --config " + Quoted(std::string(QEL_BUILD_DIR) + "/CPackConfig.cmake") +
-      " -B " + Quoted(packages.string()) + " >/dev/null");
+  Checked(Quoted(QEL_CPACK) + " -G DEB --config " +
+          Quoted(std::string(QEL_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
+          Quoted(packages.string()) + " >/dev/null");
   fs::path deb = packages / ("qel_" + std::string(QEL_VERSION) + "_amd64.deb");
   ASSERT_TRUE(fs::exists(deb)) << deb;
 

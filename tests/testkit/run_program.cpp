@@ -56,8 +56,7 @@ int PollTimeout(Clock::time_point deadline, Clock::time_point other = kNever) {
 // At `terminate` the child gets SIGTERM; past the deadline its process group
 // is killed.
 void Exchange(int in, int out, int err, std::string_view input, pid_t child,
-              Clock::time_point deadline, Clock::time_point terminate,
-              RunResult& result) {
+              Clock::time_point deadline, Clock::time_point terminate, RunResult& result) {
   pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
   std::string* sinks[2] = {&result.output, &result.errors};
   int open = 2;
