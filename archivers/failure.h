@@ -64,6 +64,18 @@ class ExitCodes {
   std::array<uint8_t, kFailureKinds> codes_{};
 };
 
+// The codes of a program without codes of its own to keep (LHA, SQZ,
+// HYPER): the kinds numbered in their order, gravest last.
+inline constexpr ExitCodes kExitCodesInKindOrder = {
+    {Failure::kNone, 0},           {Failure::kSkippedMembers, 1},
+    {Failure::kSkippedFiles, 2},   {Failure::kNothingToDo, 3},
+    {Failure::kArchiveMissing, 4}, {Failure::kDamaged, 5},
+    {Failure::kCutShort, 6},       {Failure::kBadCheck, 7},
+    {Failure::kNotMoved, 8},       {Failure::kArchiveReadOnly, 9},
+    {Failure::kCannotWrite, 10},   {Failure::kDiskFull, 11},
+    {Failure::kNoMemory, 12},      {Failure::kBadCommandLine, 13},
+};
+
 // "Exit status: 0 done; 18 ...", the kinds in their codes' order.
 std::string ExitStatusText(const ExitCodes& codes);
 

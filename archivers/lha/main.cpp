@@ -48,21 +48,11 @@ Failure Run(const ArchiverCall& call, Report& report) {
   return Pack(engine, request, report);
 }
 
-constexpr ExitCodes kExitCodes = {
-    {Failure::kNone, 0},           {Failure::kSkippedMembers, 1},
-    {Failure::kSkippedFiles, 2},   {Failure::kNothingToDo, 3},
-    {Failure::kArchiveMissing, 4}, {Failure::kDamaged, 5},
-    {Failure::kCutShort, 6},       {Failure::kBadCheck, 7},
-    {Failure::kNotMoved, 8},       {Failure::kArchiveReadOnly, 9},
-    {Failure::kCannotWrite, 10},   {Failure::kDiskFull, 11},
-    {Failure::kNoMemory, 12},      {Failure::kBadCommandLine, 13},
-};
-
 constexpr ProgramSpec kProgram = {
     {"LHA", "LHA command [/switches] archive[.LZH] [files...]", kCommands, kSwitches},
     "LHA  creates, updates and extracts LZH archives",
     ".LZH",
-    kExitCodes,
+    kExitCodesInKindOrder,
     Run,
 };
 

@@ -48,6 +48,15 @@ class RoundTripTest : public ::testing::TestWithParam<ArchiverKind> {
     return tree;
   }
 
+  // A name as the archive reader lists it: names compare without regard to
+  // case (LZH level 2 keeps it, other readers upper-case); the HYP reader
+  // keeps the first 12 characters of a name, its directory included.
+  std::string ListedName(std::string name) const {
+    name = dos::DosUpper(name);
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return kind().listedNameLimit ? name.substr(0, kind().listedNameLimit) : name;
+  }
+
   static TreeState FilesOnly(const TreeState& tree) {
     TreeState files;
     for (const auto& [path, state] : tree)
@@ -73,19 +82,12 @@ TEST_P(RoundTripTest, KeepsNamesPathsSizesDatesAttributesAndPermissions) {
 }
 
 // The project's own directory reader lists what the archiver wrote, so the
-// free-space check sees every file at its size. Names compare without
-// regard to case (LZH level 2 keeps it, other readers upper-case); the HYP
-// reader keeps the first 12 characters of a name, its directory included.
+// free-space check sees every file at its size.
 TEST_P(RoundTripTest, TheArchiveReaderListsEveryFile) {
   MakeSampleTree(machine_, "prod");
-  auto key = [this](std::string name) {
-    name = dos::DosUpper(name);
-    std::replace(name.begin(), name.end(), '/', '\\');
-    return kind().listedNameLimit ? name.substr(0, kind().listedNameLimit) : name;
-  };
   std::map<std::string, long> expected;
   for (const auto& [path, state] : FilesOnly(Snapshot(machine_, "prod")))
-    expected[key(path)] = state.size;
+    expected[ListedName(path)] = state.size;
   ExpectRan(Pack(PackMode::kNew));
   Output listing = RunArcdir(machine_, Quoted("C:\\ARC\\PROD." + kind().kind));
   ASSERT_EQ(listing.status, 0) << listing.err;
@@ -97,7 +99,7 @@ TEST_P(RoundTripTest, TheArchiveReaderListsEveryFile) {
       continue;
     std::string path = fields.at(1);
     if (!path.empty() && path.back() != '\\') path += '\\';
-    listed[key(path + fields.at(2))] = std::stol(fields.at(3));
+    listed[ListedName(path + fields.at(2))] = std::stol(fields.at(3));
   }
   EXPECT_EQ(listed, expected);
 }
@@ -117,14 +119,9 @@ uint32_t Crc(const std::string& data, int bits) {
 // notice once the archive is cut short.
 TEST_P(RoundTripTest, TheListingForPeopleShowsEveryFileWithItsCrcAndACutShortArchive) {
   MakeSampleTree(machine_, "prod");
-  auto key = [this](std::string name) {
-    name = dos::DosUpper(name);
-    std::replace(name.begin(), name.end(), '/', '\\');
-    return kind().listedNameLimit ? name.substr(0, kind().listedNameLimit) : name;
-  };
   std::map<std::string, std::string> contents;
   for (const auto& [path, state] : FilesOnly(Snapshot(machine_, "prod")))
-    contents[key(path)] = machine_.ReadFile("prod/" + path);
+    contents[ListedName(path)] = machine_.ReadFile("prod/" + path);
   ExpectRan(Pack(PackMode::kNew));
 
   Output listing = RunArcdir(machine_, "/V " + Quoted(Archive()));
@@ -141,11 +138,11 @@ TEST_P(RoundTripTest, TheListingForPeopleShowsEveryFileWithItsCrcAndACutShortArc
     if (words.back().back() == '\\') continue;  // a directory
     ASSERT_EQ(words.size(), 8u) << lines[i];
     int bits = words[6].size() == 8 ? 32 : 16;
-    const std::string& data = contents[key(words[7])];
+    const std::string& data = contents[ListedName(words[7])];
     char crc[12];
     std::snprintf(crc, sizeof crc, bits == 32 ? "%08X" : "%04X", Crc(data, bits));
-    expected[key(words[7])] = std::to_string(data.size()) + " " + crc;
-    listed[key(words[7])] = words[0] + " " + words[6];
+    expected[ListedName(words[7])] = std::to_string(data.size()) + " " + crc;
+    listed[ListedName(words[7])] = words[0] + " " + words[6];
   }
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(listed.size(), contents.size());

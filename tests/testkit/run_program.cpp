@@ -161,14 +161,6 @@ std::string ScreenDump::Text(int row, int column, int length) const {
 
 namespace {
 
-// QEL_TEST_TIMEOUT_SCALE: a sanitizer build runs several times slower, and
-// the bounds that catch a hang grow with it.
-int TimeoutScale() {
-  const char* text = std::getenv("QEL_TEST_TIMEOUT_SCALE");
-  int scale = text ? std::atoi(text) : 1;
-  return scale > 0 ? scale : 1;
-}
-
 std::string FolderOf(const char* variable, const char* built) {
   const char* dir = std::getenv(variable);
   return dir && *dir ? dir : built;
@@ -181,6 +173,12 @@ std::string ProgramPath(const std::string& program) {
   std::string path = ProgramsFolder() + "/" + program;
   if (fs::exists(path)) return path;
   return TestProgramsFolder() + "/" + program;
+}
+
+int TimeoutScale() {
+  const char* text = std::getenv("QEL_TEST_TIMEOUT_SCALE");
+  int scale = text ? std::atoi(text) : 1;
+  return scale > 0 ? scale : 1;
 }
 
 std::string ProgramsFolder() { return FolderOf("QEL_BIN_DIR", QEL_PROGRAMS_DIR); }

@@ -66,6 +66,10 @@ std::string ProgramPath(const std::string& program);
 std::string ProgramsFolder();
 std::string TestProgramsFolder();
 
+// QEL_TEST_TIMEOUT_SCALE (default 1): a sanitizer build runs several times
+// slower, and the bounds that catch a hung program grow with it.
+int TimeoutScale();
+
 // Runs the program with only QELDRIVES, QELSCREEN, the given variables and
 // the sanitizers' settings in its environment, and waits for it to end.
 RunResult RunProgram(const TempMachine& machine, const RunOptions& options);
