@@ -5,6 +5,9 @@
 # running program's folder (the link's target) still holds everything, and
 # no DOS program lands in bin.
 include(GNUInstallDirs)
+# Installing, and cpack, take what the build made and build nothing: the
+# install test runs cpack while other tests run.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(QEL_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/qel)
 
 # qel_install_program(target [COMMAND name]): installs the program; with

@@ -79,6 +79,28 @@ class FileSystem {
   virtual DosStatus Delete(const DosPath& path) = 0;
   // Renames or moves a file within its drive; an existing target is refused.
   virtual DosStatus Rename(const DosPath& from, const DosPath& to) = 0;
+
+  // Creates the file only when no file of that name exists, as DOS's
+  // create-new does: an existing one is refused with 80 and left alone
+  // (a directory of that name with 5). Opened read/write.
+  virtual DosResult<FileHandle> CreateNew(const DosPath&, DosAttr) {
+    return DosResult<FileHandle>::Failure(kInvalidFunction);
+  }
+  // Puts the file `replacement` in the place of the file `held` holds,
+  // under the name it was opened by, in one step: an open of that name
+  // finds the old file or the new one, never none. DOS itself has no such
+  // service. The handle must deny writing (deny write or deny all), or the
+  // replace is refused with 5; so nothing else wrote the file while it was
+  // held, and a program that read it through the handle changes it without
+  // losing another's change. Refused with 32 when the name no longer names
+  // the held file (another program replaced it meanwhile) or an open holds
+  // the replacement with a deny; with 5 when the held file is read-only
+  // now; with 17 when the two lie on different host file systems. The
+  // handle keeps the old file, which no name leads to any more, until it is
+  // closed.
+  virtual DosStatus Replace(FileHandle /*held*/, const DosPath& /*replacement*/) {
+    return Failed(kInvalidFunction);
+  }
   virtual DosResult<DosAttr> GetAttributes(const DosPath& path) = 0;
   virtual DosStatus SetAttributes(const DosPath& path, DosAttr attr) = 0;
 

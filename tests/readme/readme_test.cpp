@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/archivers.h"
+#include "settings/ini_schema.h"
 #include "tests/archive/programs.h"
 #include "tests/testkit/run_program.h"
 #include "tests/testkit/temp_machine.h"
@@ -101,6 +103,53 @@ TEST_F(ReadmeTest, TheSampleScreenIsTheDemoRunsStatusScreen) {
                           " build/bin/QEL DEMO Hello world </dev/null");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find(sample), std::string::npos) << run.out;
+}
+
+// The README's table of QEL.INI keys names every key of the schema, each
+// with the sections that hold it.
+TEST(ReadmeKeysTest, TheKeyTableNamesEveryKeyWithItsSections) {
+  namespace schema = qel::settings;
+  std::vector<schema::Key> keys = {schema::UseSubdirectories.key,
+                                   schema::CreateNew.key,
+                                   schema::CalcCorrectSpace.key,
+                                   schema::AddToPath.key,
+                                   schema::WaitAfterExecute.key,
+                                   schema::RestoreScreen.key,
+                                   schema::UseEMS.key,
+                                   schema::UseXMS.key,
+                                   schema::NoBackup.key,
+                                   schema::UseArchiver,
+                                   schema::TemporaryArchiveDir,
+                                   schema::SwapDirectory,
+                                   schema::MakeBackup,
+                                   schema::ProductDirectory,
+                                   schema::ProductArchiveDirectory,
+                                   schema::ProductMainProgram,
+                                   schema::StartingDirectory,
+                                   schema::SetVideoMode};
+  for (const schema::ArchiverProgram* program : schema::kArchiverPrograms) {
+    keys.push_back(program->path);
+    keys.push_back(program->extraParm);
+  }
+  std::string readme = ReadText(fs::path(QEL_SOURCE_DIR) / "README.md");
+  for (const schema::Key& key : keys) {
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) about a literal
+    // placed in front of a std::string.
+    std::string name(1, '`');
+    name.append(key.name).push_back('`');
+    std::size_t row = readme.find("\n| " + name);
+    if (row == std::string::npos) row = readme.find(", " + name);
+    ASSERT_NE(row, std::string::npos) << key.name << " is not in the table";
+    std::string line = readme.substr(row, readme.find('\n', row + 1) - row);
+    std::string sections = line.substr(line.find(" | ") + 3);
+    sections = sections.substr(0, sections.find(" | "));
+    std::string group = key.group == schema::Group::kCommon ? "Common" : "Advanced";
+    std::string product = std::string("product-").append(group);
+    std::string expected = key.holders == schema::Holders::kCommonOnly    ? group
+                           : key.holders == schema::Holders::kProductOnly ? product
+                                                                          : group + ", " + product;
+    EXPECT_EQ(sections, expected) << key.name;
+  }
 }
 
 }  // namespace
