@@ -78,6 +78,7 @@ class FileSystem {
 
   virtual DosStatus Delete(const DosPath& path) = 0;
   // Renames or moves a file within its drive; an existing target is refused.
+  // Two host file systems under one drive cannot rename between them: 17.
   virtual DosStatus Rename(const DosPath& from, const DosPath& to) = 0;
 
   // Creates the file only when no file of that name exists, as DOS's
@@ -101,6 +102,19 @@ class FileSystem {
   virtual DosStatus Replace(FileHandle /*held*/, const DosPath& /*replacement*/) {
     return Failed(kInvalidFunction);
   }
+  // Renames a file of the caller's own (a finished temporary one) onto a
+  // name within its drive, taking the place of the file of that name in
+  // one step, so that the name always names one whole file. Whatever the
+  // name named goes as a name only: a read-only file too, a host link
+  // without its target, a file with other names without them. A directory,
+  // or a file that an open holds with a deny (32), is not replaced; between
+  // two host file systems it fails with 17. DOS itself has no such service.
+  virtual DosStatus RenameOver(const DosPath& /*from*/, const DosPath& /*to*/) {
+    return Failed(kInvalidFunction);
+  }
+  // Whether the path's last part is a host symbolic link (DOS has none):
+  // nothing is written through one. A file system without them says false.
+  virtual bool IsLink(const DosPath&) { return false; }
   virtual DosResult<DosAttr> GetAttributes(const DosPath& path) = 0;
   virtual DosStatus SetAttributes(const DosPath& path, DosAttr attr) = 0;
 

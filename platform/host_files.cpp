@@ -264,20 +264,14 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosStatus Rename(const DosPath& from, const DosPath& to) override {
-    auto source = ResolveDosPath(from.view());
-    if (!source.ok()) return Failed(source.error);
-    if (!source.value.exists || source.value.parts.empty()) return Failed(kFileNotFound);
-    auto target = ResolveDosPath(to.view());
-    if (!target.ok()) return Failed(target.error);
-    if (target.value.drive != source.value.drive) return Failed(kNotSameDevice);
-    if (target.value.exists || target.value.parts.empty()) return Failed(kAccessDenied);
+    ResolvedPath source, target;
+    DosStatus resolved = ResolveMove(from, to, source, target);
+    if (!resolved.ok()) return resolved;
+    if (target.exists) return Failed(kAccessDenied);
     struct stat info;
-    if (HostStat(source.value.host, info) && S_ISREG(info.st_mode) &&
-        HeldAgainstChange(source.value.host))
+    if (HostStat(source.host, info) && S_ISREG(info.st_mode) && HeldAgainstChange(source.host))
       return Failed(kSharingViolation);
-    return rename(source.value.host.c_str(), target.value.host.c_str()) == 0
-               ? DosStatus{}
-               : Failed(DosErrorFromErrno(errno));
+    return HostRename(source, target);
   }
 
   DosResult<FileHandle> CreateNew(const DosPath& path, DosAttr attr) override {
@@ -310,6 +304,26 @@ class HostFileSystem final : public FileSystem {
     if (!source.value.exists || source.value.parts.empty()) return Failed(kFileNotFound);
     if (HeldAgainstChange(source.value.host)) return Failed(kSharingViolation);
     return ReplaceHeldHostFile(file.fd, file.host, source.value.host);
+  }
+
+  DosStatus RenameOver(const DosPath& from, const DosPath& to) override {
+    ResolvedPath source, target;
+    DosStatus resolved = ResolveMove(from, to, source, target);
+    if (!resolved.ok()) return resolved;
+    // The name itself, not what a link of that name leads to.
+    struct stat info;
+    if (target.exists && lstat(target.host.c_str(), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) return Failed(kAccessDenied);
+      if (S_ISREG(info.st_mode) && HeldAgainstChange(target.host)) return Failed(kSharingViolation);
+    }
+    return HostRename(source, target);
+  }
+
+  bool IsLink(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    struct stat info;
+    return resolved.ok() && resolved.value.exists &&
+           lstat(resolved.value.host.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
   }
 
   DosResult<DosAttr> GetAttributes(const DosPath& path) override {
@@ -448,6 +462,26 @@ class HostFileSystem final : public FileSystem {
   }
 
  private:
+  // Both ends of a rename: a file that exists, and a name on its drive.
+  static DosStatus ResolveMove(const DosPath& from, const DosPath& to, ResolvedPath& source,
+                               ResolvedPath& target) {
+    auto resolvedSource = ResolveDosPath(from.view());
+    if (!resolvedSource.ok()) return Failed(resolvedSource.error);
+    source = std::move(resolvedSource.value);
+    if (!source.exists || source.parts.empty()) return Failed(kFileNotFound);
+    auto resolvedTarget = ResolveDosPath(to.view());
+    if (!resolvedTarget.ok()) return Failed(resolvedTarget.error);
+    target = std::move(resolvedTarget.value);
+    if (target.drive != source.drive) return Failed(kNotSameDevice);
+    if (target.parts.empty()) return Failed(kAccessDenied);
+    return {};
+  }
+
+  static DosStatus HostRename(const ResolvedPath& source, const ResolvedPath& target) {
+    return rename(source.host.c_str(), target.host.c_str()) == 0 ? DosStatus{}
+                                                                 : Failed(DosErrorFromErrno(errno));
+  }
+
   bool IsCurrentOfItsDrive(const ResolvedPath& path) {
     const Drive* d = Drives().Get(path.drive);
     std::vector<std::string> current;
