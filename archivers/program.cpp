@@ -58,19 +58,19 @@ bool ArchivePathOf(const std::string& archive, dos::DosPath& path, Report& repor
   return true;
 }
 
-void RunArchiver(int argc, char** argv, const ProgramSpec& spec) {
+void ArchiverMain(int argc, char** argv, const ProgramSpec& spec) {
   dos::AnswerHelpOrVersion(argc, argv, spec.syntax.program, HelpText(spec));
   dos::StartPlatform(argc, argv, dos::ConsoleKind::kLines);
   Report report;
   report.SetProgram(spec.syntax.program);
   PrintLine(spec.banner);
-  CommandLine line;
+  ParsedLine line;
   std::string error;
   const std::vector<std::string>& arguments = dos::ProgramArguments();
   if (arguments.empty()) {
     dos::WriteStandardOutput(UsageText(spec.syntax));
     report.Note(Failure::kBadCommandLine);
-  } else if (!ParseCommandLine(spec.syntax, arguments, line, error)) {
+  } else if (!ParseLine(spec.syntax, arguments, line, error)) {
     report.Fail(Failure::kBadCommandLine, error);
     dos::WriteStandardError(UsageText(spec.syntax));
   } else if (line.operands.empty()) {

@@ -36,14 +36,14 @@ TEST(SwitchesTest, ParsesTheTableAndRefusesTheRest) {
       {{"-"}, false, "Unknown switch: -"},
   };
   for (const Case& c : cases) {
-    CommandLine line;
+    ParsedLine line;
     std::string error;
-    EXPECT_EQ(ParseCommandLine(kPlain, c.arguments, line, error), c.ok) << c.arguments[0];
+    EXPECT_EQ(ParseLine(kPlain, c.arguments, line, error), c.ok) << c.arguments[0];
     EXPECT_EQ(error, c.error);
   }
-  CommandLine line;
+  ParsedLine line;
   std::string error;
-  ASSERT_TRUE(ParseCommandLine(kPlain, cases[0].arguments, line, error));
+  ASSERT_TRUE(ParseLine(kPlain, cases[0].arguments, line, error));
   EXPECT_TRUE(line.Has(kMove));
   EXPECT_TRUE(line.Has(kMoveUpdate));
   EXPECT_EQ(*line.Value(kWith), "HSR");
@@ -52,13 +52,13 @@ TEST(SwitchesTest, ParsesTheTableAndRefusesTheRest) {
 }
 
 TEST(SwitchesTest, ACommandComesFirst) {
-  CommandLine line;
+  ParsedLine line;
   std::string error;
-  ASSERT_TRUE(ParseCommandLine(kWithCommands, {"X", "-m", "A.ARJ"}, line, error));
+  ASSERT_TRUE(ParseLine(kWithCommands, {"X", "-m", "A.ARJ"}, line, error));
   EXPECT_EQ(line.command, kExtract);
-  EXPECT_FALSE(ParseCommandLine(kWithCommands, {"-m", "x"}, line, error));
+  EXPECT_FALSE(ParseLine(kWithCommands, {"-m", "x"}, line, error));
   EXPECT_EQ(error, "Unknown command: -m");
-  EXPECT_FALSE(ParseCommandLine(kWithCommands, {}, line, error));
+  EXPECT_FALSE(ParseLine(kWithCommands, {}, line, error));
 }
 
 TEST(SwitchesTest, UsageListsEverySwitchWithItsHelp) {
