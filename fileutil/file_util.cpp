@@ -3,10 +3,13 @@
 #include <cstdint>
 
 #include "platform/dos_files.h"
+#include "platform/path_text.h"
 
 namespace qel {
+
 bool EraseFile(std::string_view path) {
-  dos::PathText name = path;
+  dos::PathText name;
+  if (!dos::ToDosPath(path, name)) return false;
   dos::FileSystem& files = dos::Files();
   // The open tells a missing or locked file apart before anything changes.
   auto handle = files.Open(name, dos::kOpenRead);
@@ -17,8 +20,8 @@ bool EraseFile(std::string_view path) {
 }
 
 bool CanOpenFile(std::string_view path) {
-  dos::PathText name = path;
-  if (name.empty()) return false;
+  dos::PathText name;
+  if (!dos::ToDosPath(path, name) || name.empty()) return false;
   dos::FileSystem& files = dos::Files();
   auto handle = files.Open(name, dos::kOpenRead | dos::kDenyNone);
   if (!handle.ok()) return false;
@@ -27,7 +30,8 @@ bool CanOpenFile(std::string_view path) {
 }
 
 int32_t FileSizeOf(std::string_view path) {
-  dos::PathText name = path;
+  dos::PathText name;
+  if (!dos::ToDosPath(path, name)) return -1;
   dos::FileSystem& files = dos::Files();
   auto handle = files.Open(name, dos::kOpenRead | dos::kDenyNone);
   if (!handle.ok()) return -1;

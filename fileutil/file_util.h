@@ -1,6 +1,6 @@
-// File operations both programs share. Every path is cut to 79 characters
-// first; DOS errors are read and dropped inside each operation, which
-// answers through its result only.
+// File operations both programs share. A path longer than 79 characters
+// names no file here (cut, it would name another one); DOS errors are read
+// and dropped inside each operation, which answers through its result only.
 #pragma once
 
 #include <cstdint>

@@ -89,7 +89,7 @@ bool IniReadLines(IniFile& ini, dos::FileHandle handle) {
 
 std::unique_ptr<IniFile> IniObjectFor(std::string_view fileName, bool skipComments) {
   auto ini = std::make_unique<IniFile>();
-  dos::PathText name = fileName;
+  dos::PathText name(fileName);  // a file name holds 79 characters
   ini->FileName = name;
   if (!name.empty() && !dos::HasExtension(name)) ini->FileName += ".INI";
   ini->SkipComments = skipComments;

@@ -10,7 +10,7 @@ namespace qel {
 
 std::string RunArchiver(int line, const ArchiverCommand& command, std::string_view failed) {
   const LaunchState& launch = Launch();
-  uint16_t result = RunChild(command.program, command.parameters);
+  uint16_t result = RunChild(command.program, ParametersText(command.parameters));
   dos::SetCurrentDirectoryAndDrive(launch.LaunchDirectory);
   if (result != 0) return "Error (" + std::to_string(result) + ") while calling archiver";
   ShowArchiverErrorlevel(line, launch.ArchiverExitCode);

@@ -63,7 +63,8 @@ void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction
     std::string relative = full.substr(FullName(top, "").size());
     // A name too long for a DOS path would be cut to name another file; the
     // entry's own name, in its current directory, always fits.
-    dos::PathText eraseName = full.size() <= dos::PathText::kMax ? full : entry.name;
+    dos::PathText eraseName;
+    if (!dos::ToDosPath(full, eraseName)) eraseName = entry.name;
     action(RemovableFile{directory, entry, relative, eraseName, swapFile});
   };
   if (config.UseSubdirectories) {

@@ -93,7 +93,7 @@ bool SwapSpace::ReserveXms(uint32_t size) {
 }
 
 bool SwapSpace::ReserveFile(uint32_t size, std::string_view fileName, const SwapRules& rules) {
-  dos::DosString<79> name = fileName;
+  dos::PathText name(fileName);  // a swap file name holds 79 characters
   if (name.empty()) return false;
   dos::DriveNumber drive = dos::DriveOf(name);
   dos::FileSystem& files = dos::Files();

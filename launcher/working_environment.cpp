@@ -15,8 +15,8 @@ constexpr uint32_t kPathRoom = 156;
 }  // namespace
 
 dos::Text255 ExtendedPath(const ProductConfig& config, std::string_view path) {
-  dos::Text255 extended = path;
-  dos::PathText directory = dos::DirectoryOf(config.ProductMainProgram);
+  dos::Text255 extended(path);
+  dos::PathText directory(dos::DirectoryOf(config.ProductMainProgram));
   extended += ";";
   extended += directory;
   if (dos::AddTrailingBackslash(directory) != config.ProductDirectory.view()) {

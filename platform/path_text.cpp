@@ -119,10 +119,4 @@ bool IsDosName(std::string_view hostName) {
   return hostName.find_first_of("\\/:") == std::string_view::npos;
 }
 
-bool ToDosPath(std::string_view path, DosPath& dosPath) {
-  if (path.size() > DosPath::kMax) return false;
-  dosPath = path;
-  return true;
-}
-
 }  // namespace dos

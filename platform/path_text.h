@@ -77,8 +77,14 @@ bool MatchesEverything(std::string_view mask);
 // another file.
 bool IsDosName(std::string_view hostName);
 
-// The path as the DOS services take it; false, and `dosPath` left alone,
-// when it is too long for them: a cut path would name another file.
-bool ToDosPath(std::string_view path, DosPath& dosPath);
+// The path as the DOS services take it (a DosPath) or as a shorter text
+// holds it (a PathText); false, and `dosPath` left alone, when it is too
+// long: a cut path would name another file.
+template <std::size_t Max>
+bool ToDosPath(std::string_view path, DosString<Max>& dosPath) {
+  if (path.size() > Max) return false;
+  dosPath = path;
+  return true;
+}
 
 }  // namespace dos

@@ -39,8 +39,16 @@ std::string FullPathText(std::string_view path) {
   return AddTrailingBackslash(current) + std::string(path);
 }
 
+// The attributes of what the path names; a path too long for the DOS
+// services names nothing (cut, it would name another file).
+DosResult<DosAttr> AttributesOf(std::string_view path) {
+  DosPath dosPath;
+  if (!ToDosPath(path, dosPath)) return DosResult<DosAttr>::Failure(kPathNotFound);
+  return Files().GetAttributes(dosPath);
+}
+
 bool IsDirectory(std::string_view path) {
-  auto attr = Files().GetAttributes(DosPath(path));
+  auto attr = AttributesOf(path);
   return attr.ok() && attr.value.Directory();
 }
 
@@ -50,17 +58,19 @@ std::string CurrentDirectoryText() { return DirectoryTextOf(Files().CurrentDrive
 
 bool SetCurrentDirectoryAndDrive(std::string_view directory) {
   FileSystem& files = Files();
+  DosPath path;
+  if (!ToDosPath(directory, path)) return false;
   if (HasDrive(directory)) {
     DriveNumber drive = DriveNamedIn(directory);
     if (!files.DriveExists(drive)) return false;
     DriveNumber previous = files.CurrentDrive();
     if (!files.SetCurrentDrive(drive).ok()) return false;
     if (directory.size() == 2) return true;
-    if (files.ChangeDirectory(DosPath(directory)).ok()) return true;
+    if (files.ChangeDirectory(path).ok()) return true;
     files.SetCurrentDrive(previous);
     return false;
   }
-  return files.ChangeDirectory(DosPath(directory)).ok();
+  return files.ChangeDirectory(path).ok();
 }
 
 DriveNumber DriveOf(std::string_view path) {
@@ -75,16 +85,18 @@ bool DirectoryExists(std::string_view directory) {
 
 bool FileExists(std::string_view path) {
   if (path.empty()) return false;
-  auto attr = Files().GetAttributes(DosPath(path));
+  auto attr = AttributesOf(path);
   return attr.ok() && !attr.value.Directory() && !attr.value.Has(DosAttr::kVolumeLabel);
 }
 
 namespace {
 
 // A search hit: a file, or an entry that is there but is no ordinary file
-// (a FIFO or device), which ends the search and then cannot be opened.
+// (a FIFO or device), which ends the search and then cannot be opened. Only
+// a path that a PathText holds whole can be one.
 bool LocateHit(std::string_view path) {
-  auto attr = Files().GetAttributes(DosPath(path));
+  if (path.size() > PathText::kMax) return false;
+  auto attr = AttributesOf(path);
   if (!attr.ok()) return attr.error == kAccessDenied;
   return !attr.value.Directory() && !attr.value.Has(DosAttr::kVolumeLabel);
 }

@@ -38,6 +38,11 @@ TEST_F(FileUtilTest, EraseFileRefusesWhatIsNoFile) {
   EXPECT_FALSE(EraseFile("Q:\\ANY.DAT"));
   EXPECT_FALSE(EraseFile(""));
   EXPECT_TRUE(machine.Exists("DIR"));
+  // Cut to 79 characters, the path would name the file beside it.
+  std::string kept = std::string(72, 'K') + ".DAT";
+  machine.WriteFile(kept, "kept");
+  EXPECT_FALSE(EraseFile("C:\\" + kept + "X"));
+  EXPECT_EQ(machine.ReadFile(kept), "kept");
 }
 
 TEST_F(FileUtilTest, CanOpenFileAndFileSizeOf) {
@@ -49,7 +54,8 @@ TEST_F(FileUtilTest, CanOpenFileAndFileSizeOf) {
                                  dos::DosAttr(dos::DosAttr::kReadOnly | dos::DosAttr::kHidden))
                   .ok());
   machine.MakeFolder("DIR");
-  // A long name the cut to 79 characters still reaches.
+  // A path of 79 characters is taken whole; a longer one names no file,
+  // where cut to 79 it would name that one.
   std::string longName = std::string(72, 'L') + ".TXT";
   machine.WriteFile(longName, "12345");
   struct Case {
@@ -65,7 +71,8 @@ TEST_F(FileUtilTest, CanOpenFileAndFileSizeOf) {
       {"C:\\", false, -1},
       {"", false, -1},
       {"Q:\\SOME.TXT", false, -1},
-      {"C:\\" + longName + "JUNK", true, 5},
+      {"C:\\" + longName, true, 5},
+      {"C:\\" + longName + "JUNK", false, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CanOpenFile(c.path), c.opens) << c.path;

@@ -240,14 +240,14 @@ TEST(FilesTest, HandlesCanBeUsedFromSeveralThreadsAtOnce) {
     threads.emplace_back([t] {
       for (int i = 0; i < 100; ++i) {
         std::string name = "C:\\MANY\\F" + std::to_string(t) + "_" + std::to_string(i);
-        ASSERT_TRUE(WriteAll(name, name));
+        ASSERT_TRUE(WriteAll(DosPath(name), name));
       }
     });
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < 8; ++t)
     for (int i = 0; i < 100; i += 33) {
       std::string name = "C:\\MANY\\F" + std::to_string(t) + "_" + std::to_string(i);
-      EXPECT_EQ(ReadAll(name), name);
+      EXPECT_EQ(ReadAll(DosPath(name)), name);
     }
 }
 

@@ -56,6 +56,22 @@ TEST(PathsTest, LocateFileSearchesTheNameThenTheProgramFolderThenPath) {
   EXPECT_EQ(LocateFile("QEL.INI"), "C:\\bin\\QEL.INI");
 }
 
+TEST(PathsTest, WhatOnlyAPathPast79CharactersReachesIsNotFound) {
+  const std::string deep = std::string(75, 'd');
+  TempMachine machine(
+      {.environment = {"PATH=%ROOT%/" + deep + ":%ROOT%/short"}, .folders = {deep, "short"}});
+  machine.WriteFile(deep + "/TOOL.EXE", "");
+  machine.WriteFile(deep + "/ONLY.EXE", "");
+  machine.WriteFile("short/TOOL.EXE", "");
+  // Cut to 79 characters, "C:\ddd...\TOOL.EXE" would name no file or another.
+  EXPECT_EQ(LocateFile("TOOL.EXE"), "C:\\short\\TOOL.EXE");
+  EXPECT_EQ(LocateFile("ONLY.EXE"), "");
+  EXPECT_FALSE(FileExists("C:\\" + std::string(130, 'x')));
+  EXPECT_FALSE(DirectoryExists("C:\\" + deep + std::string(60, '\\')));
+  EXPECT_FALSE(SetCurrentDirectoryAndDrive("C:\\" + deep + std::string(60, '\\')));
+  EXPECT_EQ(CurrentDirectoryText(), "C:\\");
+}
+
 TEST(PathsTest, DirectoryAndFileTests) {
   TempMachine machine({.folders = {"dir"}});
   machine.WriteFile("dir/file", "");
