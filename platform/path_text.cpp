@@ -103,6 +103,16 @@ bool HasExtension(std::string_view path) {
   return BaseName(path).find('.') != std::string_view::npos;
 }
 
+void AppendResolvedParts(std::string_view path, std::vector<std::string>& parts) {
+  for (std::string_view part : PathParts(path)) {
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (part != ".") {
+      parts.emplace_back(part);
+    }
+  }
+}
+
 std::string_view ExtensionOf(std::string_view path) {
   std::string_view name = BaseName(path);
   std::size_t dot = name.rfind('.');

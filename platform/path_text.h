@@ -59,6 +59,9 @@ void SplitSpec(std::string_view spec, std::string& directory, std::string& mask)
 // The parts between the separators, empty ones left out: "C:\A\\B\" gives
 // "C:", "A" and "B".
 std::vector<std::string_view> PathParts(std::string_view path);
+// Appends the path's parts to `parts` as DOS resolves them: "." is left out
+// and ".." takes away the part before it (at the root, none).
+void AppendResolvedParts(std::string_view path, std::vector<std::string>& parts);
 
 // Whether the name (what follows the last separator) holds a ".": "X." has
 // an extension, an empty one.

@@ -138,14 +138,8 @@ struct Identity {
 // "C:\A\B": "." and ".." resolved, "\" between the parts; the case as given,
 // which the host may need to tell two names apart.
 std::string WithoutDots(std::string_view fullPath) {
-  std::vector<std::string_view> kept;
-  for (std::string_view part : PathParts(fullPath.substr(2))) {
-    if (part == "..") {
-      if (!kept.empty()) kept.pop_back();
-    } else if (part != ".") {
-      kept.push_back(part);
-    }
-  }
+  std::vector<std::string> kept;
+  AppendResolvedParts(fullPath.substr(2), kept);
   std::string form = DosUpper(fullPath.substr(0, 2)) + "\\";
   for (std::size_t i = 0; i < kept.size(); ++i) {
     if (i) form += '\\';

@@ -61,6 +61,12 @@ TEST(PathTextTest, PathsSplitAndJoin) {
   EXPECT_EQ(parts[0], "C:");
   EXPECT_EQ(parts[2], "B");
   EXPECT_TRUE(PathParts("\\").empty());
+
+  std::vector<std::string> resolved{"CURRENT", "DIR"};
+  AppendResolvedParts("..\\.\\A\\..\\B\\", resolved);
+  EXPECT_EQ(resolved, (std::vector<std::string>{"CURRENT", "B"}));
+  AppendResolvedParts("..\\..\\..\\X", resolved);  // never above the root
+  EXPECT_EQ(resolved, std::vector<std::string>{"X"});
 }
 
 TEST(PathTextTest, TrailingBackslashes) {
