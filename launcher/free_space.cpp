@@ -59,9 +59,9 @@ std::string CheckFreeSpaceOf(const ProductConfig& config) {
   }
   ShowBusy(kCalculatingSpaceLine);
   std::string notReady = std::string("Drive ") + directory[0] + ": not ready";
-  int letter = dos::DosUpCase(directory[0]) - 'A' + 1;
-  if (letter < 1 || letter > 26) return notReady;
-  auto disk = dos::Files().GetDiskFree(static_cast<dos::DriveNumber>(letter));
+  dos::DriveNumber drive = dos::DriveOfLetter(directory[0]);
+  if (drive == dos::kNoSuchDrive) return notReady;
+  auto disk = dos::Files().GetDiskFree(drive);
   if (!disk.ok()) return notReady;
   int64_t clusterSize = int64_t{disk.value.bytesPerSector} * disk.value.sectorsPerCluster;
   if (clusterSize <= 0 || clusterSize > INT32_MAX) return notReady;

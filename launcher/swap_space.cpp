@@ -27,7 +27,7 @@ uint32_t Checksum(std::span<const uint8_t> image) {
 
 // Free bytes of a drive; a drive that cannot tell counts as full.
 uint64_t FreeBytes(dos::DriveNumber drive) {
-  if (drive < 1 || drive > 26) return 0;
+  if (drive == dos::kCurrentDrive || drive > dos::kLastDrive) return 0;
   auto free = dos::Files().GetDiskFree(drive);
   if (!free.ok()) return 0;
   return uint64_t{free.value.sectorsPerCluster} * free.value.bytesPerSector *

@@ -394,23 +394,23 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosResult<std::string> CurrentDirectory(DriveNumber drive) override {
-    const Drive* d = Drives().Get(drive == 0 ? Drives().Current() : drive - 1);
+    const Drive* d = Drives().Get(drive == kCurrentDrive ? Drives().Current() : drive);
     if (!d) return DosResult<std::string>::Failure(kInvalidDrive);
     return d->currentDir;
   }
 
-  DriveNumber CurrentDrive() override { return static_cast<DriveNumber>(Drives().Current() + 1); }
+  DriveNumber CurrentDrive() override { return Drives().Current(); }
 
   DosStatus SetCurrentDrive(DriveNumber drive) override {
-    if (drive == 0 || !Drives().Get(drive - 1)) return Failed(kInvalidDrive);
-    Drives().SetCurrent(drive - 1);
+    if (!Drives().Get(drive)) return Failed(kInvalidDrive);
+    Drives().SetCurrent(drive);
     return {};
   }
 
-  bool DriveExists(DriveNumber drive) override { return drive > 0 && Drives().Get(drive - 1); }
+  bool DriveExists(DriveNumber drive) override { return Drives().Get(drive) != nullptr; }
 
   bool IsFloppy(DriveNumber drive) override {
-    const Drive* d = drive > 0 ? Drives().Get(drive - 1) : nullptr;
+    const Drive* d = Drives().Get(drive);
     return d && d->floppy;
   }
 
@@ -431,8 +431,7 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosResult<DiskFree> GetDiskFree(DriveNumber drive) override {
-    int index = drive == 0 ? Drives().Current() : drive - 1;
-    const Drive* d = Drives().Get(index);
+    const Drive* d = Drives().Get(drive == kCurrentDrive ? Drives().Current() : drive);
     if (!d) return DosResult<DiskFree>::Failure(kInvalidDrive);
     struct statvfs fs;
     if (statvfs(d->hostRoot.c_str(), &fs) != 0) return DosResult<DiskFree>::Failure(kDriveNotReady);

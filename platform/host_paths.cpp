@@ -98,8 +98,8 @@ DosResult<ResolvedPath> ParseDosPath(std::string_view dosPath) {
   ResolvedPath result;
   DriveMap& drives = Drives();
   result.drive = drives.Current();
-  if (dosPath.size() >= 2 && dosPath[1] == ':') {
-    result.drive = std::toupper(static_cast<unsigned char>(dosPath[0])) - 'A';
+  if (HasDrive(dosPath)) {
+    result.drive = DriveNamedIn(dosPath);
     dosPath.remove_prefix(2);
   }
   const Drive* drive = drives.Get(result.drive);

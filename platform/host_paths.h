@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/path_text.h"
 
 namespace dos {
 
 struct ResolvedPath {
-  int drive = 0;                   // 0 is A:
-  std::vector<std::string> parts;  // components below the drive root, host case
-  std::string host;                // the host path
-  bool exists = false;             // the last component exists on the host
+  DriveNumber drive = kCurrentDrive;  // 1 is A:
+  std::vector<std::string> parts;     // components below the drive root, host case
+  std::string host;                   // the host path
+  bool exists = false;                // the last component exists on the host
 };
 
 // Splits "X:\A\B" into drive and components, relative to the drive's current

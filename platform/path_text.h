@@ -18,6 +18,7 @@ namespace dos {
 // current drive.
 using DriveNumber = uint8_t;
 inline constexpr DriveNumber kCurrentDrive = 0;
+inline constexpr DriveNumber kLastDrive = 26;  // Z:
 // What a letter outside A to Z names: a number no drive has.
 inline constexpr DriveNumber kNoSuchDrive = 255;
 
