@@ -1,7 +1,5 @@
 #include "launcher/product_files.h"
 
-#include <vector>
-
 #include "fileutil/file_util.h"
 #include "launcher/directory_walk.h"
 #include "launcher/runner.h"
@@ -10,37 +8,12 @@
 namespace qel {
 namespace {
 
-// Upper case, "\" only, no empty, "." or ".." parts: "c:/Prod/./X/../A.ZIP"
-// gives "C:\PROD\A.ZIP".
-std::string ResolvedForm(std::string_view path) {
-  std::string upper = dos::DosUpper(path);
-  std::string prefix;
-  if (upper.size() >= 2 && upper[1] == ':') {
-    prefix = upper.substr(0, 2);
-    upper.erase(0, 2);
-  }
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= upper.size()) {
-    std::size_t end = upper.find_first_of("\\/", start);
-    if (end == std::string::npos) end = upper.size();
-    std::string part = upper.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string result = prefix;
-  for (const std::string& part : parts) result += "\\" + part;
-  return result;
-}
-
-std::string FullName(std::string_view directory, std::string_view name) {
-  std::string full(directory);
-  if (full.empty() || full.back() != '\\') full += '\\';
-  return full + std::string(name);
+// Whether an entry found in the walk is the file at `path`: only an entry of
+// its name can be, and then the platform says, which sees through another
+// drive letter on the same folder, links and letter case.
+bool IsTheFile(const std::string& full, const dos::FoundFile& entry, std::string_view path) {
+  return dos::DosUpper(entry.name) == dos::DosUpper(dos::BaseName(path)) &&
+         dos::SameFile(full, path);
 }
 
 }  // namespace
@@ -50,17 +23,15 @@ bool MakeProductDirectoryCurrent(const ProductConfig& config) {
 }
 
 void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action) {
-  const std::string top = dos::CurrentDirectoryText();
-  const std::string archive = ResolvedForm(ArchivePath(config));
-  const std::string swapFiles[] = {
-      ResolvedForm(std::string(config.SwapDirectory.view()) + kArchiverSwapFile),
-      ResolvedForm(std::string(config.SwapDirectory.view()) + kMainSwapFile)};
+  const std::string top = dos::AddTrailingBackslash(dos::CurrentDirectoryText());
+  const dos::PathText archive = ArchivePath(config);
+  const std::string swapFiles[] = {dos::JoinPath(config.SwapDirectory, kArchiverSwapFile),
+                                   dos::JoinPath(config.SwapDirectory, kMainSwapFile)};
   WalkEntryAction visit = [&](std::string_view directory, const dos::FoundFile& entry) {
-    std::string full = FullName(directory, entry.name);
-    std::string resolved = ResolvedForm(full);
-    if (resolved == archive) return;
-    bool swapFile = resolved == swapFiles[0] || resolved == swapFiles[1];
-    std::string relative = full.substr(FullName(top, "").size());
+    std::string full = dos::JoinPath(directory, entry.name);
+    if (IsTheFile(full, entry, archive)) return;
+    bool swapFile = IsTheFile(full, entry, swapFiles[0]) || IsTheFile(full, entry, swapFiles[1]);
+    std::string relative = full.substr(top.size());
     // A name too long for a DOS path would be cut to name another file; the
     // entry's own name, in its current directory, always fits.
     dos::PathText eraseName;

@@ -31,10 +31,10 @@ struct RemovableFile {
 using RemovableFileAction = std::function<void(const RemovableFile&)>;
 
 // With the product directory current: the whole tree with UseSubdirectories,
-// else the product directory's own files. The product archive is kept: a
-// file's full name is compared with ArchivePath without regard to case and
-// in the form DOS resolves both to ("/" read as "\", "." and ".." taken
-// out), so that a setting written another way never gets it deleted.
+// else the product directory's own files. The product archive is kept: the
+// platform tells whether a file is the one ArchivePath names, so that a
+// setting written another way (another drive letter on the same folder, a
+// link, "." and "..", letter case) never gets it deleted.
 void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action);
 
 }  // namespace qel
