@@ -6,13 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos_string.h"
-#include "platform/path_text.h"
 
 namespace qel {
-
-// Kept with the rest of the DOS path text in the platform.
-using dos::TrimTrailingBackslash;
 
 // Deletes the file whatever its read-only, hidden and system attributes;
 // false when it is missing, locked or cannot be deleted.

@@ -1,6 +1,5 @@
 #include "launcher/product_files.h"
 
-#include "fileutil/file_util.h"
 #include "launcher/directory_walk.h"
 #include "launcher/runner.h"
 #include "platform/paths.h"
@@ -19,7 +18,7 @@ bool IsTheFile(const std::string& full, const dos::FoundFile& entry, std::string
 }  // namespace
 
 bool MakeProductDirectoryCurrent(const ProductConfig& config) {
-  return dos::SetCurrentDirectoryAndDrive(TrimTrailingBackslash(config.ProductDirectory));
+  return dos::SetCurrentDirectoryAndDrive(dos::TrimTrailingBackslash(config.ProductDirectory));
 }
 
 void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action) {

@@ -1,6 +1,5 @@
 #include "launcher/working_environment.h"
 
-#include "fileutil/file_util.h"
 #include "launcher/fatal_error.h"
 #include "launcher/status_screen.h"
 #include "launcher/steps.h"
@@ -21,7 +20,7 @@ dos::Text255 ExtendedPath(const ProductConfig& config, std::string_view path) {
   extended += directory;
   if (dos::AddTrailingBackslash(directory) != config.ProductDirectory.view()) {
     extended += ";";
-    extended += TrimTrailingBackslash(config.ProductDirectory);
+    extended += dos::TrimTrailingBackslash(config.ProductDirectory);
   }
   return extended;
 }
@@ -29,7 +28,7 @@ dos::Text255 ExtendedPath(const ProductConfig& config, std::string_view path) {
 std::string PrepareWorkingEnvironmentOf(const ProductConfig& config, LaunchState& launch) {
   ShowBusy(kWorkingEnvironmentLine);
   if (!config.StartingDirectory.empty() &&
-      !dos::SetCurrentDirectoryAndDrive(TrimTrailingBackslash(config.StartingDirectory)))
+      !dos::SetCurrentDirectoryAndDrive(dos::TrimTrailingBackslash(config.StartingDirectory)))
     return "Unable to ChDir to starting directory";
   const dos::EnvBlock* start = launch.StartEnvironment.block();
   if (config.AddToPath && start) {
