@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-
 namespace qel {
 
 // Deletes the file whatever its read-only, hidden and system attributes;
