@@ -4,12 +4,8 @@
 
 #include "fileutil/file_util.h"
 #include "ini/ini_file.h"
-#include "launcher/fatal_error.h"
 #include "launcher/ini_schema.h"
-#include "launcher/launch_state.h"
 #include "launcher/runner_settings.h"
-#include "launcher/status_screen.h"
-#include "launcher/steps.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 
@@ -202,13 +198,6 @@ std::string LoadProductConfig(ProductConfig& config, std::string_view launchDire
       dos::SameDirectory(config.MakeBackup, config.ProductArchiveDirectory))
     return "ProductArchiveDirectory/MakeBackup are same directories";
   return CheckArchiverKnown(config);
-}
-
-void ReadProductConfiguration() {
-  ShowBusy(kParsingIniLine);
-  std::string message = LoadProductConfig(Config(), Launch().LaunchDirectory);
-  if (!message.empty()) FatalError(message);
-  ShowDone(kParsingIniLine);
 }
 
 }  // namespace qel

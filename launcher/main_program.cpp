@@ -21,8 +21,7 @@ bool IsBatchFile(std::string_view program) {
   return program.size() >= 4 && program.substr(program.size() - 4) == ".BAT";
 }
 
-// The main program's part: SwapExec's result, 0 when it ran.
-int16_t RunOnTheWholeScreen(const ProductConfig& config, const LaunchState& launch) {
+ChildResult RunOnTheWholeScreen(const ProductConfig& config, const LaunchState& launch) {
   dos::Screen& screen = dos::TheScreen();
   screen.SetShape(dos::CursorShape{});
   screen.SetTextAttr(kMainScreenAttr);
@@ -33,7 +32,7 @@ int16_t RunOnTheWholeScreen(const ProductConfig& config, const LaunchState& laun
   commandLine += config.MainProgramParams;
   dos::PathText swapFile = config.SwapDirectory;
   swapFile += kMainSwapFile;
-  int16_t result = SwapExec(commandLine, IsBatchFile(config.ProductMainProgram), swapFile);
+  ChildResult result = SwapExec(commandLine, IsBatchFile(config.ProductMainProgram), swapFile);
   if (config.WaitAfterExecute) {
     // A fresh key: what was typed while the program ran does not count.
     dos::DiscardTypeAhead();
@@ -45,17 +44,18 @@ int16_t RunOnTheWholeScreen(const ProductConfig& config, const LaunchState& laun
 
 }  // namespace
 
-void RunMainProgram() {
-  const ProductConfig& config = Config();
-  LaunchState& launch = Launch();
+// Never stops the run: the product is packed back however the program ended.
+StepOutcome RunMainProgram(ProductRun& run) {
+  const ProductConfig& config = run.config;
+  LaunchState& launch = run.launch;
   ShowBusy(kExecuteLine);
   dos::Screen& screen = dos::TheScreen();
   dos::SavedRegion saved = screen.SaveWhole();
   const int row = screen.CursorRow(), column = screen.CursorColumn();
-  int16_t result = RunOnTheWholeScreen(config, launch);
+  ChildResult result = RunOnTheWholeScreen(config, launch);
   // A program that never ran has no exit word: the last one is an
   // archiver's, and QEL must not end with it.
-  launch.MainExitCode = result == 0 ? dos::LastExitWord() : kNotStartedExit;
+  launch.MainExitCode = result == kChildRan ? dos::LastExitWord() : kNotStartedExit;
 
   dos::SetCurrentEnvironment(launch.StartEnvironment.block());
   launch.ProductEnvironment.Release();
@@ -65,11 +65,12 @@ void RunMainProgram() {
   }
   screen.SetShape(dos::kHiddenCursor);
   screen.SetCursor(row, column);
-  if (result == 0) {
+  if (result == kChildRan) {
     ShowErrorlevel(kExecuteLine, launch.MainExitCode, 0x0B);
   } else {
     ShowStepStatus(kExecuteLine, "Not started (error " + std::to_string(result) + ")", 0x0E);
   }
+  return GoOn();
 }
 
 }  // namespace qel

@@ -1,6 +1,7 @@
 #include "launcher/run_sequence.h"
 
 #include "launcher/command_line.h"
+#include "launcher/configuration.h"
 #include "launcher/fatal_error.h"
 #include "launcher/product_config.h"
 #include "launcher/status_screen.h"
@@ -8,6 +9,32 @@
 #include "launcher/usage.h"
 
 namespace qel {
+namespace {
+
+constexpr RunStep kRunSteps[] = {
+    {"configuration", ReadProductConfiguration},
+    {"free space", CheckFreeSpace},
+    {"unpacking", UnpackProductArchive},
+    {"attributes", ClearArchiveAttributes},
+    {"backup", BackupAndDeleteArchive},
+    {"environment", PrepareWorkingEnvironment},
+    {"main program", RunMainProgram},
+    {"repacking", RepackProduct},
+    {"files", DeleteRemainingFiles},
+    {"directories", RemoveRemainingDirectories},
+};
+
+}  // namespace
+
+std::span<const RunStep> RunSteps() { return kRunSteps; }
+
+StepOutcome ReadProductConfiguration(ProductRun& run) {
+  ShowBusy(kParsingIniLine);
+  std::string message = LoadProductConfig(run.config, run.launch.LaunchDirectory);
+  if (!message.empty()) return StopWith(message);
+  ShowDone(kParsingIniLine);
+  return GoOn();
+}
 
 void TakeCommandLine(const std::vector<std::string>& params) {
   CommandLine line = ParseCommandLine(params);
@@ -24,16 +51,11 @@ void TakeCommandLine(const std::vector<std::string>& params) {
 void RunSequence(const std::vector<std::string>& params) {
   CheckUsage(params);
   TakeCommandLine(params);
-  ReadProductConfiguration();
-  CheckFreeSpace();
-  UnpackProductArchive();
-  ClearArchiveAttributes();
-  BackupAndDeleteArchive();
-  PrepareWorkingEnvironment();
-  RunMainProgram();
-  RepackProduct();
-  DeleteRemainingFiles();
-  RemoveRemainingDirectories();
+  ProductRun run{Config(), Launch()};
+  for (const RunStep& step : RunSteps()) {
+    StepOutcome outcome = step.procedure(run);
+    if (outcome.Stops()) FatalError(outcome.message);
+  }
   FatalError("");
 }
 

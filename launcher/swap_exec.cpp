@@ -9,7 +9,7 @@
 
 namespace qel {
 
-int16_t SwapExec(dos::Text255 commandLine, bool useInterpreter, dos::PathText swapFileName) {
+ChildResult SwapExec(dos::Text255 commandLine, bool useInterpreter, dos::PathText swapFileName) {
   SwapSpace& space = detail::SwapExecSpace();
   int64_t size = int64_t{dos::ProgramUsedTop()} - kSwapExecResident;
   SwapRules rules;
@@ -19,7 +19,7 @@ int16_t SwapExec(dos::Text255 commandLine, bool useInterpreter, dos::PathText sw
   rules.resetExistingFile = true;
   if (size <= 0 || size > INT32_MAX ||
       !space.Reserve(static_cast<int32_t>(size), swapFileName, rules))
-    return -5;
+    return kNoSwapSpace;
 
   dos::DosString<127> program, tail;
   if (useInterpreter) {
@@ -30,12 +30,12 @@ int16_t SwapExec(dos::Text255 commandLine, bool useInterpreter, dos::PathText sw
     program = commandLine.view().substr(0, blank);
     if (blank != std::string_view::npos) tail = commandLine.view().substr(blank);
   }
-  int16_t result;
+  ChildResult result;
   {
     detail::ChildRunHooks hooks(false);
     dos::ChildStart start = dos::PrepareChild(dos::DosString<63>(program), dos::CommandTail(tail));
-    result = static_cast<int16_t>(detail::RunSwappedOut(
-        space, kSwapExecResident, start, {.memoryBlock = 1, .swapFile = 1, .ems = 1, .xms = 1}));
+    result = detail::RunSwappedOut(space, kSwapExecResident, start,
+                                   {.memoryBlock = 1, .swapFile = 1, .ems = 1, .xms = 1});
   }
   space.Release();
   return result;

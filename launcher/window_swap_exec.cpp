@@ -32,8 +32,8 @@ bool PrepareWindowSwap(uint32_t usedTop, dos::PathText swapFileName) {
 
 void ReleaseWindowSwap() { detail::WindowSwapSpace().Release(); }
 
-uint16_t WindowSwapExec(dos::PathText programPath, ParametersText parameters, int left, int top,
-                        int right, int bottom, uint8_t attribute) {
+ChildResult WindowSwapExec(dos::PathText programPath, ParametersText parameters, int left, int top,
+                           int right, int bottom, uint8_t attribute) {
   dos::Screen& screen = dos::TheScreen();
   screen.SetCursor(std::clamp(screen.CursorRow(), top, bottom),
                    std::clamp(screen.CursorColumn(), left, right));
@@ -47,7 +47,7 @@ uint16_t WindowSwapExec(dos::PathText programPath, ParametersText parameters, in
                                {.memoryBlock = 255, .swapFile = 254, .ems = 253, .xms = 254});
 }
 
-uint16_t RunChild(dos::PathText programPath, ParametersText parameters) {
+ChildResult RunChild(dos::PathText programPath, ParametersText parameters) {
   dos::Screen& screen = dos::TheScreen();
   dos::SavedRegion saved = screen.SaveWhole();
   screen.SetShape(dos::kHiddenCursor);
@@ -61,7 +61,7 @@ uint16_t RunChild(dos::PathText programPath, ParametersText parameters) {
     FatalError("Unable to create swap spawn-env.");
   }
   screen.SetCursor(kWindowTop, 1);
-  uint16_t result =
+  ChildResult result =
       WindowSwapExec(programPath, parameters, 1, kWindowTop, screen.Columns(), bottom, kWindowAttr);
   Launch().ArchiverExitCode = dos::LastExitWord();
   ReleaseWindowSwap();
