@@ -56,6 +56,7 @@ StepOutcome RunMainProgram(ProductRun& run) {
   // A program that never ran has no exit word: the last one is an
   // archiver's, and QEL must not end with it.
   launch.MainExitCode = result == kChildRan ? dos::LastExitWord() : kNotStartedExit;
+  launch.MainEndSignal = result == kChildRan ? dos::LastEndSignal() : 0;
 
   dos::SetCurrentEnvironment(launch.StartEnvironment.block());
   launch.ProductEnvironment.Release();

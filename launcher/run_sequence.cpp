@@ -54,7 +54,13 @@ void RunSequence(const std::vector<std::string>& params) {
   ProductRun run{Config(), Launch()};
   for (const RunStep& step : RunSteps()) {
     StepOutcome outcome = step.procedure(run);
-    if (outcome.Stops()) FatalError(outcome.message);
+    if (!outcome.Stops()) continue;
+    if (outcome.archiverFailed) {
+      // What the archiver said about it stays on the screen.
+      ShowArchiverLines(run.launch.ArchiverLines);
+      run.launch.StopSignal = run.launch.ArchiverEndSignal;
+    }
+    FatalError(outcome.message);
   }
   FatalError("");
 }

@@ -2,6 +2,7 @@
 // status screen, the launcher swapped out to EMS or a swap file.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "fileutil/console.h"
 #include "launcher/fatal_error.h"
@@ -63,7 +64,10 @@ ChildResult RunChild(dos::PathText programPath, ParametersText parameters) {
   screen.SetCursor(kWindowTop, 1);
   ChildResult result =
       WindowSwapExec(programPath, parameters, 1, kWindowTop, screen.Columns(), bottom, kWindowAttr);
-  Launch().ArchiverExitCode = dos::LastExitWord();
+  LaunchState& launch = Launch();
+  launch.ArchiverExitCode = dos::LastExitWord();
+  launch.ArchiverEndSignal = dos::LastEndSignal();
+  launch.ArchiverLines = result == kChildRan ? dos::LastWindowLines() : std::vector<std::string>{};
   ReleaseWindowSwap();
   if (hooked) SetConsoleHook(true);
   if (saved) {

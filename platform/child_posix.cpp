@@ -274,7 +274,8 @@ Forked ForkChild(const ChildStart& start, char** argv, char** envp, int terminal
 
 ChildOutcome Ended(int execError, int status) {
   if (execError) return {DosErrorOfFailedStart(execError)};
-  return {kNoError, ExitWordOf(status)};
+  uint8_t signal = WIFSIGNALED(status) ? static_cast<uint8_t>(WTERMSIG(status)) : 0;
+  return {kNoError, ExitWordOf(status), signal};
 }
 
 ChildOutcome RunOnWholeScreen(const ChildStart& start, char** argv, char** envp) {
@@ -345,11 +346,22 @@ bool Forward(int from, int master) {
   return got > 0;
 }
 
+// The lines that scrolled out, then the window's own rows, as the last
+// kKeptWindowLines.
+void AddWindowRows(std::vector<std::string>& lines, const Rect& window) {
+  for (int row = window.top; row <= window.bottom; ++row)
+    lines.push_back(WindowRowText(TheScreen(), window, row));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  if (lines.size() > kKeptWindowLines)
+    lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(kKeptWindowLines));
+}
+
 // Draws what the child writes until it has ended and its terminal has
-// nothing more to say.
-int PumpWindow(pid_t pid, int master, const OutputWindow& window) {
+// nothing more to say; `lines` gets the rows that scrolled out.
+int PumpWindow(pid_t pid, int master, const OutputWindow& window, std::vector<std::string>& lines) {
   Screen& screen = TheScreen();
   WindowWriter writer(window.rect, window.attr, screen.CursorRow(), screen.CursorColumn());
+  writer.KeepScrolledOut(&lines);
   ConsoleStream stream;
   int input = detail::TerminalInputDescriptor();
   bool ended = false;
@@ -370,6 +382,8 @@ int PumpWindow(pid_t pid, int master, const OutputWindow& window) {
       if (got > 0) {
         screen.BeginUpdate();
         stream.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), screen, writer);
+        if (lines.size() > 2 * kKeptWindowLines)
+          lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(kKeptWindowLines));
         screen.SetCursor(writer.Row(), writer.Column());
         screen.EndUpdate();
         drained = false;
@@ -421,8 +435,11 @@ ChildOutcome RunInWindow(const ChildStart& start, char** argv, char** envp) {
       ssize_t ignored = write(master, &eof, 1);
       (void)ignored;
     }
-    outcome = Ended(child.execError, PumpWindow(child.pid, master, *start.window));
+    std::vector<std::string> lines;
+    outcome = Ended(child.execError, PumpWindow(child.pid, master, *start.window, lines));
     running = {};
+    AddWindowRows(lines, start.window->rect);
+    outcome.windowLines = std::move(lines);
   }
   close(master);
   return outcome;

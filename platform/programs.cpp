@@ -11,6 +11,8 @@ namespace {
 struct ProgramsState {
   Programs* installed = nullptr;
   uint16_t lastExitWord = 0;
+  uint8_t lastEndSignal = 0;
+  std::vector<std::string> lastWindowLines;
 };
 
 ProgramsState& State() {
@@ -46,10 +48,16 @@ void SetPrograms(Programs* programs) { State().installed = programs; }
 ErrorCode Exec(const ChildStart& start) {
   if (start.error != kNoError) return start.error;
   ChildOutcome outcome = ThePrograms().Run(start);
-  if (outcome.error == kNoError) State().lastExitWord = outcome.exitWord;
+  if (outcome.error == kNoError) {
+    State().lastExitWord = outcome.exitWord;
+    State().lastEndSignal = outcome.signal;
+    State().lastWindowLines = std::move(outcome.windowLines);
+  }
   return outcome.error;
 }
 
 uint16_t LastExitWord() { return State().lastExitWord; }
+uint8_t LastEndSignal() { return State().lastEndSignal; }
+const std::vector<std::string>& LastWindowLines() { return State().lastWindowLines; }
 
 }  // namespace dos

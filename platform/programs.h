@@ -59,7 +59,17 @@ std::vector<std::string> SplitCommandTail(std::string_view tail);
 struct ChildOutcome {
   ErrorCode error = kNoError;  // 0: the child ran and ended
   uint16_t exitWord = 0;
+  // The number of the host signal that ended it (2 for Ctrl-C, 9, 15, ...),
+  // which the exit word cannot tell apart; 0 when it ended by itself.
+  uint8_t signal = 0;
+  // A child in the output window: what the window showed, every row that
+  // scrolled out and then the window's own, top first (code page 437,
+  // trailing blanks and blank rows at the bottom left out; at most the last
+  // kKeptWindowLines).
+  std::vector<std::string> windowLines{};
 };
+
+inline constexpr std::size_t kKeptWindowLines = 1000;
 
 class Programs {
  public:
@@ -79,5 +89,9 @@ ErrorCode Exec(const ChildStart& start);
 
 // The exit word of the last child that ended; kept until the next one ends.
 uint16_t LastExitWord();
+// The signal that ended it, 0 when it ended by itself.
+uint8_t LastEndSignal();
+// What its output window showed (ChildOutcome::windowLines).
+const std::vector<std::string>& LastWindowLines();
 
 }  // namespace dos

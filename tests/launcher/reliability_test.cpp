@@ -68,7 +68,7 @@ std::vector<Failure> Failures() {
          s.mainProgram = "C:\\BIN\\KILLED.EXE";
          return s;
        },
-       -1, ""},
+       137, ""},
       {"the packing archiver fails at once",
        [](ProductMachine& p, ProductSettings s) {
          return WithArchiver(p, s, "PKZIP.EXE", "exit 1");
@@ -117,12 +117,12 @@ std::vector<Failure> Failures() {
        [](ProductMachine& p, ProductSettings s) {
          return WithArchiver(p, s, "PKUNZIP.EXE", kCtrlCWhileItRuns);
        },
-       255, "Archiver failed, product-archive kept"},
+       130, "Archiver failed, product-archive kept"},
       {"Ctrl-C while packing",
        [](ProductMachine& p, ProductSettings s) {
          return WithArchiver(p, s, "PKZIP.EXE", kCtrlCWhileItRuns);
        },
-       255, "Archiver failed, product files kept"},
+       130, "Archiver failed, product files kept"},
   };
 }
 

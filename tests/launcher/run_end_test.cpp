@@ -1,0 +1,114 @@
+// How a run ends, as a script sees it: QEL's exit status, and what a failing
+// archiver said, kept on the final screen and so in the plain output.
+#include <gtest/gtest.h>
+
+#include "tests/launcher/product_machine.h"
+
+namespace qeltest {
+namespace {
+
+constexpr int kDecompress = 4, kExecute = 7, kCompress = 8;
+
+class RunEndTest : public testing::Test {
+ protected:
+  // The standard product packed by a first run; its files as they were.
+  Files Packed(const ProductSettings& settings = {}) {
+    product.WriteIni(settings);
+    product.PlaceProduct(ProductMachine::StandardProduct());
+    product.WriteMainProgram("PROD/MAIN.EXE");
+    Files files = product.FilesIn("PROD");
+    EXPECT_EQ(product.RunQel({"EDITOR", "/QELFIRSTTIME"}).exitStatus, 0);
+    return files;
+  }
+  ProductMachine product;
+};
+
+TEST_F(RunEndTest, AMainProgramEndedByASignalEndsQelAsAShellReportsItOnceThePackIsBack) {
+  const struct {
+    const char* signal;
+    int status;
+    const char* word;
+  } cases[] = {{"INT", 130, "Done (errorlevel 256)"},
+               {"KILL", 137, "Done (errorlevel 512)"},
+               {"TERM", 143, "Done (errorlevel 512)"}};
+  for (const auto& c : cases) {
+    for (const char* main : {"MAIN.EXE", "START.BAT"}) {
+      SCOPED_TRACE(std::string(c.signal) + " " + main);
+      ProductMachine fresh;
+      ProductSettings settings{.mainProgram = std::string("C:\\PROD\\") + main};
+      fresh.WriteIni(settings);
+      fresh.PlaceProduct(ProductMachine::StandardProduct());
+      fresh.WriteMainProgram(std::string("PROD/") + main, std::string("kill -") + c.signal + " $$");
+      Files files = fresh.FilesIn("PROD");
+      RunResult run = fresh.RunQel({"EDITOR", "/QELFIRSTTIME"});
+      EXPECT_EQ(run.exitStatus, c.status) << run.output;
+      ASSERT_TRUE(run.screen);
+      EXPECT_EQ(StatusWord(*run.screen, kExecute), c.word);
+      EXPECT_EQ(StatusWord(*run.screen, kCompress), "Done (errorlevel 0)");
+      EXPECT_EQ(fresh.Unpacked("ARC/EDITOR.ZIP", "ZIP"), files);
+      EXPECT_TRUE(fresh.FilesIn("PROD").empty());
+    }
+  }
+}
+
+TEST_F(RunEndTest, AnArchiverEndedByASignalStopsTheRunAndEndsQelAsThatSignal) {
+  Files files = Packed();
+  product.WriteArchiver("PKUNZIP.EXE", "kill -KILL $$");
+  ProductSettings settings;
+  settings.more.push_back("PKUNZIPPath=C:\\BIN\\PKUNZIP.EXE");
+  product.WriteIni(settings);
+  RunResult run = product.RunQel({"EDITOR"});
+  EXPECT_EQ(run.exitStatus, 137);
+  ASSERT_TRUE(run.screen);
+  EXPECT_EQ(run.screen->Text(19, 1, 37), "Archiver failed, product-archive kept");
+  EXPECT_EQ(StatusWord(*run.screen, kDecompress), "Done (errorlevel 512)");
+  product.ExpectNothingLost(files, "ZIP", "killed unpacker");
+}
+
+// A damaged member: PKUNZIP says which and fails; its last lines stay under
+// the message, and without a terminal all of them are in the plain output.
+TEST_F(RunEndTest, AFailingArchiversLastLinesStayUnderTheMessage) {
+  Packed();
+  std::string zip = product.machine().ReadFile("ARC/EDITOR.ZIP");
+  std::size_t at = zip.find("Read me first.");
+  ASSERT_NE(at, std::string::npos) << "README.TXT is stored as it is";
+  zip[at] = 'X';
+  product.machine().WriteFile("ARC/EDITOR.ZIP", zip);
+
+  RunResult run = product.RunQel({"EDITOR"});
+  EXPECT_EQ(run.exitStatus, 255);
+  ASSERT_TRUE(run.screen);
+  EXPECT_EQ(run.screen->Text(19, 1, 37), "Archiver failed, product-archive kept");
+  // Its last lines in the rows below, up to its summary.
+  int last = run.screen->rows;
+  while (last > 20 && run.screen->Text(last, 1, 10) == std::string(10, ' ')) --last;
+  EXPECT_NE(run.screen->Text(last, 1).find("extracted: C:\\ARC\\EDITOR.ZIP"), std::string::npos);
+  EXPECT_EQ(run.screen->Attr(last, 1), 0x07);
+  // All its lines, ahead of the final screen.
+  std::size_t said = run.output.find("README.TXT: CRC error");
+  EXPECT_LT(said, run.output.find("Calling product")) << run.output;
+  EXPECT_LT(run.output.find("PKUNZIP "), said);
+  EXPECT_EQ(product.machine().ReadFile("ARC/EDITOR.ZIP"), zip);
+}
+
+// An archiver that ends well but left a file out: the check stops the run,
+// and the packer's lines stay to say what it did.
+TEST_F(RunEndTest, AnIncompleteArchiveKeepsThePackersLinesToo) {
+  Packed();
+  std::string file = product.machine().Host("PROD/SUB/DATA.DAT");
+  std::string aside = product.machine().Host("ASIDE");
+  product.WriteArchiver("PKZIP.EXE", "mv '" + file + "' '" + aside + "'; \"$REAL\" \"$@\"; mv '" +
+                                         aside + "' '" + file + "'");
+  ProductSettings settings;
+  settings.more.push_back("PKZIPPath=C:\\BIN\\PKZIP.EXE");
+  product.WriteIni(settings);
+  RunResult run = product.RunQel({"EDITOR"});
+  EXPECT_EQ(run.exitStatus, 255);
+  ASSERT_TRUE(run.screen);
+  EXPECT_EQ(run.screen->Text(19, 1, 38), "Archive incomplete, product files kept");
+  std::size_t message = run.output.find("Archive incomplete");
+  EXPECT_NE(run.output.find("members added", message), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace qeltest
