@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/programs.h"
+
 namespace qel {
 namespace {
 
@@ -76,7 +78,7 @@ ArchiverCommand UnpackingCommand(const ProductConfig& config) {
   const UnpackingRow& row = RowOf(kUnpacking, config);
   dos::Text255 parameters = row.switches;
   parameters += config.*row.extraParm;
-  parameters += ArchivePath(config);
+  parameters += dos::TailArgument(ArchivePath(config));
   return {config.*row.program, parameters};
 }
 
@@ -89,12 +91,12 @@ ArchiverCommand PackingCommand(const ProductConfig& config) {
   parameters += config.*row.extraParm;
   if (row.temporarySwitch) {
     parameters += row.temporarySwitch;
-    parameters += config.TemporaryArchiveDir;
+    parameters += dos::TailArgument(config.TemporaryArchiveDir);
     parameters += " ";
   } else {
     parameters += " ";
   }
-  parameters += ArchivePath(config);
+  parameters += dos::TailArgument(ArchivePath(config));
   parameters += row.files[config.UseSubdirectories ? 0 : 1];
   return {config.*row.program, parameters};
 }

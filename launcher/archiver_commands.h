@@ -1,5 +1,6 @@
 // The archiver command lines of the run: what unpacks the product archive
 // into the product directory, and what packs the product directory back.
+// A path with a blank in it is quoted, so that the archiver reads it whole.
 #pragma once
 
 #include "launcher/product_config.h"

@@ -27,7 +27,9 @@ ChildResult RunOnTheWholeScreen(const ProductConfig& config, const LaunchState& 
   screen.SetTextAttr(kMainScreenAttr);
   screen.Clear(kMainScreenAttr);
   if (config.SetVideoMode != -1) screen.SetVideoMode(static_cast<uint8_t>(config.SetVideoMode));
-  dos::Text255 commandLine = config.ProductMainProgram;
+  // Quoted when it holds a blank: SwapExec, and the command interpreter,
+  // take the first word for the program.
+  dos::Text255 commandLine = dos::TailArgument(config.ProductMainProgram);
   commandLine += " ";
   commandLine += config.MainProgramParams;
   dos::PathText swapFile = config.SwapDirectory;

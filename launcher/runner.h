@@ -57,7 +57,8 @@ ChildResult WindowSwapExec(dos::PathText programPath, ParametersText parameters,
 void ReleaseWindowSwap();
 
 // Runs the main program on the whole screen: the command line's first word
-// with the rest as its tail, or, with `useInterpreter`, COMSPEC with
+// (the text between double quotes when it starts with one) with the rest as
+// its tail, or, with `useInterpreter`, COMSPEC with
 // "/C " and the command line. A failure to take the image back ends the
 // launcher at once with 1.
 ChildResult SwapExec(dos::Text255 commandLine, bool useInterpreter, dos::PathText swapFileName);

@@ -8,6 +8,24 @@
 #include "platform/programs.h"
 
 namespace qel {
+namespace {
+
+// The command line's first word and the rest, the blank before it included.
+// A first word in double quotes (a path with a blank) is the text between
+// them.
+void SplitProgram(std::string_view line, dos::DosString<127>& program, dos::DosString<127>& tail) {
+  std::size_t end = std::string_view::npos;
+  if (line.starts_with('"') && (end = line.find('"', 1)) != std::string_view::npos) {
+    program = line.substr(1, end - 1);
+    tail = line.substr(end + 1);
+    return;
+  }
+  std::size_t blank = line.find(' ');
+  program = line.substr(0, blank);
+  if (blank != std::string_view::npos) tail = line.substr(blank);
+}
+
+}  // namespace
 
 ChildResult SwapExec(dos::Text255 commandLine, bool useInterpreter, dos::PathText swapFileName) {
   SwapSpace& space = detail::SwapExecSpace();
@@ -26,9 +44,7 @@ ChildResult SwapExec(dos::Text255 commandLine, bool useInterpreter, dos::PathTex
     program = dos::GetEnv("COMSPEC");
     tail = "/C " + commandLine.str();
   } else {
-    std::size_t blank = commandLine.view().find(' ');
-    program = commandLine.view().substr(0, blank);
-    if (blank != std::string_view::npos) tail = commandLine.view().substr(blank);
+    SplitProgram(commandLine.view(), program, tail);
   }
   ChildResult result;
   {

@@ -41,6 +41,14 @@ std::vector<std::string> SplitCommandTail(std::string_view tail) {
   return arguments;
 }
 
+std::string TailArgument(std::string_view argument) {
+  std::string text(argument);
+  if (argument.find_first_of(" \t") == std::string_view::npos) return text;
+  text.insert(text.begin(), '"');
+  text.push_back('"');
+  return text;
+}
+
 Programs& ThePrograms() { return State().installed ? *State().installed : detail::HostPrograms(); }
 
 void SetPrograms(Programs* programs) { State().installed = programs; }

@@ -55,6 +55,9 @@ ChildStart PrepareBatchFile(std::string_view batchFile, std::string_view tail);
 // The arguments of a command tail: separated by blanks and tabs, double
 // quotes grouping (and removed); nothing else is special.
 std::vector<std::string> SplitCommandTail(std::string_view tail);
+// An argument (a path, say) as a command tail holds it so that the split
+// gives it back whole: in double quotes when it holds a blank or a tab.
+std::string TailArgument(std::string_view argument);
 
 struct ChildOutcome {
   ErrorCode error = kNoError;  // 0: the child ran and ended

@@ -269,13 +269,16 @@ TEST_F(RunnerTest, AFailedSwapInEndsTheLauncherAtOnce) {
   }
 }
 
-// The main program's command: the first word and the rest, or COMSPEC with
-// "/C "; the program cut to 63 and the tail to 126 characters.
+// The main program's command: the first word (quoted, when it holds a
+// blank) and the rest, or COMSPEC with "/C "; the program cut to 63 and the
+// tail to 126 characters.
 TEST_F(RunnerTest, SwapExecFormsTheProgramAndItsTail) {
   Start({"QELEMS=0", "COMSPEC=C:\\BIN\\ARC.EXE"});
   std::string deep = "C:\\BIN\\" + std::string(47, 'D') + "\\PROG.EXE";  // 63 characters
   ASSERT_EQ(deep.size(), 63u);
   machine->WriteFile("BIN/" + std::string(47, 'D') + "/PROG.EXE", "#!/bin/sh\n");
+  machine->WriteFile("MY BIN/ARC.EXE", "#!/bin/sh\n");
+  chmod(machine->Host("MY BIN/ARC.EXE").c_str(), 0755);
   chmod(machine->Host("BIN/" + std::string(47, 'D') + "/PROG.EXE").c_str(), 0755);
   std::string longTail = " " + std::string(200, 'p');
   const struct {
@@ -287,6 +290,9 @@ TEST_F(RunnerTest, SwapExecFormsTheProgramAndItsTail) {
       {"C:\\BIN\\ARC.EXE ", false, "C:\\BIN\\ARC.EXE", " "},
       {"C:\\BIN\\ARC.EXE A  B", false, "C:\\BIN\\ARC.EXE", " A  B"},
       {"C:\\APP\\START.BAT A B", true, "C:\\BIN\\ARC.EXE", "/C C:\\APP\\START.BAT A B"},
+      // A program path with a blank comes quoted.
+      {"\"C:\\MY BIN\\ARC.EXE\" A", false, "C:\\MY BIN\\ARC.EXE", " A"},
+      {"\"C:\\MY BIN\\ARC.EXE\"", false, "C:\\MY BIN\\ARC.EXE", ""},
       {deep + "XYZ" + longTail, false, deep, longTail.substr(0, 126)},
   };
   for (const auto& c : cases) {
