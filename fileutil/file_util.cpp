@@ -26,8 +26,9 @@ bool EraseFile(std::string_view path) {
   auto handle = files.Open(name, dos::kOpenRead);
   if (!handle.ok()) return false;
   files.Close(handle.value);
-  files.SetAttributes(name, dos::kArchiveOnly);
-  return files.Delete(name).ok();
+  // Not by clearing the attributes first: through a link, or on a file with
+  // other names, that would change what the other names see.
+  return files.ForceDelete(name).ok();
 }
 
 bool CanOpenFile(std::string_view path) {

@@ -23,7 +23,10 @@ struct RemovableFile {
   std::string_view directory;  // full path of the directory that holds it (current)
   const dos::FoundFile& entry;
   std::string relativePath;  // below the product directory, "\" between the parts
-  dos::PathText eraseName;   // the name the deletion hands to EraseFile
+  // The name the deletion hands to EraseFile: a name too long for a DOS
+  // path would be cut to name another file, so the entry's own name, in its
+  // current directory, when the full one is.
+  dos::PathText eraseName;
   // One of the launcher's own swap files in SwapDirectory, which a killed
   // launcher may have left: deleted with the rest, but no product file.
   bool swapFile = false;
@@ -36,5 +39,11 @@ using RemovableFileAction = std::function<void(const RemovableFile&)>;
 // in the form DOS resolves both to ("/" read as "\", "." and ".." taken
 // out), so that a setting written another way never gets it deleted.
 void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action);
+
+// With the product directory current, the same folders as
+// ForEachRemovableFile: the symbolic links in them (to a folder, to a file
+// or to nothing), which go as links, whatever they lead to. The archive is
+// kept, should it be a link.
+void RemoveLinks(const ProductConfig& config);
 
 }  // namespace qel

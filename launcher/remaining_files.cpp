@@ -1,5 +1,5 @@
 // "Delete of remaining files": every file left in the product directory but
-// the archive, once the archive is known to hold them.
+// the archive, once the archive is known to hold them, and every link.
 #include "fileutil/file_util.h"
 #include "launcher/archive_check.h"
 #include "launcher/product_files.h"
@@ -17,6 +17,8 @@ StepOutcome DeleteRemainingFiles(ProductRun& run) {
   // goes that the archive does not hold.
   if (!ArchiveHoldsProduct(config)) return {"Archive incomplete, product files kept", true};
   ForEachRemovableFile(config, [](const RemovableFile& file) { EraseFile(file.eraseName); });
+  // What a main program linked into the product is none of the product's.
+  RemoveLinks(config);
   dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
   ShowDone(kDeleteFilesLine);
   return GoOn();

@@ -1,6 +1,7 @@
 // The two clean-up steps: every file deleted but the archive, once the
 // archive holds them; emptied sub-directories removed from the bottom up.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -64,15 +65,25 @@ TEST_F(CleanUpTest, EveryFileGoesAndTheEmptiedTreeAfterIt) {
   EXPECT_EQ(dos::CurrentDirectoryText(), qeltest::kLaunchDirectory);
 }
 
-TEST_F(CleanUpTest, ALinkToAFolderOutsideIsNeverFollowed) {
-  // A main program may leave a link to the user's own files behind.
+// A main program may leave links to the user's own files behind: they go
+// as links, and what they lead to stays as it was.
+TEST_F(CleanUpTest, LinksGoThemselvesAndNeverTheirTargets) {
+  namespace fs = std::filesystem;
   machine.WriteFile("MINE/KEEP.TXT", "mine");
-  std::filesystem::create_directory_symlink(machine.Host("MINE"), machine.Host("PROD/SUB/MINE"));
+  std::string mine = machine.Host("MINE/KEEP.TXT");
+  chmod(mine.c_str(), 0444);
+  fs::create_directory_symlink(machine.Host("MINE"), machine.Host("PROD/SUB/MINE"));
+  fs::create_symlink(machine.Host("NOWHERE"), machine.Host("PROD/SUB/DEEP/DANGLING"));
+  fs::create_symlink(mine, machine.Host("PROD/KEEP.LNK"));
+  Put("PROD/KEEP.LNK", "mine");  // a link to a file is packed as that file
+  PackTo("ARC/EDITOR.ZIP");
   EXPECT_EQ(DeleteRemainingFiles(step.run).message, "");
   RemoveRemainingDirectories(step.run);
   EXPECT_EQ(machine.ReadFile("MINE/KEEP.TXT"), "mine");
-  EXPECT_FALSE(machine.Exists("PROD/SUB/B.TXT"));
-  EXPECT_FALSE(machine.Exists("PROD/SUB/DEEP"));
+  struct stat info {};
+  ASSERT_EQ(stat(mine.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+  EXPECT_TRUE(fs::is_empty(machine.Host("PROD")));
 }
 
 TEST_F(CleanUpTest, TheArchiveInTheProductDirectoryStaysHoweverItsDirectoryIsWritten) {

@@ -57,6 +57,7 @@ class StepFiles final : public ForwardingFiles {
 
   dos::DosStatus ChangeDirectory(const dos::DosPath& path) override;
   dos::DosStatus Delete(const dos::DosPath& path) override;
+  dos::DosStatus ForceDelete(const dos::DosPath& path) override;
   dos::DosStatus RemoveDirectory(const dos::DosPath& path) override;
 };
 
