@@ -69,7 +69,10 @@ void WalkRemovable(const ProductConfig& config, const WalkActions& actions) {
 }  // namespace
 
 bool MakeProductDirectoryCurrent(const ProductConfig& config) {
-  return dos::SetCurrentDirectoryAndDrive(TrimTrailingBackslash(config.ProductDirectory));
+  dos::PathText directory = TrimTrailingBackslash(config.ProductDirectory);
+  // A link that takes it outside every drive leaves the archivers no DOS
+  // directory to work in, and them the run no product to work on.
+  return dos::ResolvesInsideDrives(directory) && dos::SetCurrentDirectoryAndDrive(directory);
 }
 
 void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action) {

@@ -13,7 +13,8 @@
 namespace qel {
 
 // Makes the product directory current, with its drive (a root keeps its
-// "\\"); false when it cannot be.
+// "\\"); false when it cannot be, or when a link takes it outside every
+// drive.
 bool MakeProductDirectoryCurrent(const ProductConfig& config);
 
 // The message of a step that cannot make the product directory current.

@@ -36,8 +36,10 @@ StepOutcome PrepareWorkingEnvironment(ProductRun& run) {
   const ProductConfig& config = run.config;
   LaunchState& launch = run.launch;
   ShowBusy(kWorkingEnvironmentLine);
-  if (!config.StartingDirectory.empty() &&
-      !dos::SetCurrentDirectoryAndDrive(TrimTrailingBackslash(config.StartingDirectory)))
+  // Outside every drive (through a link) it is no place to start a program.
+  dos::PathText starting = TrimTrailingBackslash(config.StartingDirectory);
+  if (!starting.empty() &&
+      (!dos::ResolvesInsideDrives(starting) || !dos::SetCurrentDirectoryAndDrive(starting)))
     return StopWith("Unable to ChDir to starting directory");
   const dos::EnvBlock* start = launch.StartEnvironment.block();
   if (config.AddToPath && start) {

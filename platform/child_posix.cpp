@@ -56,17 +56,24 @@ class CStrings {
   std::vector<char*> pointers_;
 };
 
-void Replace(std::vector<std::string>& environment, const std::string& name, uint32_t value) {
+void Replace(std::vector<std::string>& environment, const std::string& name,
+             const std::string& value) {
   std::string prefix = name + "=";
   std::erase_if(environment, [&](const std::string& e) { return e.starts_with(prefix); });
-  environment.push_back(prefix + std::to_string(value));
+  environment.push_back(prefix + value);
+}
+
+void Replace(std::vector<std::string>& environment, const std::string& name, uint32_t value) {
+  Replace(environment, name, std::to_string(value));
 }
 
 // A platform program started as a child gets the memory that is free while
 // it runs: the conventional memory its parent does not hold (less its own
-// code block), and the expanded and extended memory not allocated.
+// code block), and the expanded and extended memory not allocated. It is
+// handed its DOS directory too.
 std::vector<std::string> ChildEnvironment(const ChildStart& start) {
   std::vector<std::string> environment = start.environment;
+  Replace(environment, kHandedDirectoryVariable, start.dosDirectory);
   Replace(environment, "QELHEAP", FreeConventionalMemory() - kCodeBlockBytes);
   Replace(environment, "QELEMS", Ems().DeviceReady() ? Ems().FreeKiB() : 0);
   Replace(environment, "QELXMS", Xms().DriverFound() ? Xms().FreeKiB() : 0);

@@ -39,9 +39,19 @@ struct ChildStart {
   std::string hostProgram;
   std::vector<std::string> arguments;    // as the child's argv, its program first
   std::vector<std::string> environment;  // the current environment, in host form
-  std::string hostDirectory;             // the current DOS directory
-  std::optional<OutputWindow> window;    // none: the whole screen
+  // The current DOS directory, which the child starts in, and its host
+  // folder. A directory that leads outside every drive cannot be started
+  // in (3): the child would find no DOS directory of its own there.
+  std::string dosDirectory;
+  std::string hostDirectory;
+  std::optional<OutputWindow> window;  // none: the whole screen
 };
+
+// The host variable that hands a platform child the DOS directory its parent
+// gave it, which it starts in when it names the folder it was started in
+// (the host resolves the links on the way, so the folder alone could not
+// tell a drive's link from what it leads to).
+inline constexpr const char* kHandedDirectoryVariable = "QELCWD";
 
 // Prepares running `program` with `tail`, split into arguments as a DOS C
 // runtime splits it. The file must exist (2; 3 when a directory on its way

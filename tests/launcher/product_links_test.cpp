@@ -62,5 +62,55 @@ TEST_P(LinksLeftTest, LinksLeftByTheMainProgramGoAsLinksAndTheCanaryStays) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LinksLeftTest, testing::Values("ZIP", "ARJ", "LZH", "SQZ", "HYP"));
 
+// The product directory is a link to a folder that no drive maps: the run
+// is refused before anything is touched, on either side of the link (an
+// archiver's child once fell back to C:\\ there, and the packer moved the
+// whole drive into the archive).
+TEST(ProductLinkTest, AProductDirectoryLinkedOutsideEveryDriveIsRefused) {
+  ProductMachine product;
+  product.WriteIni({});
+  product.PlaceProduct(ProductMachine::StandardProduct());
+  product.WriteMainProgram("PROD/MAIN.EXE");
+  ASSERT_EQ(product.RunQel({"EDITOR", "/QELFIRSTTIME"}).exitStatus, 0);
+  TempMachine outside;
+  outside.WriteFile("prod/OUTSIDE.TXT", "not on any drive");
+  std::string prod = product.machine().Host("PROD");
+  fs::remove(prod);
+  fs::create_directory_symlink(outside.Host("prod"), prod);
+  PlaceCanary(product.machine());
+  auto drive = Fingerprints(product.machine().root());
+  auto away = Fingerprints(outside.root());
+  for (const char* arguments : {"/QELFIRSTTIME", "again"}) {
+    RunResult run = product.RunQel({"EDITOR", arguments});
+    EXPECT_EQ(run.exitStatus, 255) << arguments;
+    ASSERT_TRUE(run.screen);
+    EXPECT_EQ(run.screen->Text(19, 1, 36), "Unable to ChDir to product-directory") << arguments;
+    EXPECT_EQ(Fingerprints(product.machine().root()), drive) << arguments;
+    EXPECT_EQ(Fingerprints(outside.root()), away) << arguments;
+  }
+}
+
+// A link to a folder that another drive maps is a product directory like
+// any other.
+TEST(ProductLinkTest, AProductDirectoryLinkedToAnotherDriveRunsAsUsual) {
+  ProductMachine product;
+  TempMachine other;
+  other.MakeFolder("prod");
+  std::string prod = product.machine().Host("PROD");
+  fs::remove(prod);
+  fs::create_directory_symlink(other.Host("prod"), prod);
+  product.WriteIni({});
+  product.PlaceProduct(ProductMachine::StandardProduct());
+  product.WriteMainProgram("PROD/MAIN.EXE");
+  Files files = product.FilesIn("PROD");
+  RunOptions options{.drives = "C=%ROOT%;D=" + other.root()};
+  for (const char* arguments : {"/QELFIRSTTIME", "again"}) {
+    RunResult run = product.RunQel({"EDITOR", arguments}, options);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(product.Unpacked("ARC/EDITOR.ZIP", "ZIP"), files) << arguments;
+    EXPECT_TRUE(fs::is_empty(other.Host("prod"))) << arguments;
+  }
+}
+
 }  // namespace
 }  // namespace qeltest

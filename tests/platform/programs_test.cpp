@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -110,6 +111,29 @@ TEST_F(ProgramsTest, AStartTakesTheDosDirectoryAndEnvironmentInHostForm) {
   ASSERT_EQ(batch.error, kNoError);
   EXPECT_EQ(batch.arguments,
             (std::vector<std::string>{"/bin/sh", machine.Host("DIR/RUN.BAT"), "a"}));
+}
+
+// A child starts in the DOS directory it was given, also where a link leads
+// (the host's own name for the folder would be another); a directory that a
+// link takes outside every drive is no place to start one.
+TEST_F(ProgramsTest, AChildStartsInItsDosDirectoryAndNeverOutsideTheDrives) {
+  qeltest::TempMachine links({.drives = "C=%ROOT%/c;D=%ROOT%/d;Y=" + BinDir(),
+                              .folders = {"c/REAL", "d/OTHER", "outside"}});
+  namespace fs = std::filesystem;
+  fs::create_directory_symlink(links.Host("c/REAL"), links.Host("c/LINK"));
+  fs::create_directory_symlink(links.Host("d/OTHER"), links.Host("c/ACROSS"));
+  fs::create_directory_symlink(links.Host("outside"), links.Host("c/AWAY"));
+  for (const char* directory : {"C:\\LINK", "C:\\ACROSS", "C:\\REAL", "D:\\OTHER"}) {
+    ASSERT_TRUE(SetCurrentDirectoryAndDrive(directory));
+    EXPECT_TRUE(ResolvesInsideDrives(directory)) << directory;
+    TheScreen().WriteText(19, 1, std::string(80, ' '), 0x07);
+    ASSERT_EQ(RunInWindow("Y:\\CHDIR.EXE", ""), kNoError) << directory;
+    EXPECT_EQ(RowText(19), directory);
+  }
+  ASSERT_TRUE(SetCurrentDirectoryAndDrive("C:\\AWAY"));
+  EXPECT_FALSE(ResolvesInsideDrives("C:\\AWAY"));
+  EXPECT_FALSE(ResolvesInsideDrives("C:\\GONE"));
+  EXPECT_EQ(PrepareChild("Y:\\CHDIR.EXE", "").error, kPathNotFound);
 }
 
 class RecordingPrograms : public Programs {
