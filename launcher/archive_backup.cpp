@@ -23,6 +23,9 @@ void ClearArchiveBit(std::string_view, const dos::FoundFile& entry) {
 }  // namespace
 
 StepOutcome ClearArchiveAttributes(ProductRun& run) {
+  // A resumed run's files were cleared before the archive went; what has
+  // changed since keeps its mark.
+  if (run.launch.Resumed) return GoOn();
   ShowStepStatus(kBackupDeleteLine, "Attr", kAttrWordAttr);
   if (!MakeProductDirectoryCurrent(run.config)) return StopWith(kNoProductDirectory);
   // The whole tree, whatever UseSubdirectories says.
@@ -33,7 +36,7 @@ StepOutcome ClearArchiveAttributes(ProductRun& run) {
 
 StepOutcome BackupAndDeleteArchive(ProductRun& run) {
   const ProductConfig& config = run.config;
-  if (config.FirstTime) {
+  if (config.FirstTime || run.launch.Resumed) {
     ShowNotApplicable(kBackupDeleteLine);
     return GoOn();
   }
@@ -45,7 +48,12 @@ StepOutcome BackupAndDeleteArchive(ProductRun& run) {
     if (!CopyFileKeepTime(ArchivePath(config), BackupPath(config)))
       return StopWith("Unable to create a backup");
   }
-  if (config.CreateNew) EraseFile(ArchivePath(config));
+  if (config.CreateNew) {
+    // Recorded first: a run cut short from here on finds the product in
+    // its directory only.
+    run.record.ArchiveDeleting();
+    EraseFile(ArchivePath(config));
+  }
   if (config.CreateNew) {
     ShowStepStatus(kBackupDeleteLine, backup ? "Backup & Delete" : "Delete", kOutcomeAttr);
   } else if (backup) {

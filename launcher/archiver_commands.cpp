@@ -82,12 +82,14 @@ ArchiverCommand UnpackingCommand(const ProductConfig& config) {
   return {config.*row.program, parameters};
 }
 
-bool PacksAnew(const ProductConfig& config) { return config.CreateNew || config.FirstTime; }
+bool PacksAnew(const ProductConfig& config, bool resumed) {
+  return config.CreateNew || config.FirstTime || resumed;
+}
 
-ArchiverCommand PackingCommand(const ProductConfig& config) {
+ArchiverCommand PackingCommand(const ProductConfig& config, bool resumed) {
   const PackingRow& row = RowOf(kPacking, config);
   dos::Text255 parameters =
-      row.switches[config.UseSubdirectories ? 0 : 1][PacksAnew(config) ? 0 : 1];
+      row.switches[config.UseSubdirectories ? 0 : 1][PacksAnew(config, resumed) ? 0 : 1];
   parameters += config.*row.extraParm;
   if (row.temporarySwitch) {
     parameters += row.temporarySwitch;

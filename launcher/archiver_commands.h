@@ -16,11 +16,12 @@ struct ArchiverCommand {
 // Switch text + extra parameters + ArchivePath.
 ArchiverCommand UnpackingCommand(const ProductConfig& config);
 
-// True when packing builds the archive anew rather than updating it.
-bool PacksAnew(const ProductConfig& config);
+// True when packing builds the archive anew rather than updating it: with
+// CreateNew, on a first run, and when a resumed run has no archive.
+bool PacksAnew(const ProductConfig& config, bool resumed = false);
 
 // Switch text + extra parameters + temporary-directory part + ArchivePath +
 // file part.
-ArchiverCommand PackingCommand(const ProductConfig& config);
+ArchiverCommand PackingCommand(const ProductConfig& config, bool resumed = false);
 
 }  // namespace qel

@@ -10,6 +10,7 @@ namespace qel {
 StepOutcome RunArchiver(ProductRun& run, int line, const ArchiverCommand& command,
                         std::string_view failed) {
   const LaunchState& launch = run.launch;
+  run.record.SwapFile(std::string(run.config.SwapDirectory.view()) + kArchiverSwapFile);
   ChildResult result = RunChild(command.program, command.parameters);
   dos::SetCurrentDirectoryAndDrive(launch.LaunchDirectory);
   if (result != kChildRan)

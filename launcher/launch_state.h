@@ -59,6 +59,9 @@ struct LaunchState {
   uint8_t StopSignal = 0;
   // What the last archiver's output window showed (dos::LastWindowLines).
   std::vector<std::string> ArchiverLines;
+  // This run finishes one that was cut short after the archive was deleted:
+  // the product's files are taken as unpacked, and packed anew.
+  bool Resumed = false;
 };
 
 LaunchState& Launch();

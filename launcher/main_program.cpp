@@ -51,6 +51,7 @@ StepOutcome RunMainProgram(ProductRun& run) {
   const ProductConfig& config = run.config;
   LaunchState& launch = run.launch;
   ShowBusy(kExecuteLine);
+  run.record.SwapFile(std::string(config.SwapDirectory.view()) + kMainSwapFile);
   dos::Screen& screen = dos::TheScreen();
   dos::SavedRegion saved = screen.SaveWhole();
   const int row = screen.CursorRow(), column = screen.CursorColumn();

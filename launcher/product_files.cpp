@@ -4,6 +4,7 @@
 
 #include "fileutil/file_util.h"
 #include "launcher/directory_walk.h"
+#include "launcher/run_record.h"
 #include "launcher/runner.h"
 #include "platform/paths.h"
 
@@ -49,11 +50,16 @@ dos::PathText EraseName(const std::string& full, const std::string& name) {
   return full.size() <= dos::PathText::kMax ? full : name;
 }
 
-// The entries the clean-up never deletes, in the form ResolvedForm gives.
+// The entries the clean-up never deletes, in the form ResolvedForm gives:
+// the archive and the run's record beside it.
 struct KeptNames {
-  explicit KeptNames(const ProductConfig& config) : archive(ResolvedForm(ArchivePath(config))) {}
-  bool Keeps(const std::string& full) const { return ResolvedForm(full) == archive; }
-  std::string archive;
+  explicit KeptNames(const ProductConfig& config)
+      : archive(ResolvedForm(ArchivePath(config))), record(ResolvedForm(RunRecordPath(config))) {}
+  bool Keeps(const std::string& full) const {
+    std::string resolved = ResolvedForm(full);
+    return resolved == archive || resolved == record;
+  }
+  std::string archive, record;
 };
 
 // Runs the walk over the folders the clean-up empties.

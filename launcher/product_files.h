@@ -35,7 +35,9 @@ struct RemovableFile {
 using RemovableFileAction = std::function<void(const RemovableFile&)>;
 
 // With the product directory current: the whole tree with UseSubdirectories,
-// else the product directory's own files. The product archive is kept: a
+// else the product directory's own files. The product archive and the run's
+// record (which lie there when the archive directory is the product
+// directory) are kept: a
 // file's full name is compared with ArchivePath without regard to case and
 // in the form DOS resolves both to ("/" read as "\", "." and ".." taken
 // out), so that a setting written another way never gets it deleted.

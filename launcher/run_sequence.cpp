@@ -4,6 +4,7 @@
 #include "launcher/configuration.h"
 #include "launcher/fatal_error.h"
 #include "launcher/product_config.h"
+#include "launcher/run_record.h"
 #include "launcher/status_screen.h"
 #include "launcher/steps.h"
 #include "launcher/usage.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr RunStep kRunSteps[] = {
     {"configuration", ReadProductConfiguration},
+    {"record", TakeRunRecord},
     {"free space", CheckFreeSpace},
     {"unpacking", UnpackProductArchive},
     {"attributes", ClearArchiveAttributes},
@@ -51,8 +53,12 @@ void TakeCommandLine(const std::vector<std::string>& params) {
 void RunSequence(const std::vector<std::string>& params) {
   CheckUsage(params);
   TakeCommandLine(params);
-  ProductRun run{Config(), Launch()};
+  RunRecord record;
+  ProductRun run{Config(), Launch(), record};
+  bool mainProgramRan = false;
   for (const RunStep& step : RunSteps()) {
+    record.Reached(step.name);
+    mainProgramRan = mainProgramRan || step.procedure == RunMainProgram;
     StepOutcome outcome = step.procedure(run);
     if (!outcome.Stops()) continue;
     if (outcome.archiverFailed) {
@@ -60,8 +66,12 @@ void RunSequence(const std::vector<std::string>& params) {
       ShowArchiverLines(run.launch.ArchiverLines);
       run.launch.StopSignal = run.launch.ArchiverEndSignal;
     }
+    // Before the main program, and with the archive (if any) where it was,
+    // the product is as the run found it: nothing for a next run to finish.
+    if (!mainProgramRan && !record.Now().archiveDeleted) record.Finish();
     FatalError(outcome.message);
   }
+  record.Finish();
   FatalError("");
 }
 

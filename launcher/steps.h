@@ -10,6 +10,7 @@
 
 #include "launcher/launch_state.h"
 #include "launcher/product_config.h"
+#include "launcher/run_record.h"
 
 namespace qel {
 
@@ -17,6 +18,7 @@ namespace qel {
 struct ProductRun {
   ProductConfig& config;
   LaunchState& launch;
+  RunRecord& record;
 };
 
 // What a step comes to.
@@ -43,6 +45,7 @@ struct RunStep {
 std::span<const RunStep> RunSteps();
 
 StepOutcome ReadProductConfiguration(ProductRun& run);   // "Parsing QEL.INI"
+StepOutcome TakeRunRecord(ProductRun& run);              // (the product's lock)
 StepOutcome CheckFreeSpace(ProductRun& run);             // "Calculating space on target drive"
 StepOutcome UnpackProductArchive(ProductRun& run);       // "Decompress of product archive"
 StepOutcome ClearArchiveAttributes(ProductRun& run);     // "Backup/Delete product archive" ("Attr")

@@ -12,6 +12,10 @@ StepOutcome UnpackProductArchive(ProductRun& run) {
     ShowStepStatus(kDecompressLine, "N/A", 0x0E);
     return GoOn();
   }
+  if (run.launch.Resumed) {
+    ShowStepStatus(kDecompressLine, "Resumed", 0x0E);
+    return GoOn();
+  }
   ShowBusy(kDecompressLine);
   if (!MakeProductDirectoryCurrent(config)) return StopWith(kNoProductDirectory);
   if (!dos::FileExists(ArchivePath(config))) return StopWith("Product-archive does not exist");

@@ -72,6 +72,12 @@ class FileSystem {
   // Returns the new position from the start of the file.
   virtual DosResult<uint32_t> Seek(FileHandle handle, int32_t offset, SeekOrigin origin) = 0;
   virtual DosStatus Close(FileHandle handle) = 0;
+  // Hands the open file on to every child started from now on, as DOS
+  // hands a program's handles to its children (a handle is otherwise never
+  // inherited here): its sharing then holds for as long as the program or
+  // any of them runs, also when the program is gone first. The child gets
+  // the file, not a handle of its own.
+  virtual DosStatus HandToChildren(FileHandle) { return Failed(kInvalidFunction); }
   virtual DosStatus Commit(FileHandle handle) = 0;
   virtual DosResult<DosDateTime> GetFileTime(FileHandle handle) = 0;
   virtual DosStatus SetFileTime(FileHandle handle, DosDateTime time) = 0;

@@ -218,6 +218,16 @@ class HostFileSystem final : public FileSystem {
     return result == 0 ? DosStatus{} : Failed(kAccessDenied);
   }
 
+  DosStatus HandToChildren(FileHandle handle) override {
+    std::lock_guard lock(openLock_);
+    auto it = open_.find(handle);
+    if (it == open_.end()) return Failed(kInvalidHandle);
+    // Kept open across exec: the descriptor, and the one holding the locks.
+    for (int fd : {it->second.fd, it->second.sharingFd})
+      if (fd >= 0 && fcntl(fd, F_SETFD, 0) != 0) return Failed(kInvalidHandle);
+    return {};
+  }
+
   DosStatus Commit(FileHandle handle) override {
     int fd = Descriptor(handle);
     if (fd < 0) return Failed(kInvalidHandle);

@@ -54,7 +54,8 @@ class ChildStepsTest : public testing::Test {
 
   qeltest::TempMachine machine{qeltest::StepMachineOptions({"COMSPEC=C:\\BIN\\COMMAND.COM"})};
   qeltest::ChildDouble child;
-  ProductRun run{Config(), Launch()};
+  RunRecord record;
+  ProductRun run{Config(), Launch(), record};
 };
 
 TEST_F(ChildStepsTest, UnpackingRunsTheArchiverInTheProductDirectory) {

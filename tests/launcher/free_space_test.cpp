@@ -106,7 +106,8 @@ class FreeSpaceCheckTest : public testing::Test {
   // The step's message for these settings.
   static std::string Check(ProductConfig config) {
     LaunchState launch;
-    ProductRun run{config, launch};
+    RunRecord record;
+    ProductRun run{config, launch, record};
     return CheckFreeSpace(run).message;
   }
   uint32_t cluster_ = 0;

@@ -189,8 +189,10 @@ std::map<std::string, std::string> Fingerprints(const std::string& hostFolder) {
     if (lstat(path.c_str(), &info) != 0) continue;
     char attr[32] = {};
     lgetxattr(path.c_str(), "user.DOSATTRIB", attr, sizeof attr - 1);
-    std::string print = std::to_string(info.st_mode) + " " + attr + " " +
-                        std::to_string(info.st_mtime) + " " + std::to_string(info.st_nlink);
+    // A folder's time changes with what comes and goes in it, not with it.
+    std::string print = std::to_string(info.st_mode) + " " + attr;
+    if (!S_ISDIR(info.st_mode))
+      print += " " + std::to_string(info.st_mtime) + " " + std::to_string(info.st_nlink);
     if (S_ISLNK(info.st_mode)) {
       print += " -> " + fs::read_symlink(it->path(), ignored).string();
     } else if (S_ISREG(info.st_mode)) {

@@ -94,8 +94,9 @@ class ProductMachine {
 };
 
 // Everything about each entry below a host folder that a run could change,
-// links not followed: kind, permission bits, DOS attributes, time, and the
-// contents or a link's target. Keyed by the path below the folder.
+// links not followed: kind, permission bits, DOS attributes, a file's time
+// and count of names, and its contents or a link's target. Keyed by the
+// path below the folder.
 std::map<std::string, std::string> Fingerprints(const std::string& hostFolder);
 
 // A folder of files outside every product, one read-only and one hidden

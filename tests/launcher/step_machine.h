@@ -23,14 +23,15 @@ MachineOptions StepMachineOptions(std::vector<std::string> environment = {});
 qel::ProductConfig EditorConfig();
 
 // The run a step's test hands the step: the EDITOR configuration, a launch
-// state started from C:\WORK.
+// state started from C:\WORK, a record not taken (its entries go nowhere).
 struct StepRun {
   StepRun() { launch.LaunchDirectory = kLaunchDirectory; }
   StepRun(const StepRun&) = delete;
   StepRun& operator=(const StepRun&) = delete;
   qel::ProductConfig config = EditorConfig();
   qel::LaunchState launch;
-  qel::ProductRun run{config, launch};
+  qel::RunRecord record;  // not taken: the steps' entries go nowhere
+  qel::ProductRun run{config, launch, record};
 };
 
 // The status field of a step line (1-10), `length` characters of it.

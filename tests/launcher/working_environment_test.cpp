@@ -59,7 +59,8 @@ class WorkingEnvironmentTest : public testing::Test {
   dos::EnvBlock start;
   LaunchState launch;
   ProductConfig config = qeltest::EditorConfig();
-  ProductRun run{config, launch};
+  RunRecord record;
+  ProductRun run{config, launch, record};
 };
 
 TEST_F(WorkingEnvironmentTest, WithoutSettingsOnlyBusyThenDone) {

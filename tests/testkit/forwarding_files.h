@@ -27,6 +27,9 @@ class ForwardingFiles : public dos::FileSystem {
     return inner_.Seek(handle, offset, origin);
   }
   dos::DosStatus Close(dos::FileHandle handle) override { return inner_.Close(handle); }
+  dos::DosStatus HandToChildren(dos::FileHandle handle) override {
+    return inner_.HandToChildren(handle);
+  }
   dos::DosStatus Commit(dos::FileHandle handle) override { return inner_.Commit(handle); }
   dos::DosResult<dos::DosDateTime> GetFileTime(dos::FileHandle handle) override {
     return inner_.GetFileTime(handle);

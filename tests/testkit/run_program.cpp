@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -42,19 +44,47 @@ using Clock = std::chrono::steady_clock;
 
 constexpr Clock::time_point kNever = Clock::time_point::max();
 
-// Milliseconds left until the earlier of the deadlines, -1 without one.
-int PollTimeout(std::optional<Clock::time_point> deadline, Clock::time_point other = kNever) {
-  if (other != kNever && (!deadline || other < *deadline)) deadline = other;
-  if (!deadline) return -1;
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+// Milliseconds left until the earlier of the times, -1 when both are never.
+int PollTimeout(Clock::time_point deadline, Clock::time_point other = kNever) {
+  deadline = std::min(deadline, other);
+  if (deadline == kNever) return -1;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+// The processes whose parent is in `parents`, read from /proc.
+std::vector<pid_t> ChildrenOf(const std::set<pid_t>& parents) {
+  std::vector<pid_t> children;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+    std::string name = entry.path().filename().string();
+    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2) continue;
+    if (parents.count(static_cast<pid_t>(parent))) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// When the whole tree is to be killed.
+struct KillAll {
+  Clock::time_point at = kNever;
+  std::string whenFile;
+  bool Due() const { return Clock::now() >= at || (!whenFile.empty() && fs::exists(whenFile)); }
+  bool Armed() const { return at != kNever || !whenFile.empty(); }
+};
+
 // Feeds `input` to the child and collects its two outputs until both close.
-// At `terminate` the child gets SIGTERM; past the deadline its process group
-// is killed.
+// At `terminate` the child gets SIGTERM; when `killAll` is due it and all it
+// started are killed; past the deadline its process group is killed.
 void Exchange(int in, int out, int err, std::string_view input, pid_t child,
-              std::optional<Clock::time_point> deadline, Clock::time_point terminate,
+              Clock::time_point deadline, Clock::time_point terminate, KillAll killAll,
               RunResult& result) {
   pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
   std::string* sinks[2] = {&result.output, &result.errors};
@@ -64,16 +94,25 @@ void Exchange(int in, int out, int err, std::string_view input, pid_t child,
     fds[2].fd = -1;
   }
   while (open > 0) {
-    if (deadline && Clock::now() >= *deadline) {
+    if (deadline != kNever && Clock::now() >= deadline) {
       kill(-child, SIGKILL);
       result.timedOut = true;
-      deadline.reset();
+      deadline = kNever;
     }
     if (terminate != kNever && Clock::now() >= terminate) {
       kill(child, SIGTERM);
       terminate = kNever;
     }
-    if (poll(fds, 3, PollTimeout(deadline, terminate)) < 0) continue;
+    if (killAll.Armed() && killAll.Due()) {
+      KillProcessTree(child);
+      result.killedAll = true;
+      killAll = KillAll();
+    }
+    // A file to watch for is looked at every few milliseconds.
+    Clock::time_point next = killAll.Armed()
+                                 ? std::min(killAll.at, Clock::now() + std::chrono::milliseconds(2))
+                                 : terminate;
+    if (poll(fds, 3, PollTimeout(deadline, std::min(next, terminate))) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[4096];
@@ -100,21 +139,36 @@ void Exchange(int in, int out, int err, std::string_view input, pid_t child,
 
 // The child's wait status once it has ended. Past the deadline (a program
 // that closed its outputs but runs on) its process group is killed.
-int WaitUntil(pid_t child, std::optional<Clock::time_point> deadline, RunResult& result) {
+int WaitUntil(pid_t child, Clock::time_point deadline, RunResult& result) {
   int status = 0;
-  while (deadline && waitpid(child, &status, WNOHANG) == 0) {
-    if (Clock::now() >= *deadline) {
+  while (deadline != kNever && waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
       result.timedOut = true;
       kill(-child, SIGKILL);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (!deadline || result.timedOut) waitpid(child, &status, 0);
+  if (deadline == kNever || result.timedOut) waitpid(child, &status, 0);
   return status;
 }
 
 }  // namespace
+
+void KillProcessTree(pid_t root) {
+  std::set<pid_t> frozen = {root};
+  kill(root, SIGSTOP);
+  // Until a look finds nobody new: a process not yet frozen may fork.
+  for (bool more = true; more;) {
+    more = false;
+    for (pid_t pid : ChildrenOf(frozen)) {
+      if (!frozen.insert(pid).second) continue;
+      kill(pid, SIGSTOP);
+      more = true;
+    }
+  }
+  for (pid_t pid : frozen) kill(pid, SIGKILL);
+}
 
 std::optional<ScreenDump> ScreenDump::Parse(std::string_view text) {
   std::vector<std::string_view> lines = Lines(text);
@@ -201,13 +255,16 @@ RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
   close(err[1]);
   setpgid(child, child);
   RunResult result;
-  std::optional<Clock::time_point> deadline;
+  Clock::time_point deadline = kNever;
   if (options.timeoutSeconds > 0)
     deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
   Clock::time_point terminate = kNever;
   if (options.terminateAfterMs > 0)
     terminate = Clock::now() + std::chrono::milliseconds(options.terminateAfterMs);
-  Exchange(in[1], out[0], err[0], options.input, child, deadline, terminate, result);
+  KillAll killAll{.whenFile = options.killAllWhen};
+  if (options.killAllAfterMs > 0)
+    killAll.at = Clock::now() + std::chrono::milliseconds(options.killAllAfterMs);
+  Exchange(in[1], out[0], err[0], options.input, child, deadline, terminate, killAll, result);
   int status = WaitUntil(child, deadline, result);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
