@@ -105,6 +105,14 @@ void ProductMachine::WriteArchiver(const std::string& name, const std::string& s
   chmod(machine_.Host(relative).c_str(), 0755);
 }
 
+ProductSettings ProductMachine::WithZipStandIn(ProductSettings settings, const std::string& name,
+                                               const std::string& script) {
+  WriteArchiver(name, script);
+  settings.more.push_back((name == "PKZIP.EXE" ? "PKZIPPath=C:\\BIN\\" : "PKUNZIPPath=C:\\BIN\\") +
+                          name);
+  return settings;
+}
+
 RunResult ProductMachine::RunQel(const std::vector<std::string>& arguments, RunOptions options) {
   options.program = "QEL";
   options.arguments = arguments;
@@ -176,6 +184,16 @@ Files ProductMachine::StandardProduct() {
                  {"SUB/DEEP/Long Name Of A File.text", {"a long name"}}};
   int64_t time = kProductTime;
   for (auto& [path, state] : files) state.time = time += 2;
+  return files;
+}
+
+Files ProductMachine::PackStandardProduct(const ProductSettings& settings) {
+  WriteIni(settings);
+  PlaceProduct(StandardProduct());
+  WriteMainProgram("PROD/MAIN.EXE");
+  Files files = FilesIn("PROD");
+  RunResult first = RunQel({"EDITOR", "/QELFIRSTTIME"});
+  EXPECT_EQ(first.exitStatus, 0) << first.output;
   return files;
 }
 

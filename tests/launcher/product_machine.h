@@ -63,6 +63,9 @@ class ProductMachine {
   // program of that name.
   void WriteArchiver(const std::string& name, const std::string& script,
                      const std::string& folder = "BIN");
+  // The settings with PKZIP.EXE or PKUNZIP.EXE a stand-in at C:\BIN.
+  ProductSettings WithZipStandIn(ProductSettings settings, const std::string& name,
+                                 const std::string& script);
 
   RunResult RunQel(const std::vector<std::string>& arguments, RunOptions options = {});
 
@@ -86,6 +89,10 @@ class ProductMachine {
 
   // The standard product: files in sub-directories, a hidden one among them.
   static Files StandardProduct();
+  // Writes the settings, places the standard product with a main program
+  // (PROD/MAIN.EXE, ending with 0) and packs it with a first run; what its
+  // files were.
+  Files PackStandardProduct(const ProductSettings& settings = {});
 
  private:
   TempMachine machine_;

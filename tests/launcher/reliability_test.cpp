@@ -19,32 +19,22 @@ struct Failure {
   const char* message;  // at row 19, "" when none is expected
 };
 
-const std::string kPkunzip = "PKUNZIPPath=C:\\BIN\\PKUNZIP.EXE";
-const std::string kPkzip = "PKZIPPath=C:\\BIN\\PKZIP.EXE";
-
 // The archiver gets Ctrl-C as it works (or just after), and the stand-in
 // ends by Ctrl-C too, as the command interpreter passes it on.
 const std::string kCtrlCWhileItRuns =
     "\"$REAL\" \"$@\" >/dev/null & sleep 0.02; kill -INT $!; wait $!; trap - INT; kill -INT $$";
 
-ProductSettings WithArchiver(ProductMachine& product, ProductSettings settings,
-                             const std::string& name, const std::string& script) {
-  product.WriteArchiver(name, script);
-  settings.more.push_back(name == "PKZIP.EXE" ? kPkzip : kPkunzip);
-  return settings;
-}
-
 std::vector<Failure> Failures() {
   return {
       {"the unpacking archiver fails half-way",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKUNZIP.EXE",
-                             "\"$REAL\" \"$@\" >/dev/null; rm SUB/DATA.DAT; exit 3");
+         return p.WithZipStandIn(s, "PKUNZIP.EXE",
+                                 "\"$REAL\" \"$@\" >/dev/null; rm SUB/DATA.DAT; exit 3");
        },
        255, "Archiver failed, product-archive kept"},
       {"the unpacking archiver cannot be started",
        [](ProductMachine& p, ProductSettings s) {
-         s = WithArchiver(p, s, "PKUNZIP.EXE", "exit 0");
+         s = p.WithZipStandIn(s, "PKUNZIP.EXE", "exit 0");
          chmod(p.machine().Host("BIN/PKUNZIP.EXE").c_str(), 0644);
          return s;
        },
@@ -71,28 +61,28 @@ std::vector<Failure> Failures() {
        137, ""},
       {"the packing archiver fails at once",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKZIP.EXE", "exit 1");
+         return p.WithZipStandIn(s, "PKZIP.EXE", "exit 1");
        },
        255, "Archiver failed, product files kept"},
       {"the packing archiver fails after packing",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKZIP.EXE", "\"$REAL\" \"$@\" >/dev/null; exit 1");
+         return p.WithZipStandIn(s, "PKZIP.EXE", "\"$REAL\" \"$@\" >/dev/null; exit 1");
        },
        255, "Archiver failed, product files kept"},
       {"the packing archiver ends well but leaves a file out",
        [](ProductMachine& p, ProductSettings s) {
          std::string file = p.machine().Host("PROD/SUB/DATA.DAT");
          std::string aside = p.machine().Host("ASIDE");
-         return WithArchiver(p, s, "PKZIP.EXE",
-                             "mv '" + file + "' '" + aside +
-                                 "'; \"$REAL\" \"$@\" >/dev/null; mv '" + aside + "' '" + file +
-                                 "'");
+         return p.WithZipStandIn(s, "PKZIP.EXE",
+                                 "mv '" + file + "' '" + aside +
+                                     "'; \"$REAL\" \"$@\" >/dev/null; mv '" + aside + "' '" + file +
+                                     "'");
        },
        255, "Archive incomplete, product files kept"},
       {"SIGTERM while unpacking",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKUNZIP.EXE",
-                             "\"$REAL\" \"$@\" >/dev/null; kill -TERM $PPID; sleep 5");
+         return p.WithZipStandIn(s, "PKUNZIP.EXE",
+                                 "\"$REAL\" \"$@\" >/dev/null; kill -TERM $PPID; sleep 5");
        },
        255, ""},
       {"SIGTERM while the main program runs",
@@ -104,36 +94,26 @@ std::vector<Failure> Failures() {
        255, ""},
       {"SIGTERM before packing",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKZIP.EXE", "kill -TERM $PPID; sleep 5; \"$REAL\" \"$@\"");
+         return p.WithZipStandIn(s, "PKZIP.EXE", "kill -TERM $PPID; sleep 5; \"$REAL\" \"$@\"");
        },
        255, ""},
       {"SIGTERM while packing",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKZIP.EXE",
-                             "\"$REAL\" \"$@\" >/dev/null & sleep 0.02; kill -TERM $PPID; wait");
+         return p.WithZipStandIn(
+             s, "PKZIP.EXE", "\"$REAL\" \"$@\" >/dev/null & sleep 0.02; kill -TERM $PPID; wait");
        },
        255, ""},
       {"Ctrl-C while unpacking",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKUNZIP.EXE", kCtrlCWhileItRuns);
+         return p.WithZipStandIn(s, "PKUNZIP.EXE", kCtrlCWhileItRuns);
        },
        130, "Archiver failed, product-archive kept"},
       {"Ctrl-C while packing",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKZIP.EXE", kCtrlCWhileItRuns);
+         return p.WithZipStandIn(s, "PKZIP.EXE", kCtrlCWhileItRuns);
        },
        130, "Archiver failed, product files kept"},
   };
-}
-
-// A product packed by a first run, ready to be broken.
-Files Packed(ProductMachine& product, const ProductSettings& settings) {
-  product.WriteIni(settings);
-  product.PlaceProduct(ProductMachine::StandardProduct());
-  product.WriteMainProgram("PROD/MAIN.EXE");
-  Files files = product.FilesIn("PROD");
-  EXPECT_EQ(product.RunQel({"EDITOR", "/QELFIRSTTIME"}).exitStatus, 0);
-  return files;
 }
 
 using ReliabilityTest = testing::TestWithParam<bool>;
@@ -142,7 +122,7 @@ TEST_P(ReliabilityTest, NoFailureCostsAFile) {
   for (const Failure& failure : Failures()) {
     ProductMachine product;
     ProductSettings settings{.backup = GetParam()};
-    Files files = Packed(product, settings);
+    Files files = product.PackStandardProduct(settings);
     product.WriteIni(failure.arrange(product, settings));
     RunResult run = product.RunQel({"EDITOR"}, {.timeoutSeconds = 30});
     if (failure.exitStatus >= 0) {
@@ -160,7 +140,7 @@ TEST_P(ReliabilityTest, NoFailureCostsAFile) {
 // SIGTERM at moments spread over a whole run, whatever step they fall in.
 void SigtermSweep(const ProductSettings& settings) {
   ProductMachine timed;
-  Packed(timed, settings);
+  timed.PackStandardProduct(settings);
   auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(timed.RunQel({"EDITOR"}).exitStatus, 0);
   int whole = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -168,7 +148,7 @@ void SigtermSweep(const ProductSettings& settings) {
                                    .count());
   for (int tenth = 0; tenth <= 10; ++tenth) {
     ProductMachine product;
-    Files files = Packed(product, settings);
+    Files files = product.PackStandardProduct(settings);
     int after = std::max(1, whole * tenth / 10);
     product.RunQel({"EDITOR"}, {.timeoutSeconds = 30, .terminateAfterMs = after});
     product.ExpectNothingLost(files, settings.kind,

@@ -11,15 +11,6 @@ constexpr int kDecompress = 4, kExecute = 7, kCompress = 8;
 
 class RunEndTest : public testing::Test {
  protected:
-  // The standard product packed by a first run; its files as they were.
-  Files Packed(const ProductSettings& settings = {}) {
-    product.WriteIni(settings);
-    product.PlaceProduct(ProductMachine::StandardProduct());
-    product.WriteMainProgram("PROD/MAIN.EXE");
-    Files files = product.FilesIn("PROD");
-    EXPECT_EQ(product.RunQel({"EDITOR", "/QELFIRSTTIME"}).exitStatus, 0);
-    return files;
-  }
   ProductMachine product;
 };
 
@@ -52,11 +43,8 @@ TEST_F(RunEndTest, AMainProgramEndedByASignalEndsQelAsAShellReportsItOnceThePack
 }
 
 TEST_F(RunEndTest, AnArchiverEndedByASignalStopsTheRunAndEndsQelAsThatSignal) {
-  Files files = Packed();
-  product.WriteArchiver("PKUNZIP.EXE", "kill -KILL $$");
-  ProductSettings settings;
-  settings.more.push_back("PKUNZIPPath=C:\\BIN\\PKUNZIP.EXE");
-  product.WriteIni(settings);
+  Files files = product.PackStandardProduct();
+  product.WriteIni(product.WithZipStandIn({}, "PKUNZIP.EXE", "kill -KILL $$"));
   RunResult run = product.RunQel({"EDITOR"});
   EXPECT_EQ(run.exitStatus, 137);
   ASSERT_TRUE(run.screen);
@@ -68,7 +56,7 @@ TEST_F(RunEndTest, AnArchiverEndedByASignalStopsTheRunAndEndsQelAsThatSignal) {
 // A damaged member: PKUNZIP says which and fails; its last lines stay under
 // the message, and without a terminal all of them are in the plain output.
 TEST_F(RunEndTest, AFailingArchiversLastLinesStayUnderTheMessage) {
-  Packed();
+  product.PackStandardProduct();
   std::string zip = product.machine().ReadFile("ARC/EDITOR.ZIP");
   std::size_t at = zip.find("Read me first.");
   ASSERT_NE(at, std::string::npos) << "README.TXT is stored as it is";
@@ -94,14 +82,12 @@ TEST_F(RunEndTest, AFailingArchiversLastLinesStayUnderTheMessage) {
 // An archiver that ends well but left a file out: the check stops the run,
 // and the packer's lines stay to say what it did.
 TEST_F(RunEndTest, AnIncompleteArchiveKeepsThePackersLinesToo) {
-  Packed();
+  product.PackStandardProduct();
   std::string file = product.machine().Host("PROD/SUB/DATA.DAT");
   std::string aside = product.machine().Host("ASIDE");
-  product.WriteArchiver("PKZIP.EXE", "mv '" + file + "' '" + aside + "'; \"$REAL\" \"$@\"; mv '" +
-                                         aside + "' '" + file + "'");
-  ProductSettings settings;
-  settings.more.push_back("PKZIPPath=C:\\BIN\\PKZIP.EXE");
-  product.WriteIni(settings);
+  product.WriteIni(product.WithZipStandIn(
+      {}, "PKZIP.EXE",
+      "mv '" + file + "' '" + aside + "'; \"$REAL\" \"$@\"; mv '" + aside + "' '" + file + "'"));
   RunResult run = product.RunQel({"EDITOR"});
   EXPECT_EQ(run.exitStatus, 255);
   ASSERT_TRUE(run.screen);
