@@ -98,6 +98,17 @@ TEST_F(RunRecordStepTest, TheNextRunRemovesOnlyWhatTheCutShortRunMadeAndNobodyHo
   EXPECT_TRUE(Record().ends_with("Existing=~Q000001.001\r\nQEL run record\r\nProduct=EDITOR\r\n"));
 }
 
+// Only names the archivers give their temporaries count: any other host
+// name could read as another entry of the record, or as a path.
+TEST_F(RunRecordStepTest, OnlyTheArchiversOwnTemporariesAreRecorded) {
+  for (const char* name : {"~Q00A1F2.001", "~Q0000ZZ.001", "~Q000001.01", "~Q000001.001.TXT",
+                           "~Qa\r\nSwapFile=C:\\WORK\\KEEP.TXT"})
+    machine.WriteFile(std::string("TEMP/") + name, "x");
+  TemporaryPlace place = TemporariesIn("C:\\TEMP\\");
+  EXPECT_EQ(place.directory, "C:\\TEMP\\");
+  EXPECT_EQ(place.existing, std::vector<std::string>{"~Q00A1F2.001"});
+}
+
 TEST_F(RunRecordStepTest, AProductWhoseArchiveWentIsTakenAsUnpacked) {
   const std::string left = "QEL run record\r\nProduct=EDITOR\r\nArchive=deleted\r\n";
   struct Case {
