@@ -177,10 +177,11 @@ TEST(ProductInUseTest, ASecondRunStopsWhileAnyProcessOfTheFirstLives) {
   product.PlaceProduct(ProductMachine::StandardProduct());
   std::string armed = machine.Host("ARMED"), running = machine.Host("RUNNING"),
               go = machine.Host("GO");
-  // Says which QEL runs it, then waits to be told to end.
+  // Says which QEL runs it (whole, once it shows), then waits to be told to end.
   product.WriteMainProgram(
       "PROD/MAIN.EXE", "[ -f '" + armed + "' ] && { rm '" + armed + "'; echo $PPID > '" + running +
-                           "'; while [ ! -f '" + go + "' ]; do sleep 0.02; done; }; exit 7");
+                           ".new'; mv '" + running + ".new' '" + running + "'; while [ ! -f '" +
+                           go + "' ]; do sleep 0.02; done; }; exit 7");
   Files files = product.FilesIn("PROD");
   ASSERT_EQ(product.RunQel({"EDITOR", "/QELFIRSTTIME"}).exitStatus, 7);
 
