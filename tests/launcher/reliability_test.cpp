@@ -137,8 +137,10 @@ TEST_P(ReliabilityTest, NoFailureCostsAFile) {
   }
 }
 
-// SIGTERM at moments spread over a whole run, whatever step they fall in.
-void SigtermSweep(const ProductSettings& settings) {
+// A run cut short at moments spread over it, whatever step they fall in:
+// by SIGTERM to QEL, or as a power cut cuts it (QEL and everything it
+// started killed together). Nothing is lost.
+void CutShortSweep(const ProductSettings& settings, bool powerCut) {
   ProductMachine timed;
   timed.PackStandardProduct(settings);
   auto start = std::chrono::steady_clock::now();
@@ -150,16 +152,21 @@ void SigtermSweep(const ProductSettings& settings) {
     ProductMachine product;
     Files files = product.PackStandardProduct(settings);
     int after = std::max(1, whole * tenth / 10);
-    product.RunQel({"EDITOR"}, {.timeoutSeconds = 30, .terminateAfterMs = after});
-    product.ExpectNothingLost(files, settings.kind,
-                              settings.kind + ", SIGTERM after " + std::to_string(after) + " ms");
+    RunOptions cut{.timeoutSeconds = 30};
+    (powerCut ? cut.killAllAfterMs : cut.terminateAfterMs) = after;
+    product.RunQel({"EDITOR"}, cut);
+    std::string what = settings.kind + (powerCut ? ", all killed after " : ", SIGTERM after ") +
+                       std::to_string(after) + " ms";
+    product.ExpectNothingLost(files, settings.kind, what);
   }
 }
 
 // For ZIP, whose packing moves the files into the archive, and for SQZ,
 // whose packing leaves them to the clean-up.
-TEST_P(ReliabilityTest, SigtermAtAnyMomentCostsNoFile) {
-  for (const char* kind : {"ZIP", "SQZ"}) SigtermSweep({.kind = kind, .backup = GetParam()});
+TEST_P(ReliabilityTest, CutShortAtAnyMomentCostsNoFile) {
+  for (const char* kind : {"ZIP", "SQZ"})
+    for (bool powerCut : {false, true})
+      CutShortSweep({.kind = kind, .backup = GetParam()}, powerCut);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backup, ReliabilityTest, testing::Bool(),
