@@ -86,7 +86,7 @@ RunRecord::Taken RunRecord::Take(const ProductConfig& config) {
   return nothingLeft ? Taken::kFresh : Taken::kLeftOver;
 }
 
-void RunRecord::Append(const std::vector<Entry>& entries) {
+void RunRecord::Append(const std::vector<Entry>& entries, bool guards) {
   if (!held_) return;
   std::string lines;
   for (const auto& [key, value] : entries) {
@@ -96,8 +96,8 @@ void RunRecord::Append(const std::vector<Entry>& entries) {
   }
   dos::FileSystem& files = dos::Files();
   files.Write(handle_, std::span(reinterpret_cast<const uint8_t*>(lines.data()), lines.size()));
-  // On the disk before what it guards is done.
-  files.Commit(handle_);
+  // On the disk before what it guards is done; the rest only informs.
+  if (guards) files.Commit(handle_);
 }
 
 void RunRecord::BeginRun(std::string_view product, bool firstTime, bool resumed) {
@@ -108,7 +108,7 @@ void RunRecord::BeginRun(std::string_view product, bool firstTime, bool resumed)
   Append(entries);
 }
 
-void RunRecord::Reached(std::string_view step) { Append({{"Step", step}}); }
+void RunRecord::Reached(std::string_view step) { Append({{"Step", step}}, false); }
 void RunRecord::ArchiveDeleting() { Append({{"Archive", "deleted"}}); }
 void RunRecord::SwapFile(std::string_view path) { Append({{"SwapFile", path}}); }
 
@@ -124,7 +124,7 @@ RunRecord::~RunRecord() {
 
 void RunRecord::Finish() {
   if (!held_) return;
-  Append({{"Finished", "Yes"}});
+  Append({{"Finished", "Yes"}}, false);
   dos::FileSystem& files = dos::Files();
   files.Close(handle_);
   held_ = false;

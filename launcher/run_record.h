@@ -10,9 +10,9 @@
 // that nothing holds any more is one to finish.
 //
 // Entries are lines appended through that handle, each written whole in one
-// write and committed before what it guards is done: a run cut short at any
-// moment leaves whole entries and, at most, a last line without its end,
-// which does not count. Each run begins a section of its own; the last
+// write, and committed before what it guards is done (the step reached only
+// informs): a run cut short at any moment leaves whole entries and, at most,
+// a last line without its end, which does not count. Each run begins a section of its own; the last
 // section is the one that tells.
 #pragma once
 
@@ -91,7 +91,8 @@ class RunRecord {
  private:
   // Key and value; the section's header stands alone.
   using Entry = std::pair<std::string_view, std::string_view>;
-  void Append(const std::vector<Entry>& entries);
+  // `guards`: committed to the disk at once, since what follows relies on it.
+  void Append(const std::vector<Entry>& entries, bool guards = true);
 
   dos::PathText path_;
   dos::FileHandle handle_ = 0;
