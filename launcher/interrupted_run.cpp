@@ -1,9 +1,9 @@
 #include "launcher/interrupted_run.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "fileutil/own_names.h"
 #include "launcher/product_files.h"
 #include "launcher/steps.h"
 #include "platform/dos_files.h"
@@ -15,19 +15,6 @@ namespace {
 const dos::DosPath kTemporaryPattern = "~Q*.*";
 const dos::DosAttr kAnyFile{dos::DosAttr::kHidden | dos::DosAttr::kSystem};
 
-// The archivers name their temporary files "~Q" + 6 hex digits + "." + 3
-// digits (archivers/replace.h). Only such a name is taken: any other might
-// hold what reads as another entry of the record, or as a path.
-bool IsArchiverTemporary(std::string_view name) {
-  if (name.size() != 12 || !name.starts_with("~Q") || name[8] != '.') return false;
-  auto hex = [](char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F');
-  };
-  auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-  return std::all_of(name.begin() + 2, name.begin() + 8, hex) &&
-         std::all_of(name.begin() + 9, name.end(), digit);
-}
-
 std::vector<std::string> TemporaryNames(std::string_view directory) {
   std::vector<std::string> names;
   dos::FileSystem& files = dos::Files();
@@ -35,7 +22,9 @@ std::vector<std::string> TemporaryNames(std::string_view directory) {
   for (dos::DosStatus found = files.FindFirst(
            dos::DosPath(std::string(directory) + kTemporaryPattern.str()), kAnyFile, search);
        found.ok(); found = files.FindNext(search))
-    if (IsArchiverTemporary(search.found.name)) names.push_back(search.found.name);
+    // Only a name the archivers give their temporaries: any other might
+    // hold what reads as another entry of the record, or as a path.
+    if (IsOwnFileName(search.found.name)) names.push_back(search.found.name);
   return names;
 }
 
@@ -61,8 +50,9 @@ void RemoveLeftovers(const RecordedRun& run) {
 bool ProductFilesUnpacked(ProductRun& run) {
   if (!MakeProductDirectoryCurrent(run.config)) return false;
   bool any = false;
-  ForEachRemovableFile(run.config,
-                       [&any](const RemovableFile& file) { any = any || !file.swapFile; });
+  ForEachRemovableFile(run.config, [&any](const RemovableFile& file) {
+    any = any || !IsOwnFileName(file.entry.name);
+  });
   dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
   return any;
 }

@@ -84,16 +84,11 @@ bool MakeProductDirectoryCurrent(const ProductConfig& config) {
 void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action) {
   const std::string top = dos::CurrentDirectoryText();
   const KeptNames kept(config);
-  const std::string swapFiles[] = {
-      ResolvedForm(std::string(config.SwapDirectory.view()) + kArchiverSwapFile),
-      ResolvedForm(std::string(config.SwapDirectory.view()) + kMainSwapFile)};
   WalkEntryAction visit = [&](std::string_view directory, const dos::FoundFile& entry) {
     std::string full = FullName(directory, entry.name);
     if (kept.Keeps(full)) return;
-    std::string resolved = ResolvedForm(full);
-    bool swapFile = resolved == swapFiles[0] || resolved == swapFiles[1];
     std::string relative = full.substr(FullName(top, "").size());
-    action(RemovableFile{directory, entry, relative, EraseName(full, entry.name), swapFile});
+    action(RemovableFile{directory, entry, relative, EraseName(full, entry.name)});
   };
   WalkRemovable(config, {kEveryEntry, visit, {}});
 }

@@ -28,9 +28,6 @@ struct RemovableFile {
   // path would be cut to name another file, so the entry's own name, in its
   // current directory, when the full one is.
   dos::PathText eraseName;
-  // One of the launcher's own swap files in SwapDirectory, which a killed
-  // launcher may have left: deleted with the rest, but no product file.
-  bool swapFile = false;
 };
 using RemovableFileAction = std::function<void(const RemovableFile&)>;
 

@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "fileutil/own_names.h"
+
 namespace qel {
 namespace {
 
@@ -43,8 +45,8 @@ void TakeEntry(RecordedRun& run, std::string_view key, std::string_view value) {
 }  // namespace
 
 dos::PathText RunRecordPath(const ProductConfig& config) {
-  return dos::PathText(std::string(config.ProductArchiveDirectory.view()) + "QEL$" +
-                       std::string(config.ProductName.view()) + ".RUN");
+  return dos::PathText(std::string(config.ProductArchiveDirectory.view()) +
+                       RunRecordName(config.ProductName.view()));
 }
 
 RecordedRun ParseRunRecord(std::string_view text) {
@@ -68,10 +70,11 @@ RunRecord::Taken RunRecord::Take(const ProductConfig& config) {
   auto opened = files.Open(path_, kHeld);
   if (opened.error == dos::kFileNotFound) {
     // Created empty, then opened as the lock: a run that comes between
-    // the two takes the lock, and finds nothing to finish.
-    auto created = files.Create(path_, dos::kNormalFile);
+    // the two (or made it first) takes the lock, and finds nothing to
+    // finish.
+    auto created = files.CreateNew(path_, dos::kNormalFile);
     if (created.ok()) files.Close(created.value);
-    opened = created.ok() || created.error == dos::kSharingViolation
+    opened = created.ok() || created.error == dos::kFileExists
                  ? files.Open(path_, kHeld)
                  : dos::DosResult<dos::FileHandle>::Failure(created.error);
   }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -44,13 +45,30 @@ using Clock = std::chrono::steady_clock;
 
 constexpr Clock::time_point kNever = Clock::time_point::max();
 
-// Milliseconds left until the earlier of the times, -1 when both are never.
+// Milliseconds left until the earlier of the deadlines, -1 without one.
 int PollTimeout(Clock::time_point deadline, Clock::time_point other = kNever) {
-  deadline = std::min(deadline, other);
-  if (deadline == kNever) return -1;
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  Clock::time_point until = std::min(deadline, other);
+  if (until == kNever) return -1;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
+
+// When the child gets a signal of the test's: at a time, or once asked.
+struct Termination {
+  Clock::time_point at = kNever;
+  std::function<bool()> when;
+  int signal = SIGTERM;
+
+  bool Due() {
+    if (at != kNever && Clock::now() >= at) return true;
+    return when && when();
+  }
+  Clock::time_point Next() const { return when ? Clock::now() + std::chrono::milliseconds(1) : at; }
+  void Done() {
+    at = kNever;
+    when = nullptr;
+  }
+};
 
 // The processes whose parent is in `parents`, read from /proc.
 std::vector<pid_t> ChildrenOf(const std::set<pid_t>& parents) {
@@ -81,10 +99,11 @@ struct KillAll {
 };
 
 // Feeds `input` to the child and collects its two outputs until both close.
-// At `terminate` the child gets SIGTERM; when `killAll` is due it and all it
-// started are killed; past the deadline its process group is killed.
+// When the termination is due the child gets its signal; when `killAll` is
+// due it and all it started are killed; past the deadline its process group
+// is killed.
 void Exchange(int in, int out, int err, std::string_view input, pid_t child,
-              Clock::time_point deadline, Clock::time_point terminate, KillAll killAll,
+              Clock::time_point deadline, Termination& terminate, KillAll killAll,
               RunResult& result) {
   pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
   std::string* sinks[2] = {&result.output, &result.errors};
@@ -99,9 +118,9 @@ void Exchange(int in, int out, int err, std::string_view input, pid_t child,
       result.timedOut = true;
       deadline = kNever;
     }
-    if (terminate != kNever && Clock::now() >= terminate) {
-      kill(child, SIGTERM);
-      terminate = kNever;
+    if (terminate.Due()) {
+      kill(child, terminate.signal);
+      terminate.Done();
     }
     if (killAll.Armed() && killAll.Due()) {
       KillProcessTree(child);
@@ -109,10 +128,10 @@ void Exchange(int in, int out, int err, std::string_view input, pid_t child,
       killAll = KillAll();
     }
     // A file to watch for is looked at every few milliseconds.
-    Clock::time_point next = killAll.Armed()
-                                 ? std::min(killAll.at, Clock::now() + std::chrono::milliseconds(2))
-                                 : terminate;
-    if (poll(fds, 3, PollTimeout(deadline, std::min(next, terminate))) < 0) continue;
+    Clock::time_point next = terminate.Next();
+    if (killAll.Armed())
+      next = std::min({next, killAll.at, Clock::now() + std::chrono::milliseconds(2)});
+    if (poll(fds, 3, PollTimeout(deadline, next)) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[4096];
@@ -255,12 +274,13 @@ RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
   close(err[1]);
   setpgid(child, child);
   RunResult result;
-  Clock::time_point deadline = kNever;
+  Clock::time_point deadline = kNever;  // none
   if (options.timeoutSeconds > 0)
     deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
-  Clock::time_point terminate = kNever;
+  Termination terminate{.when = options.terminateWhen};
   if (options.terminateAfterMs > 0)
-    terminate = Clock::now() + std::chrono::milliseconds(options.terminateAfterMs);
+    terminate.at = Clock::now() + std::chrono::milliseconds(options.terminateAfterMs);
+  if (options.terminateSignal != 0) terminate.signal = options.terminateSignal;
   KillAll killAll{.whenFile = options.killAllWhen};
   if (options.killAllAfterMs > 0)
     killAll.at = Clock::now() + std::chrono::milliseconds(options.killAllAfterMs);

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ struct RunOptions {
   // When not 0, the program itself (not what it started) gets SIGTERM this
   // many milliseconds after its start, as from a user's kill.
   int terminateAfterMs = 0;
+  // When set, asked every millisecond while the program runs: once it says
+  // true, the program gets `terminateSignal` (SIGKILL, say; 0 is SIGTERM).
+  std::function<bool()> terminateWhen;
+  int terminateSignal = 0;
   // The program and every process it started, all frozen first, then get
   // SIGKILL together, as a power cut ends them: this many milliseconds
   // after the start, or as soon as the host file `killAllWhen` exists.
