@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -178,6 +179,30 @@ TEST_F(RunnerTest, ReservationRules) {
   }
   EXPECT_FALSE(PrepareWindowSwap(dos::ProgramUsedTop(), kWindowSwap));
   EXPECT_EQ(SwapExec(kProgram, false, kMainSwap), 0);
+  EXPECT_FALSE(machine->Exists("SWAP/QEL$$$$$.SW2"));
+}
+
+// A link, or a second name of another file, left where a swap file goes:
+// the swap file is made new, and what those names led to stays as it was.
+TEST_F(RunnerTest, ASwapFileIsNeverWrittenThroughALink) {
+  Start({"QELEMS=0", "QELXMS=0"});
+  machine->WriteFile("MINE/ONE.TXT", "one");
+  machine->WriteFile("MINE/TWO.TXT", "two");
+  ASSERT_EQ(
+      symlink(machine->Host("MINE/ONE.TXT").c_str(), machine->Host("SWAP/QEL$$$$$.SW1").c_str()),
+      0);
+  ASSERT_EQ(link(machine->Host("MINE/TWO.TXT").c_str(), machine->Host("SWAP/QEL$$$$$.SW2").c_str()),
+            0);
+  ASSERT_TRUE(PrepareWindowSwap(dos::ProgramUsedTop(), kWindowSwap));
+  EXPECT_EQ(RunInWindow(), 0);
+  ReleaseWindowSwap();
+  EXPECT_EQ(SwapExec(kProgram, false, kMainSwap), 0);
+  EXPECT_EQ(machine->ReadFile("MINE/ONE.TXT"), "one");
+  EXPECT_EQ(machine->ReadFile("MINE/TWO.TXT"), "two");
+  struct stat info {};
+  ASSERT_EQ(stat(machine->Host("MINE/TWO.TXT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_nlink, 1u);
+  EXPECT_FALSE(machine->Exists("SWAP/QEL$$$$$.SW1"));
   EXPECT_FALSE(machine->Exists("SWAP/QEL$$$$$.SW2"));
 }
 
