@@ -51,6 +51,12 @@ struct Moment {
 // `"$REAL" "$@"` runs the built archiver; MARK is the file to touch.
 const Moment kMoments[] = {
     {"as the unpacker starts", "touch \"$MARK\"; sleep 60", nullptr, false, 0},
+    // While it writes a member (under a temporary name until it is whole).
+    {"while the unpacker extracts",
+     "\"$REAL\" \"$@\" >/dev/null & "
+     "while kill -0 $! 2>/dev/null && ! ls ~Q* >/dev/null 2>&1; do :; done; "
+     "touch \"$MARK\"; sleep 60",
+     nullptr, false, 0},
     {"when the unpacker is done", "\"$REAL\" \"$@\" >/dev/null; touch \"$MARK\"; sleep 60", nullptr,
      false, 0},
     {"in the main program", nullptr, nullptr, true, 1},

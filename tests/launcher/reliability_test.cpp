@@ -139,7 +139,9 @@ TEST_P(ReliabilityTest, NoFailureCostsAFile) {
 
 // A run cut short at moments spread over it, whatever step they fall in:
 // by SIGTERM to QEL, or as a power cut cuts it (QEL and everything it
-// started killed together). Nothing is lost.
+// started killed together). Nothing is lost, the next run finishes the job
+// (the archive then holds every file with its contents), and the run after
+// it is ordinary.
 void CutShortSweep(const ProductSettings& settings, bool powerCut) {
   ProductMachine timed;
   timed.PackStandardProduct(settings);
@@ -158,13 +160,17 @@ void CutShortSweep(const ProductSettings& settings, bool powerCut) {
     std::string what = settings.kind + (powerCut ? ", all killed after " : ", SIGTERM after ") +
                        std::to_string(after) + " ms";
     product.ExpectNothingLost(files, settings.kind, what);
+    RunResult next = product.RunQel({"EDITOR"});
+    EXPECT_EQ(next.exitStatus, 0) << what << next.output;
+    EXPECT_EQ(product.Unpacked(product.ArchiveFile(settings.kind), settings.kind), files) << what;
+    EXPECT_EQ(product.RunQel({"EDITOR"}).exitStatus, 0) << what;
   }
 }
 
-// For ZIP, whose packing moves the files into the archive, and for SQZ,
-// whose packing leaves them to the clean-up.
-TEST_P(ReliabilityTest, CutShortAtAnyMomentCostsNoFile) {
-  for (const char* kind : {"ZIP", "SQZ"})
+// ZIP, ARJ and LZH packing moves the files into the archive; SQZ and HYP
+// packing leaves them to the clean-up.
+TEST_P(ReliabilityTest, CutShortAtAnyMomentTheNextRunFinishesTheJob) {
+  for (const char* kind : {"ZIP", "ARJ", "LZH", "SQZ", "HYP"})
     for (bool powerCut : {false, true})
       CutShortSweep({.kind = kind, .backup = GetParam()}, powerCut);
 }
