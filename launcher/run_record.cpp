@@ -66,6 +66,9 @@ RecordedRun ParseRunRecord(std::string_view text) {
 RunRecord::Taken RunRecord::Take(const ProductConfig& config) {
   dos::FileSystem& files = dos::Files();
   path_ = RunRecordPath(config);
+  // A link at the record's name (a main program may leave one where the
+  // product directory holds the archive) would take its lines elsewhere.
+  if (files.IsLink(path_)) files.ForceDelete(path_);
   constexpr uint8_t kHeld = dos::kOpenReadWrite | dos::kDenyAll;
   auto opened = files.Open(path_, kHeld);
   if (opened.error == dos::kFileNotFound) {

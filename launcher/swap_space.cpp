@@ -106,8 +106,11 @@ bool SwapSpace::ReserveFile(uint32_t size, std::string_view fileName, const Swap
   dos::FileSystem& files = dos::Files();
   if (!rules.diskettesAllowed && files.IsFloppy(drive)) return false;
   if (FreeBytes(drive) <= size) return false;
+  // A read-only file of that name stands in the way; a link does not, since
+  // what it leads to is none of the swap file's.
   auto existing = files.GetAttributes(name);
-  if (existing.ok() && existing.value.ReadOnly() && !rules.resetExistingFile) return false;
+  if (existing.ok() && existing.value.ReadOnly() && !rules.resetExistingFile && !files.IsLink(name))
+    return false;
   // A file of that name (one a killed launcher left, or a link someone put
   // there) goes as a name, and the swap file is made new: never written
   // through a link, nor into a file with other names.

@@ -62,6 +62,29 @@ TEST_P(LinksLeftTest, LinksLeftByTheMainProgramGoAsLinksAndTheCanaryStays) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LinksLeftTest, testing::Values("ZIP", "ARJ", "LZH", "SQZ", "HYP"));
 
+// Links at the names QEL itself writes (the run record, the backup, the
+// swap files) lead none of its writes away: each goes as a link, and the
+// file is made new.
+TEST(OwnNamesLinkTest, LinksAtTheNamesQelWritesLeadNothingAway) {
+  ProductMachine product;
+  Files files = product.PackStandardProduct();
+  TempMachine& machine = product.machine();
+  PlaceCanary(machine);
+  std::string canary = machine.Host("CANARY");
+  auto before = Fingerprints(canary);
+  fs::create_symlink(canary + "/KEEP.TXT", machine.Host("ARC/QEL$EDITOR.RUN"));
+  fs::create_symlink(canary + "/NEW.TXT", machine.Host("BAK/EDITOR.BAK"));
+  fs::create_symlink(canary + "/READONLY.TXT", machine.Host("TEMP/QEL$$$$$.SW1"));
+  fs::create_symlink(canary + "/DEEP/HIDDEN.TXT", machine.Host("TEMP/QEL$$$$$.SW2"));
+  RunResult run = product.RunQel({"EDITOR"}, {.environment = {"QELEMS=0", "QELXMS=0"}});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(Fingerprints(canary), before);
+  EXPECT_EQ(fs::symlink_status(machine.Host("BAK/EDITOR.BAK")).type(), fs::file_type::regular);
+  EXPECT_EQ(product.Unpacked("BAK/EDITOR.BAK", "ZIP"), files);
+  EXPECT_EQ(product.Unpacked("ARC/EDITOR.ZIP", "ZIP"), files);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(machine.Host("ARC/QEL$EDITOR.RUN"))));
+}
+
 // The product directory is a link to a folder that no drive maps: the run
 // is refused before anything is touched, on either side of the link (an
 // archiver's child once fell back to C:\\ there, and the packer moved the
