@@ -57,25 +57,29 @@ TEST_F(RunEndTest, AnArchiverEndedByASignalStopsTheRunAndEndsQelAsThatSignal) {
 // the message, and without a terminal all of them are in the plain output.
 TEST_F(RunEndTest, AFailingArchiversLastLinesStayUnderTheMessage) {
   product.PackStandardProduct();
+  // The first member and the last, damaged: what the archiver says of the
+  // last is among its last lines, of the first only in all of them.
   std::string zip = product.machine().ReadFile("ARC/EDITOR.ZIP");
-  std::size_t at = zip.find("Read me first.");
-  ASSERT_NE(at, std::string::npos) << "README.TXT is stored as it is";
-  zip[at] = 'X';
+  for (const char* text : {"Read me first.", "Notes deep down."}) {
+    std::size_t at = zip.find(text);
+    ASSERT_NE(at, std::string::npos) << text << " is stored as it is";
+    zip[at] = 'X';
+  }
   product.machine().WriteFile("ARC/EDITOR.ZIP", zip);
 
   RunResult run = product.RunQel({"EDITOR"});
   EXPECT_EQ(run.exitStatus, 255);
   ASSERT_TRUE(run.screen);
   EXPECT_EQ(run.screen->Text(19, 1, 37), "Archiver failed, product-archive kept");
-  // Its last lines in the rows below, up to its summary.
-  int last = run.screen->rows;
-  while (last > 20 && run.screen->Text(last, 1, 10) == std::string(10, ' ')) --last;
-  EXPECT_NE(run.screen->Text(last, 1).find("extracted: C:\\ARC\\EDITOR.ZIP"), std::string::npos);
-  EXPECT_EQ(run.screen->Attr(last, 1), 0x07);
+  std::string below;
+  for (int row = 20; row <= run.screen->rows; ++row) below += run.screen->Text(row, 1) + "\n";
+  EXPECT_NE(below.find("NOTES.TXT: CRC error"), std::string::npos) << below;
+  EXPECT_NE(below.find("extracted: C:\\ARC\\EDITOR.ZIP"), std::string::npos) << below;
+  EXPECT_EQ(run.screen->Attr(20, 1), 0x07);
   // All its lines, ahead of the final screen.
-  std::size_t said = run.output.find("README.TXT: CRC error");
-  EXPECT_LT(said, run.output.find("Calling product")) << run.output;
-  EXPECT_LT(run.output.find("PKUNZIP "), said);
+  std::size_t first = run.output.find("README.TXT: CRC error");
+  EXPECT_LT(first, run.output.find("Calling product")) << run.output;
+  EXPECT_LT(run.output.find("PKUNZIP "), first);
   EXPECT_EQ(product.machine().ReadFile("ARC/EDITOR.ZIP"), zip);
 }
 
