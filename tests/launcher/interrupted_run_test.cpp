@@ -28,6 +28,7 @@ struct Kind {
   const char* unpackerKey;
   const char* packer;
   const char* packerKey;
+  friend void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.kind; }
 };
 
 const Kind kKinds[] = {

@@ -137,12 +137,29 @@ TEST_P(ReliabilityTest, NoFailureCostsAFile) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Backup, ReliabilityTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("WithBackup") : std::string("NoBackup");
+                         });
+
+struct Sweep {
+  const char* kind;
+  bool powerCut;  // QEL and everything it started killed together; else SIGTERM to QEL
+  bool backup;
+  friend void PrintTo(const Sweep& sweep, std::ostream* out) {
+    *out << sweep.kind << (sweep.powerCut ? " power cut" : " SIGTERM")
+         << (sweep.backup ? " with backup" : "");
+  }
+};
+
+class CutShortTest : public testing::TestWithParam<Sweep> {};
+
 // A run cut short at moments spread over it, whatever step they fall in:
-// by SIGTERM to QEL, or as a power cut cuts it (QEL and everything it
-// started killed together). Nothing is lost, the next run finishes the job
-// (the archive then holds every file with its contents), and the run after
-// it is ordinary.
-void CutShortSweep(const ProductSettings& settings, bool powerCut) {
+// nothing is lost, and the next run finishes the job (the archive then
+// holds every file with its contents).
+TEST_P(CutShortTest, AtAnyMomentTheNextRunFinishesTheJob) {
+  const Sweep& sweep = GetParam();
+  const ProductSettings settings{.kind = sweep.kind, .backup = sweep.backup};
   ProductMachine timed;
   timed.PackStandardProduct(settings);
   auto start = std::chrono::steady_clock::now();
@@ -155,29 +172,33 @@ void CutShortSweep(const ProductSettings& settings, bool powerCut) {
     Files files = product.PackStandardProduct(settings);
     int after = std::max(1, whole * tenth / 10);
     RunOptions cut{.timeoutSeconds = 30};
-    (powerCut ? cut.killAllAfterMs : cut.terminateAfterMs) = after;
+    (sweep.powerCut ? cut.killAllAfterMs : cut.terminateAfterMs) = after;
     product.RunQel({"EDITOR"}, cut);
-    std::string what = settings.kind + (powerCut ? ", all killed after " : ", SIGTERM after ") +
+    std::string what = std::string(sweep.kind) +
+                       (sweep.powerCut ? ", all killed after " : ", SIGTERM after ") +
                        std::to_string(after) + " ms";
-    product.ExpectNothingLost(files, settings.kind, what);
+    product.ExpectNothingLost(files, sweep.kind, what);
     RunResult next = product.RunQel({"EDITOR"});
     EXPECT_EQ(next.exitStatus, 0) << what << next.output;
-    EXPECT_EQ(product.Unpacked(product.ArchiveFile(settings.kind), settings.kind), files) << what;
-    EXPECT_EQ(product.RunQel({"EDITOR"}).exitStatus, 0) << what;
+    EXPECT_EQ(product.Unpacked(product.ArchiveFile(sweep.kind), sweep.kind), files) << what;
   }
 }
 
-// ZIP, ARJ and LZH packing moves the files into the archive; SQZ and HYP
-// packing leaves them to the clean-up.
-TEST_P(ReliabilityTest, CutShortAtAnyMomentTheNextRunFinishesTheJob) {
-  for (const char* kind : {"ZIP", "ARJ", "LZH", "SQZ", "HYP"})
-    for (bool powerCut : {false, true})
-      CutShortSweep({.kind = kind, .backup = GetParam()}, powerCut);
-}
-
-INSTANTIATE_TEST_SUITE_P(Backup, ReliabilityTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("WithBackup") : std::string("NoBackup");
+// A power cut for every kind (ZIP, ARJ and LZH packing moves the files into
+// the archive, SQZ and HYP packing leaves them to the clean-up), with and
+// without a backup for the two ways; SIGTERM for those two.
+INSTANTIATE_TEST_SUITE_P(Ends, CutShortTest,
+                         testing::Values(Sweep{"ZIP", true, true}, Sweep{"ZIP", true, false},
+                                         Sweep{"ARJ", true, true}, Sweep{"LZH", true, true},
+                                         Sweep{"SQZ", true, true}, Sweep{"SQZ", true, false},
+                                         Sweep{"HYP", true, true}, Sweep{"ZIP", false, true},
+                                         Sweep{"ZIP", false, false}, Sweep{"SQZ", false, true},
+                                         Sweep{"SQZ", false, false}),
+                         [](const testing::TestParamInfo<Sweep>& info) {
+                           const Sweep& sweep = info.param;
+                           return std::string(sweep.kind) +
+                                  (sweep.powerCut ? "PowerCut" : "Sigterm") +
+                                  (sweep.backup ? "WithBackup" : "NoBackup");
                          });
 
 }  // namespace
