@@ -167,7 +167,8 @@ TEST_P(CutShortTest, AtAnyMomentTheNextRunFinishesTheJob) {
   int whole = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                    std::chrono::steady_clock::now() - start)
                                    .count());
-  for (int tenth = 0; tenth <= 10; ++tenth) {
+  // Every fifth of the run; the fixed moments' test holds each step.
+  for (int tenth = 0; tenth <= 10; tenth += 2) {
     ProductMachine product;
     Files files = product.PackStandardProduct(settings);
     int after = std::max(1, whole * tenth / 10);
