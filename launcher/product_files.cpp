@@ -1,47 +1,82 @@
 #include "launcher/product_files.h"
 
 #include "launcher/directory_walk.h"
+#include "launcher/run_record.h"
 #include "launcher/runner.h"
 #include "platform/paths.h"
 
 namespace qel {
 namespace {
 
-// Whether an entry found in the walk is the file at `path`: only an entry of
-// its name can be, and then the platform says, which sees through another
-// drive letter on the same folder, links and letter case.
-bool IsTheFile(const std::string& full, const dos::FoundFile& entry, std::string_view path) {
-  return dos::DosUpper(entry.name) == dos::DosUpper(dos::BaseName(path)) &&
-         dos::SameFile(full, path);
+// Whether an entry found in the walk, at `full`, is the file at `path`:
+// only an entry of its name can be, and then the platform says, which sees
+// through another drive letter on the same folder, links and letter case.
+bool IsTheFile(const std::string& full, std::string_view name, std::string_view path) {
+  return dos::DosUpper(name) == dos::DosUpper(dos::BaseName(path)) && dos::SameFile(full, path);
+}
+
+// The name of an entry in the current directory that the deletion hands on:
+// its full path, or its own name should that be too long for a DOS path.
+dos::PathText EraseName(const std::string& full, const std::string& name) {
+  dos::PathText erase;
+  if (!dos::ToDosPath(full, erase)) erase = name;
+  return erase;
+}
+
+// The entries the clean-up never deletes: the archive and the run's record
+// beside it.
+struct KeptFiles {
+  explicit KeptFiles(const ProductConfig& config)
+      : archive(ArchivePath(config)), record(RunRecordPath(config)) {}
+  bool Keeps(const std::string& full, std::string_view name) const {
+    return IsTheFile(full, name, archive) || IsTheFile(full, name, record);
+  }
+  dos::PathText archive, record;
+};
+
+// Runs the walk over the folders the clean-up empties.
+void WalkRemovable(const ProductConfig& config, const WalkActions& actions) {
+  if (config.UseSubdirectories) {
+    WalkDirectoryTree(actions);
+    return;
+  }
+  if (actions.enterAction) actions.enterAction(dos::CurrentDirectoryText());
+  if (actions.entryAction) VisitCurrentDirectory(actions.searchAttrs, actions.entryAction);
 }
 
 }  // namespace
 
 bool MakeProductDirectoryCurrent(const ProductConfig& config) {
-  return dos::SetCurrentDirectoryAndDrive(dos::TrimTrailingBackslash(config.ProductDirectory));
+  dos::PathText directory = dos::TrimTrailingBackslash(config.ProductDirectory);
+  // A link that takes it outside every drive leaves the archivers no DOS
+  // directory to work in, and them the run no product to work on.
+  return dos::ResolvesInsideDrives(directory) && dos::SetCurrentDirectoryAndDrive(directory);
 }
 
 void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action) {
   const std::string top = dos::AddTrailingBackslash(dos::CurrentDirectoryText());
-  const dos::PathText archive = ArchivePath(config);
-  const std::string swapFiles[] = {dos::JoinPath(config.SwapDirectory, kArchiverSwapFile),
-                                   dos::JoinPath(config.SwapDirectory, kMainSwapFile)};
+  const KeptFiles kept(config);
   WalkEntryAction visit = [&](std::string_view directory, const dos::FoundFile& entry) {
     std::string full = dos::JoinPath(directory, entry.name);
-    if (IsTheFile(full, entry, archive)) return;
-    bool swapFile = IsTheFile(full, entry, swapFiles[0]) || IsTheFile(full, entry, swapFiles[1]);
+    if (kept.Keeps(full, entry.name)) return;
     std::string relative = full.substr(top.size());
-    // A name too long for a DOS path would be cut to name another file; the
-    // entry's own name, in its current directory, always fits.
-    dos::PathText eraseName;
-    if (!dos::ToDosPath(full, eraseName)) eraseName = entry.name;
-    action(RemovableFile{directory, entry, relative, eraseName, swapFile});
+    action(RemovableFile{directory, entry, relative, EraseName(full, entry.name)});
   };
-  if (config.UseSubdirectories) {
-    WalkDirectoryTree({kEveryEntry, visit, {}});
-  } else {
-    VisitCurrentDirectory(kEveryEntry, visit);
-  }
+  WalkRemovable(config, {kEveryEntry, visit, {}});
+}
+
+void RemoveLinks(const ProductConfig& config) {
+  const KeptFiles kept(config);
+  dos::FileSystem& files = dos::Files();
+  WalkDirectoryAction removeHere = [&](std::string_view directory) {
+    auto links = files.FindLinks(dos::DosPath("."));
+    if (!links.ok()) return;
+    for (const std::string& name : links.value) {
+      std::string full = dos::JoinPath(directory, name);
+      if (IsPlainName(name) && !kept.Keeps(full, name)) files.ForceDelete(EraseName(full, name));
+    }
+  };
+  WalkRemovable(config, {kEveryEntry, {}, {}, removeHere});
 }
 
 }  // namespace qel

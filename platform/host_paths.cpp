@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/drive_map.h"
 #include "platform/paths.h"
@@ -153,6 +154,39 @@ DosResult<ResolvedPath> ResolveParent(std::string_view dosPath, std::string& las
   if (parent.ok() && (!parent.value.exists || !IsHostDirectory(parent.value.host)))
     return DosResult<ResolvedPath>::Failure(kPathNotFound);
   return parent;
+}
+
+namespace {
+
+// The host path with every link resolved, or "" when it cannot be.
+std::string RealPath(const std::string& host) {
+  char* real = realpath(host.c_str(), nullptr);
+  if (!real) return {};
+  std::string path = real;
+  std::free(real);
+  return path;
+}
+
+bool IsWithin(const std::string& path, const std::string& folder) {
+  if (folder == "/") return true;
+  return path.compare(0, folder.size(), folder) == 0 &&
+         (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+}  // namespace
+
+bool ResolvesInsideDrives(std::string_view directory) {
+  auto resolved = ResolveDosPath(directory);
+  if (!resolved.ok() || !resolved.value.exists) return false;
+  std::string real = RealPath(resolved.value.host);
+  if (real.empty()) return false;
+  for (DriveNumber number = 1; number <= kLastDrive; ++number) {
+    const Drive* drive = Drives().Get(number);
+    if (!drive) continue;
+    std::string root = RealPath(drive->hostRoot);
+    if (!root.empty() && IsWithin(real, root)) return true;
+  }
+  return false;
 }
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {
