@@ -36,27 +36,25 @@ struct OpenFile {
   std::string host;
 };
 
-bool HostStat(const std::string& host, struct stat& info) { return stat(host.c_str(), &info) == 0; }
-
 bool IsReadOnly(const struct stat& info) { return !(info.st_mode & S_IWUSR); }
 
 constexpr mode_t kPermissionBits = 0777;
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 // Only regular files and directories exist for DOS: a FIFO, socket or device
 // node is refused with error 5, since opening or reading one can block or
 // never end. This opens without blocking (a FIFO swapped in after the test
 // above would wait for a writer) and keeps the handle only when it is a
-// regular file.
-int OpenRegular(const std::string& host, int flags) {
-  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+// regular file; O_NONBLOCK stays, as it changes nothing for one. `info`
+// is what fstat said of it.
+int OpenRegular(const std::string& host, int flags, struct stat& info) {
+  int fd = open(host.c_str(), flags | kOpenFlags, 0666);
   if (fd < 0) return fd;
-  struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     errno = EACCES;
     return -1;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -91,12 +89,16 @@ SharedOpen TakeSharingOf(int fd, int flags, const Sharing& sharing) {
   return opened;
 }
 
-// A file being created: its sharing is a compatibility open's, and it is
-// truncated only once that is taken, so that a file another open denies is
-// left as it is.
-SharedOpen Truncated(int fd) {
-  SharedOpen opened = TakeSharingOf(fd, O_RDWR, {Sharing::kRead | Sharing::kWrite, 0});
-  if (opened.error == kNoError && ftruncate(opened.fd, 0) != 0) {
+constexpr Sharing kCompatibility{Sharing::kRead | Sharing::kWrite, 0};
+
+// A file being created over one that is there: its sharing is a
+// compatibility open's, and it is truncated only once that is taken, so
+// that a file another open denies is left as it is. One without data is
+// not truncated at all: on some file systems (ext4) a truncation to zero
+// has the file written out to the disk at its close.
+SharedOpen Truncated(int fd, off_t size) {
+  SharedOpen opened = TakeSharingOf(fd, O_RDWR, kCompatibility);
+  if (opened.error == kNoError && size > 0 && ftruncate(opened.fd, 0) != 0) {
     opened.error = DosErrorFromErrno(errno);
     CloseOpen(opened);
   }
@@ -107,8 +109,8 @@ SharedOpen Truncated(int fd) {
 // neither deleted nor renamed. Tested just before the change: an open that
 // comes between the two does not stop it.
 bool HeldAgainstChange(const std::string& host) {
-  int fd = OpenRegular(host, O_RDONLY);
-  if (fd < 0) fd = OpenRegular(host, O_WRONLY);
+  int fd = open(host.c_str(), O_RDONLY | kOpenFlags);
+  if (fd < 0) fd = open(host.c_str(), O_WRONLY | kOpenFlags);
   if (fd < 0) return false;
   bool held = HeldWithDeny(fd);
   close(fd);
@@ -120,10 +122,9 @@ class HostFileSystem final : public FileSystem {
   DosResult<FileHandle> Open(const DosPath& path, uint8_t mode) override {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return DosResult<FileHandle>::Failure(resolved.error);
-    if (!resolved.value.exists || resolved.value.parts.empty())
-      return DosResult<FileHandle>::Failure(kFileNotFound);
     struct stat info;
-    if (!HostStat(resolved.value.host, info)) return DosResult<FileHandle>::Failure(kFileNotFound);
+    if (resolved.value.parts.empty() || !StatOf(resolved.value, info))
+      return DosResult<FileHandle>::Failure(kFileNotFound);
     if (!S_ISREG(info.st_mode)) return DosResult<FileHandle>::Failure(kAccessDenied);
     uint8_t access = mode & 7;
     if (access > kOpenReadWrite) return DosResult<FileHandle>::Failure(kInvalidAccess);
@@ -132,7 +133,7 @@ class HostFileSystem final : public FileSystem {
     if (access != kOpenRead && IsReadOnly(info))
       return DosResult<FileHandle>::Failure(kAccessDenied);
     int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
-    int fd = OpenRegular(resolved.value.host, flags);
+    int fd = OpenRegular(resolved.value.host, flags, info);
     if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
     return Adopt(TakeSharingOf(fd, flags, sharing), resolved.value.host);
   }
@@ -140,20 +141,37 @@ class HostFileSystem final : public FileSystem {
   DosResult<FileHandle> Create(const DosPath& path, DosAttr attr) override {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return DosResult<FileHandle>::Failure(resolved.error);
-    if (resolved.value.parts.empty()) return DosResult<FileHandle>::Failure(kAccessDenied);
+    const ResolvedPath& target = resolved.value;
+    if (target.parts.empty()) return DosResult<FileHandle>::Failure(kAccessDenied);
     struct stat info;
-    if (resolved.value.exists && HostStat(resolved.value.host, info) &&
-        (!S_ISREG(info.st_mode) || IsReadOnly(info)))
+    if (StatOf(target, info) && (!S_ISREG(info.st_mode) || IsReadOnly(info)))
       return DosResult<FileHandle>::Failure(kAccessDenied);
-    int fd = OpenRegular(resolved.value.host, O_RDWR | O_CREAT);
-    if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
-    auto handle = Adopt(Truncated(fd), resolved.value.host);
+    // A name that is not there is made anew: no other open can hold that
+    // file yet, and there is nothing to truncate.
+    int fd = -1;
+    if (!target.exists) {
+      fd = open(target.host.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+      if (fd < 0 && errno != EEXIST)
+        return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
+    }
+    bool made = fd >= 0;
+    if (!made) {
+      fd = OpenRegular(target.host, O_RDWR | O_CREAT, info);
+      if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
+      if (IsReadOnly(info)) {
+        close(fd);
+        return DosResult<FileHandle>::Failure(kAccessDenied);
+      }
+    }
+    auto handle =
+        Adopt(made ? TakeSharingOf(fd, O_RDWR, kCompatibility) : Truncated(fd, info.st_size),
+              target.host);
     // The new file gets the attributes asked for, with archive; read-only
     // is applied too, but this handle stays writable as DOS allows. A file
-    // that was not there has archive only already.
+    // made anew has archive only already.
     bool plain = attr.With(DosAttr::kArchive) == kArchiveOnly;
-    if (handle.ok() && (resolved.value.exists || !plain))
-      SetHostAttributes(resolved.value.host, attr.With(DosAttr::kArchive));
+    if (handle.ok() && (!made || !plain))
+      SetOpenFileAttributes(Descriptor(handle.value), attr.With(DosAttr::kArchive));
     return handle;
   }
 
@@ -252,8 +270,7 @@ class HostFileSystem final : public FileSystem {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return Failed(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
-      return Failed(kFileNotFound);
+    if (!StatOf(resolved.value, info)) return Failed(kFileNotFound);
     if (S_ISDIR(info.st_mode) || IsReadOnly(info)) return Failed(kAccessDenied);
     if (S_ISREG(info.st_mode) && HeldAgainstChange(resolved.value.host))
       return Failed(kSharingViolation);
@@ -270,8 +287,7 @@ class HostFileSystem final : public FileSystem {
     if (target.value.drive != source.value.drive) return Failed(kNotSameDevice);
     if (target.value.exists || target.value.parts.empty()) return Failed(kAccessDenied);
     struct stat info;
-    if (HostStat(source.value.host, info) && S_ISREG(info.st_mode) &&
-        HeldAgainstChange(source.value.host))
+    if (StatOf(source.value, info) && S_ISREG(info.st_mode) && HeldAgainstChange(source.value.host))
       return Failed(kSharingViolation);
     return rename(source.value.host.c_str(), target.value.host.c_str()) == 0
                ? DosStatus{}
@@ -282,8 +298,7 @@ class HostFileSystem final : public FileSystem {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return DosResult<DosAttr>::Failure(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
-      return DosResult<DosAttr>::Failure(kFileNotFound);
+    if (!StatOf(resolved.value, info)) return DosResult<DosAttr>::Failure(kFileNotFound);
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
       return DosResult<DosAttr>::Failure(kAccessDenied);
     return HostAttributes(resolved.value.host, info);
@@ -293,11 +308,10 @@ class HostFileSystem final : public FileSystem {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return Failed(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
-      return Failed(kFileNotFound);
+    if (!StatOf(resolved.value, info)) return Failed(kFileNotFound);
     if (attr.Has(DosAttr::kVolumeLabel) || (attr.Directory() && !S_ISDIR(info.st_mode)))
       return Failed(kAccessDenied);
-    return SetHostAttributes(resolved.value.host, attr.Without(DosAttr::kDirectory))
+    return SetHostAttributes(resolved.value.host, info, attr.Without(DosAttr::kDirectory))
                ? DosStatus{}
                : Failed(kAccessDenied);
   }
@@ -314,8 +328,7 @@ class HostFileSystem final : public FileSystem {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return Failed(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info) || !S_ISDIR(info.st_mode))
-      return Failed(kPathNotFound);
+    if (!StatOf(resolved.value, info) || !S_ISDIR(info.st_mode)) return Failed(kPathNotFound);
     if (IsCurrentOfItsDrive(resolved.value)) return Failed(kRemoveCurrentDirectory);
     if (resolved.value.parts.empty()) return Failed(kAccessDenied);
     return rmdir(resolved.value.host.c_str()) == 0 ? DosStatus{} : Failed(kAccessDenied);
@@ -325,8 +338,7 @@ class HostFileSystem final : public FileSystem {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return Failed(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info) || !S_ISDIR(info.st_mode))
-      return Failed(kPathNotFound);
+    if (!StatOf(resolved.value, info) || !S_ISDIR(info.st_mode)) return Failed(kPathNotFound);
     std::string current;
     for (const std::string& part : resolved.value.parts) {
       if (!current.empty()) current += '\\';
@@ -387,8 +399,7 @@ class HostFileSystem final : public FileSystem {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return DosResult<uint16_t>::Failure(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
-      return DosResult<uint16_t>::Failure(kFileNotFound);
+    if (!StatOf(resolved.value, info)) return DosResult<uint16_t>::Failure(kFileNotFound);
     return static_cast<uint16_t>(info.st_mode & kPermissionBits);
   }
 
@@ -396,8 +407,7 @@ class HostFileSystem final : public FileSystem {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return Failed(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
-      return Failed(kFileNotFound);
+    if (!StatOf(resolved.value, info)) return Failed(kFileNotFound);
     // Only the nine permission bits: set-user-ID and the like are never set.
     return chmod(resolved.value.host.c_str(), bits & kPermissionBits) == 0
                ? DosStatus{}
@@ -406,11 +416,12 @@ class HostFileSystem final : public FileSystem {
 
   // A host file outside the drive table (see host_files.h).
   DosResult<FileHandle> OpenHost(const std::string& host, bool create) {
-    int fd = OpenRegular(host, create ? O_RDWR | O_CREAT : O_RDONLY);
+    struct stat info;
+    int fd = OpenRegular(host, create ? O_RDWR | O_CREAT : O_RDONLY, info);
     if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
-    return Adopt(
-        create ? Truncated(fd) : TakeSharingOf(fd, O_RDONLY, {Sharing::kRead, Sharing::kWrite}),
-        host);
+    return Adopt(create ? Truncated(fd, info.st_size)
+                        : TakeSharingOf(fd, O_RDONLY, {Sharing::kRead, Sharing::kWrite}),
+                 host);
   }
 
  private:
