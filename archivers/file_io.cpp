@@ -1,5 +1,6 @@
 #include "archivers/file_io.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/paths.h"
@@ -163,7 +164,7 @@ bool OutputFile::Take(dos::DosResult<dos::FileHandle> handle) {
   open_ = true;
   path_ = dos::DosPath();
   room_ = nullptr;
-  position_ = taken_ = 0;
+  position_ = taken_ = end_ = 0;
   buffer_.clear();
   return true;
 }
@@ -219,11 +220,27 @@ bool OutputFile::WriteAt(uint32_t offset, std::span<const uint8_t> data) {
   return at.ok() || Fail(Failure::kCannotWrite, at.error);
 }
 
+bool OutputFile::Rewind(uint32_t offset) {
+  if (!open_ || failure_ != Failure::kNone || !Flush() || offset > position_) return false;
+  dos::DosStatus at = SeekTo(handle_, offset);
+  if (!at.ok()) return Fail(Failure::kCannotWrite, at.error);
+  end_ = std::max(end_, position_);
+  // The room is taken again as the bytes are written again.
+  if (room_) room_->Give(position_ - offset);
+  taken_ -= position_ - offset;
+  position_ = offset;
+  return true;
+}
+
 bool OutputFile::Finish(bool commit, std::optional<dos::DosDateTime> time,
                         std::optional<uint16_t> permissions) {
   if (!open_) return false;
   dos::FileSystem& files = dos::Files();
   bool ok = failure_ == Failure::kNone && Flush();
+  if (ok && end_ > position_) {
+    dos::DosStatus cut = files.Truncate(handle_);
+    if (!cut.ok()) ok = Fail(Failure::kCannotWrite, cut.error);
+  }
   if (ok && commit) {
     dos::DosStatus committed = files.Commit(handle_);
     if (!committed.ok()) ok = Fail(Failure::kCannotWrite, committed.error);

@@ -90,6 +90,9 @@ class OutputFile {
   bool Write(std::span<const uint8_t> data);
   // Writes over bytes written before, and goes on at the end.
   bool WriteAt(uint32_t offset, std::span<const uint8_t> data);
+  // Goes back to an offset written before, to write on from there: what
+  // lay beyond it is cut off by Finish, unless written over by then.
+  bool Rewind(uint32_t offset);
   uint64_t Position() const { return position_; }
 
   // Writes what is buffered, commits it to the disk when asked, sets the
@@ -118,6 +121,7 @@ class OutputFile {
   DiskRoom* room_ = nullptr;
   std::vector<uint8_t> buffer_;
   uint64_t position_ = 0;  // bytes written, buffered ones included
+  uint64_t end_ = 0;       // where the file ends, when Rewind went back from there
   uint64_t taken_ = 0;     // bytes taken from the room
   Failure failure_ = Failure::kNone;
   dos::ErrorCode error_ = dos::kNoError;

@@ -111,6 +111,9 @@ class FileSystem {
   virtual DosStatus SetPermissions(const DosPath&, uint16_t) { return Failed(kInvalidFunction); }
   // The same for an open file, as SetFileTime is.
   virtual DosStatus SetFilePermissions(FileHandle, uint16_t) { return Failed(kInvalidFunction); }
+  // Cuts an open file at its position, what DOS does for a write of no
+  // bytes (here a write of none writes nothing).
+  virtual DosStatus Truncate(FileHandle) { return Failed(kInvalidFunction); }
 };
 
 // The file system the programs use now.

@@ -266,6 +266,14 @@ class HostFileSystem final : public FileSystem {
     return fchmod(fd, bits & kPermissionBits) == 0 ? DosStatus{} : Failed(DosErrorFromErrno(errno));
   }
 
+  DosStatus Truncate(FileHandle handle) override {
+    int fd = Descriptor(handle);
+    if (fd < 0) return Failed(kInvalidHandle);
+    off_t position = lseek(fd, 0, SEEK_CUR);
+    if (position < 0) return Failed(kSeekError);
+    return ftruncate(fd, position) == 0 ? DosStatus{} : Failed(DosErrorFromErrno(errno));
+  }
+
   DosStatus Delete(const DosPath& path) override {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return Failed(resolved.error);

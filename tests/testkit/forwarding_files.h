@@ -79,6 +79,7 @@ class ForwardingFiles : public dos::FileSystem {
   dos::DosStatus SetFilePermissions(dos::FileHandle handle, uint16_t bits) override {
     return inner_.SetFilePermissions(handle, bits);
   }
+  dos::DosStatus Truncate(dos::FileHandle handle) override { return inner_.Truncate(handle); }
 
  protected:
   dos::FileSystem& inner_;
