@@ -328,6 +328,7 @@ class Bench {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes
   qelbench::Workspace work(argc, argv, "qel-archiver-bench");
   int runs = std::max(1, std::atoi(qelbench::TakeOption(argc, argv, "runs", "3").c_str()));
   std::vector<std::string> trees =

@@ -124,6 +124,7 @@ class Bench {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes
   if (std::system("command -v zip >/dev/null && command -v unzip >/dev/null") != 0) {
     std::fprintf(stderr, "product_run_bench needs zip and unzip\n");
     return 1;
