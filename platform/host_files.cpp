@@ -139,7 +139,7 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosResult<FileHandle> Create(const DosPath& path, DosAttr attr) override {
-    auto resolved = ResolveDosPath(path.view());
+    auto resolved = ResolveDosPath(path.view(), Lookup::kNew);
     if (!resolved.ok()) return DosResult<FileHandle>::Failure(resolved.error);
     const ResolvedPath& target = resolved.value;
     if (target.parts.empty()) return DosResult<FileHandle>::Failure(kAccessDenied);
@@ -290,7 +290,7 @@ class HostFileSystem final : public FileSystem {
     auto source = ResolveDosPath(from.view());
     if (!source.ok()) return Failed(source.error);
     if (!source.value.exists || source.value.parts.empty()) return Failed(kFileNotFound);
-    auto target = ResolveDosPath(to.view());
+    auto target = ResolveDosPath(to.view(), Lookup::kNew);
     if (!target.ok()) return Failed(target.error);
     if (target.value.drive != source.value.drive) return Failed(kNotSameDevice);
     if (target.value.exists || target.value.parts.empty()) return Failed(kAccessDenied);
@@ -325,7 +325,7 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosStatus MakeDirectory(const DosPath& path) override {
-    auto resolved = ResolveDosPath(path.view());
+    auto resolved = ResolveDosPath(path.view(), Lookup::kNew);
     if (!resolved.ok()) return Failed(resolved.error);
     if (resolved.value.exists || resolved.value.parts.empty()) return Failed(kAccessDenied);
     return mkdir(resolved.value.host.c_str(), 0777) == 0 ? DosStatus{}

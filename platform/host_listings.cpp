@@ -98,11 +98,17 @@ void ReadFolder(int fd, Listing& listing) {
 
 class Listings {
  public:
-  std::vector<std::string> Matching(const std::string& folder, const struct stat& info,
-                                    std::string_view name) {
+  std::optional<std::vector<std::string>> Listed(const std::string& folder, const struct stat& info,
+                                                 std::string_view name) {
     std::lock_guard lock(lock_);
     Listing* listing = Current(folder, info);
-    if (listing) return listing->Matching(name);
+    if (!listing) return std::nullopt;
+    return listing->Matching(name);
+  }
+
+  std::vector<std::string> Matching(const std::string& folder, const struct stat& info,
+                                    std::string_view name) {
+    if (auto listed = Listed(folder, info, name)) return *listed;
     // No listing can be kept: the folder is read for this question alone.
     Listing once;
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -227,6 +233,12 @@ Listings& TheListings() {
 std::vector<std::string> NamesIgnoringCase(const std::string& folder, const struct stat& info,
                                            std::string_view name) {
   return TheListings().Matching(folder, info, name);
+}
+
+std::optional<std::vector<std::string>> ListedNamesIgnoringCase(const std::string& folder,
+                                                                const struct stat& info,
+                                                                std::string_view name) {
+  return TheListings().Listed(folder, info, name);
 }
 
 std::size_t FolderReads() { return folderReads; }

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,13 @@ namespace dos {
 // when it is there. Whoever uses one confirms it is still there.
 std::vector<std::string> NamesIgnoringCase(const std::string& folder, const struct stat& info,
                                            std::string_view name);
+
+// The same from the folder's listing, when one is kept for it (made now,
+// if need be); none where the host cannot keep one current, so that the
+// caller may look the name up itself first.
+std::optional<std::vector<std::string>> ListedNamesIgnoringCase(const std::string& folder,
+                                                                const struct stat& info,
+                                                                std::string_view name);
 
 // How often a folder has been read whole since the program started.
 std::size_t FolderReads();

@@ -112,10 +112,38 @@ DosResult<ResolvedPath> ParseDosPath(std::string_view dosPath) {
   return result;
 }
 
+// The last part looked up in its folder's listing alone; false unless the
+// folder is there as named and a listing is kept for it.
+bool ResolveFromListing(ResolvedPath& path) {
+  std::string folder =
+      JoinHost(Drives().Get(path.drive)->hostRoot, path.parts, path.parts.size() - 1);
+  struct stat folderInfo;
+  if (!IsDirectory(folder, folderInfo)) return false;
+  auto names = ListedNamesIgnoringCase(folder, folderInfo, path.parts.back());
+  if (!names) return false;
+  path.exists = path.statted = false;
+  for (const std::string& candidate : *names) {
+    std::string found = Child(folder, candidate);
+    struct stat entry;
+    if (lstat(found.c_str(), &entry) != 0) continue;
+    path.parts.back() = candidate;
+    path.exists = true;
+    KindOf(found, entry, path.info, path.statted);
+    break;
+  }
+  path.host = Child(folder, path.parts.back());
+  return true;
+}
+
 DosResult<ResolvedPath> ResolveDosPath(std::string_view dosPath) {
+  return ResolveDosPath(dosPath, Lookup::kExisting);
+}
+
+DosResult<ResolvedPath> ResolveDosPath(std::string_view dosPath, Lookup lookup) {
   DosResult<ResolvedPath> parsed = ParseDosPath(dosPath);
   if (!parsed.ok()) return parsed;
   ResolvedPath& path = parsed.value;
+  if (lookup == Lookup::kNew && !path.parts.empty() && ResolveFromListing(path)) return parsed;
   // Most paths name every part exactly as the host has it: one look-up
   // settles them all, where the walk below takes one per part.
   if (!path.parts.empty() && stat(path.host.c_str(), &path.info) == 0) {

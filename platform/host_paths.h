@@ -34,6 +34,13 @@ DosResult<ResolvedPath> ParseDosPath(std::string_view dosPath);
 // exactly is looked up in its folder's listing (host_listings.h).
 DosResult<ResolvedPath> ResolveDosPath(std::string_view dosPath);
 
+// What a caller expects of the last part of a path: a name about to be
+// made is looked up in its folder's listing first, which spares the host a
+// look-up that would find nothing (and, in a large folder, would wait for
+// the folder while others create names in it).
+enum class Lookup { kExisting, kNew };
+DosResult<ResolvedPath> ResolveDosPath(std::string_view dosPath, Lookup lookup);
+
 // Resolves the folder of a search pattern and returns the last component (the
 // pattern) separately.
 DosResult<ResolvedPath> ResolveParent(std::string_view dosPath, std::string& lastComponent);
