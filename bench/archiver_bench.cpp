@@ -53,7 +53,7 @@ const std::vector<Kind>& Kinds() {
   static const std::vector<Kind> kinds = {
       {"ZIP",
        "ZIP",
-       {{"PKZIP/PKUNZIP", nullptr, "PKZIP.EXE -p -r -wHSR {A} *.*", "PKUNZIP.EXE -d {A}"},
+       {{"PKZIP/PKUNZIP", nullptr, "PKZIP.EXE -p -r -wHSR {A} '*.*'", "PKUNZIP.EXE -d {A}"},
         {"zip/unzip", "zip", "zip -q -r {A} .", "unzip -q {A}"},
         {"7zz", "7zz", "7zz a -tzip -bd {A} .", "7zz x -bd {A}"},
         {"bsdtar", "bsdtar", "bsdtar -a -cf {A} .", "bsdtar -xf {A}"}}},
@@ -65,13 +65,13 @@ const std::vector<Kind>& Kinds() {
         {"arj", "arj", "arj a {A} -y -r '*.*'", "arj x {A} -y"}}},
       {"LZH",
        "LZH",
-       {{"LHA.EXE", nullptr, "LHA.EXE u /r+ /x+ /a+ /m+ {A} *.*", "LHA.EXE x /m+ {A}"},
+       {{"LHA.EXE", nullptr, "LHA.EXE u /r+ /x+ /a+ /m+ {A} '*.*'", "LHA.EXE x /m+ {A}"},
         {"lhasa", "lhasa", nullptr, "lhasa x {A}"},
         {"jlha", "jlha", "jlha a {A} .", "jlha x {A}"}}},
-      {"SQZ", "SQZ", {{"SQZ.EXE", nullptr, "SQZ.EXE a {A} /s /p0 *.*", "SQZ.EXE x -o0 {A}"}}},
+      {"SQZ", "SQZ", {{"SQZ.EXE", nullptr, "SQZ.EXE a {A} /s /p0 '*.*'", "SQZ.EXE x -o0 {A}"}}},
       {"HYP",
        "HYP",
-       {{"HYPER.EXE", nullptr, "HYPER.EXE -u -r -p {A} *.*", "HYPER.EXE -x -r -p {A}"}}},
+       {{"HYPER.EXE", nullptr, "HYPER.EXE -u -r -p {A} '*.*'", "HYPER.EXE -x -r -p {A}"}}},
   };
   return kinds;
 }
