@@ -60,18 +60,14 @@ EntryKind KindOf(const std::string& path, const struct stat& entry, struct stat&
   return S_ISDIR(entry.st_mode) ? EntryKind::kDirectory : EntryKind::kOther;
 }
 
-// The host name of `name` inside `folder` (`folderInfo` its stat): the
-// exact name when it exists, otherwise the one entry matching without
-// regard to case, from the folder's listing; `tryExact` false when the
-// exact name is known to be missing. Each name found is confirmed on the
-// host, so a listing can never give one that has gone.
-EntryKind FindEntry(const std::string& folder, const struct stat& folderInfo, std::string& name,
-                    bool tryExact, struct stat& info, bool& statted) {
-  struct stat entry;
-  std::string exact = Child(folder, name);
-  if (tryExact && lstat(exact.c_str(), &entry) == 0) return KindOf(exact, entry, info, statted);
-  for (const std::string& candidate : NamesIgnoringCase(folder, folderInfo, name)) {
+// The first of `names` that the host still has in `folder`, which becomes
+// `name`: what a listing gives is confirmed, so a name that has gone since
+// is never used.
+EntryKind FirstThere(const std::string& folder, const std::vector<std::string>& names,
+                     std::string& name, struct stat& info, bool& statted) {
+  for (const std::string& candidate : names) {
     std::string found = Child(folder, candidate);
+    struct stat entry;
     if (lstat(found.c_str(), &entry) != 0) continue;
     name = candidate;
     return KindOf(found, entry, info, statted);
@@ -79,8 +75,36 @@ EntryKind FindEntry(const std::string& folder, const struct stat& folderInfo, st
   return EntryKind::kMissing;
 }
 
+// The host name of `name` inside `folder` (`folderInfo` its stat): the
+// exact name when it exists, otherwise the one entry matching without
+// regard to case, from the folder's listing; `tryExact` false when the
+// exact name is known to be missing.
+EntryKind FindEntry(const std::string& folder, const struct stat& folderInfo, std::string& name,
+                    bool tryExact, struct stat& info, bool& statted) {
+  struct stat entry;
+  std::string exact = Child(folder, name);
+  if (tryExact && lstat(exact.c_str(), &entry) == 0) return KindOf(exact, entry, info, statted);
+  return FirstThere(folder, NamesIgnoringCase(folder, folderInfo, name), name, info, statted);
+}
+
 bool IsDirectory(const std::string& path, struct stat& info) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The last part looked up in its folder's listing alone; false unless the
+// folder is there as named and a listing is kept for it.
+bool ResolveFromListing(ResolvedPath& path) {
+  std::string folder =
+      JoinHost(Drives().Get(path.drive)->hostRoot, path.parts, path.parts.size() - 1);
+  struct stat folderInfo;
+  if (!IsDirectory(folder, folderInfo)) return false;
+  auto names = ListedNamesIgnoringCase(folder, folderInfo, path.parts.back());
+  if (!names) return false;
+  path.exists =
+      FirstThere(folder, *names, path.parts.back(), path.info, path.statted) != EntryKind::kMissing;
+  path.statted = path.statted && path.exists;
+  path.host = Child(folder, path.parts.back());
+  return true;
 }
 
 }  // namespace
@@ -110,29 +134,6 @@ DosResult<ResolvedPath> ParseDosPath(std::string_view dosPath) {
   AppendComponents(dosPath, result.parts);
   result.host = JoinHost(drive->hostRoot, result.parts, result.parts.size());
   return result;
-}
-
-// The last part looked up in its folder's listing alone; false unless the
-// folder is there as named and a listing is kept for it.
-bool ResolveFromListing(ResolvedPath& path) {
-  std::string folder =
-      JoinHost(Drives().Get(path.drive)->hostRoot, path.parts, path.parts.size() - 1);
-  struct stat folderInfo;
-  if (!IsDirectory(folder, folderInfo)) return false;
-  auto names = ListedNamesIgnoringCase(folder, folderInfo, path.parts.back());
-  if (!names) return false;
-  path.exists = path.statted = false;
-  for (const std::string& candidate : *names) {
-    std::string found = Child(folder, candidate);
-    struct stat entry;
-    if (lstat(found.c_str(), &entry) != 0) continue;
-    path.parts.back() = candidate;
-    path.exists = true;
-    KindOf(found, entry, path.info, path.statted);
-    break;
-  }
-  path.host = Child(folder, path.parts.back());
-  return true;
 }
 
 DosResult<ResolvedPath> ResolveDosPath(std::string_view dosPath) {
