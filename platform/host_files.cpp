@@ -34,6 +34,7 @@ struct OpenFile {
   int fd = -1;
   int sharingFd = -1;  // a write-only handle's own reading descriptor, which holds its sharing
   std::string host;
+  off_t position = 0;  // the DOS file pointer
 };
 
 bool IsReadOnly(const struct stat& info) { return !(info.st_mode & S_IWUSR); }
@@ -175,49 +176,56 @@ class HostFileSystem final : public FileSystem {
     return handle;
   }
 
+  // The DOS file pointer is the handle's own: reads and writes go to it
+  // (pread, pwrite) and seeks only move it, with no call to the host.
   DosResult<uint32_t> Read(FileHandle handle, std::span<uint8_t> buffer) override {
-    int fd = Descriptor(handle);
-    if (fd < 0) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    OpenFile* file = Find(handle);
+    if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
     // The DOS file pointer has 32 bits: a file ends there for a DOS program,
     // so that reading a huge or ever-growing file still comes to an end.
-    off_t position = lseek(fd, 0, SEEK_CUR);
-    if (position < 0) return DosResult<uint32_t>::Failure(kSeekError);
-    if (position >= kDosFileEnd) return uint32_t{0};
-    buffer = buffer.first(std::min<std::size_t>(buffer.size(), kDosFileEnd - position));
+    if (file->position >= kDosFileEnd) return uint32_t{0};
+    buffer = buffer.first(std::min<std::size_t>(buffer.size(), kDosFileEnd - file->position));
     std::size_t done = 0;
     while (done < buffer.size()) {
-      ssize_t got = read(fd, buffer.data() + done, buffer.size() - done);
+      ssize_t got =
+          pread(file->fd, buffer.data() + done, buffer.size() - done, file->position + done);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return DosResult<uint32_t>::Failure(kAccessDenied);
       if (got == 0) break;
       done += static_cast<std::size_t>(got);
     }
+    file->position += static_cast<off_t>(done);
     return static_cast<uint32_t>(done);
   }
 
   DosResult<uint32_t> Write(FileHandle handle, std::span<const uint8_t> data) override {
-    int fd = Descriptor(handle);
-    if (fd < 0) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    OpenFile* file = Find(handle);
+    if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
     std::size_t done = 0;
     while (done < data.size()) {
-      ssize_t put = write(fd, data.data() + done, data.size() - done);
+      ssize_t put = pwrite(file->fd, data.data() + done, data.size() - done, file->position + done);
       if (put < 0 && errno == EINTR) continue;
       if (put < 0 && errno == ENOSPC) break;  // DOS reports a short count when the disk is full
       if (put < 0) return DosResult<uint32_t>::Failure(kAccessDenied);
       if (put == 0) break;
       done += static_cast<std::size_t>(put);
     }
+    file->position += static_cast<off_t>(done);
     return static_cast<uint32_t>(done);
   }
 
   DosResult<uint32_t> Seek(FileHandle handle, int32_t offset, SeekOrigin origin) override {
-    int fd = Descriptor(handle);
-    if (fd < 0) return DosResult<uint32_t>::Failure(kInvalidHandle);
-    int whence = origin == SeekOrigin::kStart     ? SEEK_SET
-                 : origin == SeekOrigin::kCurrent ? SEEK_CUR
-                                                  : SEEK_END;
-    off_t position = lseek(fd, offset, whence);
+    OpenFile* file = Find(handle);
+    if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    off_t base = origin == SeekOrigin::kStart ? 0 : file->position;
+    struct stat info;
+    if (origin == SeekOrigin::kEnd) {
+      if (fstat(file->fd, &info) != 0) return DosResult<uint32_t>::Failure(kSeekError);
+      base = info.st_size;
+    }
+    off_t position = base + offset;
     if (position < 0) return DosResult<uint32_t>::Failure(kSeekError);
+    file->position = position;
     if (position > static_cast<off_t>(UINT32_MAX)) return DosResult<uint32_t>::Failure(kSeekError);
     return static_cast<uint32_t>(position);
   }
@@ -267,11 +275,10 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosStatus Truncate(FileHandle handle) override {
-    int fd = Descriptor(handle);
-    if (fd < 0) return Failed(kInvalidHandle);
-    off_t position = lseek(fd, 0, SEEK_CUR);
-    if (position < 0) return Failed(kSeekError);
-    return ftruncate(fd, position) == 0 ? DosStatus{} : Failed(DosErrorFromErrno(errno));
+    OpenFile* file = Find(handle);
+    if (!file) return Failed(kInvalidHandle);
+    return ftruncate(file->fd, file->position) == 0 ? DosStatus{}
+                                                    : Failed(DosErrorFromErrno(errno));
   }
 
   DosStatus Delete(const DosPath& path) override {
@@ -460,11 +467,18 @@ class HostFileSystem final : public FileSystem {
     return handle;
   }
 
-  // The host descriptor of a handle, -1 when it is not open.
-  int Descriptor(FileHandle handle) {
+  // The open file of a handle, null when it is not open. It stays where it
+  // is until the handle is closed, which its one thread at a time does.
+  OpenFile* Find(FileHandle handle) {
     std::lock_guard lock(openLock_);
     auto it = open_.find(handle);
-    return it == open_.end() ? -1 : it->second.fd;
+    return it == open_.end() ? nullptr : &it->second;
+  }
+
+  // The host descriptor of a handle, -1 when it is not open.
+  int Descriptor(FileHandle handle) {
+    OpenFile* file = Find(handle);
+    return file ? file->fd : -1;
   }
 
   // Programs may use their handles from several threads at once (each

@@ -207,27 +207,30 @@ Outcome ZipReader::Extract(std::size_t index, MemberOutput& out) {
   if (record.method == kStored && record.packed != record.size)
     return {Failure::kBadCheck, "wrong size"};
   uint32_t crc = 0;
-  bool whole = record.method == kDeflated && record.size <= kWholeLimit;
+  bool whole = record.size <= kWholeLimit;
   Outcome done = whole ? ExtractWhole(index, out, crc) : ExtractStreamed(index, out, crc);
   if (done.ok() && crc != record.crc) return {Failure::kBadCheck, "CRC error"};
   return done;
 }
 
-// In memory: the member is checked before a byte of it is written.
+// In memory, read along with its header: the member is checked before a
+// byte of it is written.
 Outcome ZipReader::ExtractWhole(std::size_t index, MemberOutput& out, uint32_t& crc) {
   const CentralRecord& record = records_[index];
   std::vector<uint8_t> packed;
   uint32_t start = 0;
   Outcome located = Locate(index, start, &packed);
   if (!located.ok()) return located;
-  std::vector<uint8_t> data(record.size);
-  if (!InflateWhole(packed, data)) return {Failure::kBadCheck, "damaged data or wrong size"};
+  bool stored = record.method == kStored;
+  std::vector<uint8_t> data = stored ? std::move(packed) : std::vector<uint8_t>(record.size);
+  if (!stored && !InflateWhole(packed, data))
+    return {Failure::kBadCheck, "damaged data or wrong size"};
   crc = Crc32(0, data);
   if (crc == record.crc && !out.Write(data)) return kWriteFailed;
   return {};
 }
 
-// Block by block: stored members, and deflated ones too large to hold.
+// Block by block: members too large to hold.
 Outcome ZipReader::ExtractStreamed(std::size_t index, MemberOutput& out, uint32_t& crc) {
   const CentralRecord& record = records_[index];
   uint32_t start = 0;
