@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "archivers/work_queue.h"
 #include "platform/paths.h"
 
 namespace qel::archivers {
@@ -58,6 +59,18 @@ dos::DosStatus DeleteFile(const dos::DosPath& path) {
   if (deleted.error != dos::kAccessDenied) return deleted;
   files.SetAttributes(path, dos::kArchiveOnly);
   return files.Delete(path);
+}
+
+std::vector<dos::DosStatus> DeleteFiles(const std::vector<dos::DosPath>& paths, int threads) {
+  std::vector<dos::DosStatus> outcomes;
+  outcomes.reserve(paths.size());
+  OrderedWork<dos::DosStatus> work(threads);
+  for (const dos::DosPath& path : paths) {
+    work.Submit([&path] { return DeleteFile(path); });
+    while (work.pending() > 4 * static_cast<std::size_t>(threads)) outcomes.push_back(work.Next());
+  }
+  while (work.pending() > 0) outcomes.push_back(work.Next());
+  return outcomes;
 }
 
 bool InputFile::Open(const dos::DosPath& path) {

@@ -131,6 +131,9 @@ class OutputFile {
 // cleared and it goes. A file that an open holds with a deny (error 32) is
 // left as it is, attributes and all.
 dos::DosStatus DeleteFile(const dos::DosPath& path);
+// DeleteFile for each path, on `threads` workers beside the caller's; the
+// outcome of each, in order.
+std::vector<dos::DosStatus> DeleteFiles(const std::vector<dos::DosPath>& paths, int threads);
 
 // Seeks a handle to an offset anywhere in a file of up to 4 GiB (a DOS
 // seek from the start takes a signed 32-bit offset).
