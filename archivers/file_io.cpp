@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "archivers/names.h"
 #include "archivers/temporaries.h"
 #include "archivers/work_queue.h"
 #include "platform/paths.h"
@@ -179,8 +180,18 @@ bool OutputFile::CreateTemporary(std::string_view directory, std::size_t tag, Di
   return true;
 }
 
+bool OutputFile::CreateUnnamed(std::string_view directory, DiskRoom* room) {
+  Abandon();
+  if (!Take(dos::Files().CreateUnnamed(dos::DosPath(directory.empty() ? "." : directory))))
+    return false;
+  unnamed_ = true;
+  room_ = room;
+  return true;
+}
+
 bool OutputFile::Take(dos::DosResult<dos::FileHandle> handle) {
   Abandon();
+  unnamed_ = false;
   failure_ = Failure::kNone;
   error_ = dos::kNoError;
   if (!handle.ok()) return Fail(Failure::kCannotWrite, handle.error);
@@ -259,8 +270,15 @@ bool OutputFile::Rewind(uint32_t offset) {
   return true;
 }
 
+std::optional<uint16_t> OutputFile::Permissions() const {
+  if (!open_) return std::nullopt;
+  auto bits = dos::Files().GetFilePermissions(handle_);
+  return bits.ok() ? std::optional<uint16_t>(bits.value) : std::nullopt;
+}
+
 bool OutputFile::Finish(bool commit, std::optional<dos::DosDateTime> time,
-                        std::optional<uint16_t> permissions) {
+                        std::optional<uint16_t> permissions,
+                        std::optional<dos::DosAttr> attributes) {
   if (!open_) return false;
   dos::FileSystem& files = dos::Files();
   bool ok = failure_ == Failure::kNone && Flush();
@@ -274,6 +292,8 @@ bool OutputFile::Finish(bool commit, std::optional<dos::DosDateTime> time,
   }
   if (ok && time) files.SetFileTime(handle_, *time);
   if (ok && permissions) files.SetFilePermissions(handle_, *permissions);
+  if (ok && attributes) files.SetFileAttributes(handle_, *attributes);
+  if (ok && unnamed_) return true;  // closed once it has its name
   dos::DosStatus closed = files.Close(handle_);
   open_ = false;
   if (ok && !closed.ok()) ok = Fail(Failure::kCannotWrite, closed.error);
@@ -282,6 +302,22 @@ bool OutputFile::Finish(bool commit, std::optional<dos::DosDateTime> time,
 }
 
 bool OutputFile::PlaceAs(const dos::DosPath& name) {
+  if (unnamed_) {
+    if (!open_) return false;
+    dos::FileSystem& files = dos::Files();
+    dos::DosStatus named = files.GiveName(handle_, name);
+    // Something took the name since the file was begun: it is replaced.
+    if (named.error == dos::kFileExists) return NameAside(name);
+    dos::DosStatus closed = files.Close(handle_);
+    open_ = unnamed_ = false;
+    if (!named.ok() || !closed.ok()) {
+      if (named.ok()) DeleteFile(name);
+      Forget();
+      return Fail(Failure::kCannotWrite, named.ok() ? closed.error : named.error);
+    }
+    path_ = name;
+    return true;
+  }
   if (open_ || !temporary_) return false;
   dos::DosStatus placed = dos::Files().RenameOver(path_, name);
   if (!placed.ok()) {
@@ -292,6 +328,28 @@ bool OutputFile::PlaceAs(const dos::DosPath& name) {
   temporary_ = false;
   path_ = name;
   return true;
+}
+
+// The unnamed file takes a temporary name beside `name`, and then its place.
+bool OutputFile::NameAside(const dos::DosPath& name) {
+  dos::FileSystem& files = dos::Files();
+  std::string aside = UniqueName(DirectoryOf(name.str()));
+  dos::DosStatus named =
+      aside.empty() ? dos::Failed(dos::kFileExists) : files.GiveName(handle_, dos::DosPath(aside));
+  if (named.ok()) DeleteAtExit(aside);
+  dos::DosStatus closed = files.Close(handle_);
+  open_ = unnamed_ = false;
+  if (!named.ok()) {
+    Forget();
+    return Fail(Failure::kCannotWrite, named.error);
+  }
+  path_ = dos::DosPath(aside);
+  temporary_ = true;
+  if (!closed.ok()) {
+    Forget();
+    return Fail(Failure::kCannotWrite, closed.error);
+  }
+  return PlaceAs(name);
 }
 
 void OutputFile::Abandon() {

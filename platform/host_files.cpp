@@ -23,6 +23,7 @@
 #include "platform/host_paths.h"
 #include "platform/host_replace.h"
 #include "platform/host_search.h"
+#include "platform/host_unnamed.h"
 #include "platform/program_end.h"
 
 namespace dos {
@@ -35,8 +36,9 @@ struct OpenFile {
   int fd = -1;
   int sharingFd = -1;  // a write-only handle's own reading descriptor, which holds its sharing
   std::string host;
-  uint8_t denies = 0;  // what the open denies the others (Sharing)
-  off_t position = 0;  // the DOS file pointer
+  uint8_t denies = 0;    // what the open denies the others (Sharing)
+  off_t position = 0;    // the DOS file pointer
+  bool unnamed = false;  // made by CreateUnnamed, not named yet: `host` is its folder
 };
 
 bool IsReadOnly(const struct stat& info) { return !(info.st_mode & S_IWUSR); }
@@ -274,6 +276,51 @@ class HostFileSystem final : public FileSystem {
     int fd = Descriptor(handle);
     if (fd < 0) return Failed(kInvalidHandle);
     return fchmod(fd, bits & kPermissionBits) == 0 ? DosStatus{} : Failed(DosErrorFromErrno(errno));
+  }
+
+  DosResult<uint16_t> GetFilePermissions(FileHandle handle) override {
+    int fd = Descriptor(handle);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) return DosResult<uint16_t>::Failure(kInvalidHandle);
+    return static_cast<uint16_t>(info.st_mode & kPermissionBits);
+  }
+
+  DosStatus SetFileAttributes(FileHandle handle, DosAttr attr) override {
+    int fd = Descriptor(handle);
+    if (fd < 0) return Failed(kInvalidHandle);
+    if (attr.Has(DosAttr::kVolumeLabel) || attr.Directory()) return Failed(kAccessDenied);
+    return SetOpenFileAttributes(fd, attr) ? DosStatus{} : Failed(kAccessDenied);
+  }
+
+  DosResult<FileHandle> CreateUnnamed(const DosPath& directory) override {
+    auto resolved = ResolveDosPath(directory.view());
+    if (!resolved.ok()) return DosResult<FileHandle>::Failure(resolved.error);
+    struct stat info;
+    if (!StatOf(resolved.value, info) || !S_ISDIR(info.st_mode))
+      return DosResult<FileHandle>::Failure(kPathNotFound);
+    ErrorCode error = kNoError;
+    int fd = CreateUnnamedHostFile(resolved.value.host, error);
+    if (fd < 0) return DosResult<FileHandle>::Failure(error);
+    // No other open can reach it yet: its sharing waits for its name.
+    auto handle = Adopt(SharedOpen{fd}, resolved.value.host);
+    if (handle.ok()) Find(handle.value)->unnamed = true;
+    return handle;
+  }
+
+  DosStatus GiveName(FileHandle handle, const DosPath& name) override {
+    OpenFile* file = Find(handle);
+    if (!file || !file->unnamed) return Failed(kInvalidHandle);
+    auto target = ResolveDosPath(name.view(), Lookup::kNew);
+    if (!target.ok()) return Failed(target.error);
+    if (target.value.parts.empty()) return Failed(kAccessDenied);
+    if (target.value.exists) return Failed(kFileExists);
+    ErrorCode shared = TakeSharing(file->fd, kCompatibility);
+    if (shared != kNoError) return Failed(shared);
+    DosStatus named = NameHostFile(file->fd, target.value.host);
+    if (!named.ok()) return named;
+    file->unnamed = false;
+    file->host = target.value.host;
+    return {};
   }
 
   DosStatus Truncate(FileHandle handle) override {
