@@ -1,7 +1,7 @@
 // Listing speed of the archive directory reader beside the real tools.
 //
 //   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build --target archive_bench
-//   build/bin/archive_bench [--dir FOLDER] [benchmark flags]
+//   build/bench/archive_bench [--dir FOLDER] [benchmark flags]
 //
 // Makes, in a fresh folder on the file system that holds the build (or
 // below FOLDER; see bench_disk.h), a ZIP of 100,000 entries with zip and

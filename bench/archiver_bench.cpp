@@ -1,15 +1,15 @@
 // Packing, unpacking and deleting beside the real tools, for every kind.
 //
 //   cmake -S . -B build && cmake --build build
-//   build/bin/archiver_bench [--runs N] [--dir FOLDER] [--trees small,large,flat16k,flat70k]
-//                            [--kinds ZIP,ARJ,LZH,SQZ,HYP]
+//   build/bench/archiver_bench [--runs N] [--dir FOLDER] [--trees small,large,flat16k,flat70k]
+//                            [--kinds ZIP,ARJ,LZH,SQZ,HYP] [--programs DIR]
 //
 // Makes its trees in a fresh folder on the file system that holds the build
 // (or below FOLDER; see bench_disk.h): "small", 20,000 small files in 200
 // folders; "large", 20 files of 5 MB (text with some binary stretches, from
 // a fixed seed); "flat16k" and "flat70k", 16,000 and 70,000 small files in
 // one folder. Each tree is packed by each kind's programs (ours run from
-// the build's bin folder, as QEL runs them: DOS paths through QELDRIVES) and
+// the build's bin folder, or DIR, as QEL runs them: DOS paths through QELDRIVES) and
 // by each real tool installed beside them; then every unpacker unpacks the
 // archive our packer made into an empty folder, which `rm -rf` deletes. The
 // programs run side by side, one after the other in every run; each figure
@@ -172,8 +172,8 @@ struct Figures {
 
 class Bench {
  public:
-  Bench(const qelbench::Workspace& work, int runs) : work_(work), runs_(runs) {
-    std::string bin = fs::canonical("/proc/self/exe").parent_path().string();
+  Bench(const qelbench::Workspace& work, int runs, const std::string& bin)
+      : work_(work), runs_(runs) {
     ours_ = "PATH=" + qelbench::Quoted(bin) +
             ":\"$PATH\" QELDRIVES=" + qelbench::Quoted("C=" + work_.root().string()) + " ";
   }
@@ -335,11 +335,12 @@ int main(int argc, char** argv) {
       Split(qelbench::TakeOption(argc, argv, "trees", "small,large,flat16k,flat70k"));
   std::vector<std::string> kinds =
       Split(qelbench::TakeOption(argc, argv, "kinds", "ZIP,ARJ,LZH,SQZ,HYP"));
+  std::string programs = qelbench::TakeOption(argc, argv, "programs", QEL_PROGRAMS_DIR);
   if (argc > 1) runs = std::max(1, std::atoi(argv[1]));  // the old form: archiver_bench RUNS
 
   std::printf("%-8s %-4s %-20s %9s %13s %9s %9s   %s\n", "tree", "kind", "program", "pack s",
               "archive bytes", "unpack s", "delete s", "file system");
-  Bench bench(work, runs);
+  Bench bench(work, runs, programs);
   for (const std::string& tree : trees)
     for (const Kind& kind : Kinds())
       if (std::find(kinds.begin(), kinds.end(), kind.name) != kinds.end())

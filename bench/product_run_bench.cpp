@@ -1,19 +1,19 @@
 // A whole product run of QEL beside the same work done by hand with Info-ZIP.
 //
 //   cmake -S . -B build && cmake --build build
-//   build/bin/product_run_bench [--runs N] [--dir FOLDER] [--tree small|flat16k]
+//   build/bench/product_run_bench [--runs N] [--dir FOLDER] [--tree small|flat16k]
+//                               [--programs DIR]
 //
 // Makes, in a fresh folder on the file system that holds the build (or below
 // FOLDER; see bench_disk.h), a product of 20,000 small files in 200
 // directories ("small"; "flat16k": 16,000 in one), packs it with a first
-// run, then times whole runs of QEL (kind ZIP, CreateNew, no backup, a main
-// program that does nothing). The archivers and the main program are
-// started through a shim that writes down how long each took, so that the
-// time of QEL's own steps (everything but its children) is the run's time
-// less theirs. Beside them, in every run, on the same archive and tree:
-// `unzip -q`, `zip -q -r -m` and `rm -rf`. Prints the median of `runs`
-// (default 3) of each figure with the file system's type and mount
-// options, and the whole run against its targets: at most 1.0 times unzip
+// run, then times whole runs of QEL (from the build's bin folder, or DIR) (kind ZIP, CreateNew, no
+// backup, a main program that does nothing). The archivers and the main program are started through
+// a shim that writes down how long each took, so that the time of QEL's own steps (everything but
+// its children) is the run's time less theirs. Beside them, in every run, on the same archive and
+// tree: `unzip -q`, `zip -q -r -m` and `rm -rf`. Prints the median of `runs` (default 3) of each
+// figure with the file system's type and mount options, and the whole run against its targets: at
+// most 1.0 times unzip
 // + zip + rm, and next 0.6. Needs zip and unzip; not run as a test.
 #include <algorithm>
 #include <cstdio>
@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
   qelbench::Workspace work(argc, argv, "qel-product-bench");
   int runs = std::max(1, std::atoi(qelbench::TakeOption(argc, argv, "runs", "3").c_str()));
   bool flat = qelbench::TakeOption(argc, argv, "tree", "small") == "flat16k";
+  fs::path bin = qelbench::TakeOption(argc, argv, "programs", QEL_PROGRAMS_DIR);
   if (argc > 1) runs = std::max(1, std::atoi(argv[1]));  // the old form: product_run_bench RUNS
-  fs::path bin = fs::canonical("/proc/self/exe").parent_path();
   Bench bench(bin, work.root());
   int files = bench.MakeProduct(flat);
   std::printf("A product of %d files in %s, kind ZIP; median of %d runs; on %s\n", files,
