@@ -64,7 +64,6 @@ class ZipWriter {
       : items_(items), old_(old), settings_(settings), progress_(progress) {}
 
   Outcome Write(const dos::DosPath& path, DiskRoom& room) {
-    if (items_.size() > 0xFFFF) return {Failure::kCannotWrite, "more than 65,535 members"};
     if (!out_.Create(path, &room)) return Failed("Cannot create " + path.str());
     WholeMembers whole(items_, settings_, kWholeLimit, {Crc, DeflateWhole});
     if (!whole.Run(progress_, [this](WholeMember member) { return Put(std::move(member)); }))
@@ -188,9 +187,13 @@ class ZipWriter {
     std::vector<uint8_t> directory;
     for (const CentralRecord& record : records_) AppendCentralEntry(directory, record);
     uint64_t at = out_.Position();
-    if (at > 0xFFFFFFFFu) return false;
-    AppendEndRecord(directory, static_cast<uint16_t>(records_.size()),
-                    static_cast<uint32_t>(directory.size()), static_cast<uint32_t>(at));
+    if (at + directory.size() > 0xFFFFFFFFu) return false;
+    auto size = static_cast<uint32_t>(directory.size());
+    // Beyond 65,535 members only a ZIP64 end record can say how many.
+    bool many = records_.size() > kMostMembers;
+    if (many) AppendZip64End(directory, records_.size(), size, static_cast<uint32_t>(at));
+    AppendEndRecord(directory, static_cast<uint16_t>(many ? kMostMembers : records_.size()), size,
+                    static_cast<uint32_t>(at));
     return out_.Write(directory);
   }
 

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "archivers/zip/deflate.h"
+#include "archivers/zip/zip_engine.h"
 #include "archivers/zip/zip_format.h"
 #include "tests/archive/programs.h"
 #include "tests/archivers/archiver_machine.h"
@@ -161,6 +162,47 @@ TEST_F(ZipTest, AMemberLargerThanTheMemoryLimitIsStreamed) {
   EXPECT_EQ(RunCommand("unzip -tq " + Quoted(machine_.Host("arc/P.ZIP"))).status, 0);
   ExpectRan(Pkunzip("C:\\ARC\\P.ZIP"));
   EXPECT_TRUE(machine_.ReadFile("out/BIG.DAT") == big);
+}
+
+// More than 65,535 members: the count goes in a ZIP64 end record, which
+// Info-ZIP reads, and PKUNZIP too; a crafted one of a few members as well.
+TEST_F(ZipTest, MoreThan65535MembersAreCountedInAZip64EndRecord) {
+  namespace archivers = qel::archivers;
+  struct Quiet final : archivers::PackProgress {
+    void Stored(std::size_t, std::string_view) override {}
+    void Unreadable(std::size_t, dos::ErrorCode) override {}
+    void Skipped(std::size_t, std::string_view) override {}
+  } progress;
+  std::vector<archivers::PackItem> items(zip::kMostMembers + 100);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    items[i].member.name = "D" + std::to_string(i);
+    items[i].member.directory = true;
+    items[i].member.attr = dos::DosAttr(dos::DosAttr::kDirectory);
+  }
+  archivers::DiskRoom room("C:\\ARC\\MANY.ZIP");
+  zip::ZipEngine engine;
+  ASSERT_TRUE(
+      engine.Write("C:\\ARC\\MANY.ZIP", room, items, nullptr, archivers::PackSettings{}, progress)
+          .ok());
+  EXPECT_EQ(RunCommand("unzip -tq " + Quoted(machine_.Host("arc/MANY.ZIP"))).status, 0);
+  archivers::Outcome opened;
+  auto reader = engine.Open("C:\\ARC\\MANY.ZIP", opened);
+  ASSERT_TRUE(reader) << opened.message;
+  EXPECT_EQ(reader->Members().size(), items.size());
+
+  // Three members, but the end record says 0xFFFF: the ZIP64 one counts.
+  std::string three = StoredZip({{"A.TXT", "a"}, {"B.TXT", "b"}, {"C.TXT", "c"}});
+  std::vector<uint8_t> end(three.end() - zip::kEndSize, three.end());
+  std::vector<uint8_t> records;
+  zip::AppendZip64End(records, 3, zip::Get32(end, zip::E_DIRECTORY_SIZE),
+                      zip::Get32(end, zip::E_DIRECTORY_OFFSET));
+  end[zip::E_ENTRIES] = end[zip::E_ENTRIES + 1] = end[8] = end[9] = 0xFF;  // both counts
+  records.insert(records.end(), end.begin(), end.end());
+  machine_.WriteFile("arc/THREE.ZIP", three.substr(0, three.size() - zip::kEndSize) +
+                                          std::string(records.begin(), records.end()));
+  EXPECT_EQ(RunCommand("unzip -tq " + Quoted(machine_.Host("arc/THREE.ZIP"))).status, 0);
+  ExpectRan(Pkunzip("C:\\ARC\\THREE.ZIP"));
+  EXPECT_EQ(machine_.ReadFile("out/C.TXT"), "c");
 }
 
 // PKZIP at work on a file large enough to take a while, stopped by a signal
