@@ -23,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSmallFiles = 40;  // in LargeProduct
-
 class SafetyTest : public ::testing::TestWithParam<ArchiverKind> {
  protected:
   SafetyTest() : machine_({.folders = {"prod", "arc", "tmp", "out", "canary"}}) {}
@@ -44,8 +42,8 @@ class SafetyTest : public ::testing::TestWithParam<ArchiverKind> {
     return RunArchiver(machine_, kind().unpacker,
                        UnpackParameters(kind(), archive.empty() ? Archive() : archive), folder);
   }
-  // The unpacker, stopped by the signal once every small file of the large
-  // product (LargeProduct) has its name: the large one is under way then.
+  // The unpacker, stopped by the signal as soon as a small file of the
+  // large product (LargeProduct) has its name, the large one not yet whole.
   RunResult UnpackStopped(const std::string& folder, int signal) {
     RunOptions options;
     options.program = kind().unpacker;
@@ -58,10 +56,9 @@ class SafetyTest : public ::testing::TestWithParam<ArchiverKind> {
     std::string host = machine_.Host(folder);
     options.terminateWhen = [host] {
       std::error_code ignored;
-      int small = 0;
       for (const auto& entry : fs::directory_iterator(host, ignored))
-        small += entry.path().filename().string().rfind("SMALL", 0) == 0 ? 1 : 0;
-      return small == kSmallFiles;
+        if (entry.path().filename().string().rfind("SMALL", 0) == 0) return true;
+      return false;
     };
     return RunProgram(machine_, options);
   }
@@ -86,7 +83,7 @@ class SafetyTest : public ::testing::TestWithParam<ArchiverKind> {
 // long enough to write that the unpacker is stopped in its middle.
 std::map<std::string, std::string> LargeProduct() {
   std::map<std::string, std::string> files;
-  for (int i = 0; i < kSmallFiles; ++i)
+  for (int i = 0; i < 40; ++i)
     files["SMALL" + std::to_string(i) + ".TXT"] = "small file " + std::to_string(i) + "\n";
   std::mt19937_64 random(17);
   std::string large(24 << 20, '\0');
