@@ -145,9 +145,9 @@ class OutputFile {
   dos::ErrorCode error_ = dos::kNoError;
 };
 
-// Deletes a file whatever its attributes: when read-only keeps it, they are
-// cleared and it goes. A file that an open holds with a deny (error 32) is
-// left as it is, attributes and all.
+// Deletes a file whatever its attributes, which stay as they are for the
+// file's other names or a link's target. A file that an open holds with a
+// deny (error 32) is left as it is, attributes and all.
 dos::DosStatus DeleteFile(const dos::DosPath& path);
 // DeleteFile for each path, on `threads` workers beside the caller's; the
 // outcome of each, in order.
