@@ -124,17 +124,19 @@ class PackLines final : public PackProgress {
 
 // A file the old archive holds unchanged may be in use all the same: it
 // stays, as a file in use that was left out does.
-void DeleteMoved(const Plan& plan, const PackLines& lines, Report& report) {
+void DeleteMoved(const Plan& plan, const PackLines& lines, int threads, Report& report) {
   std::vector<const SourceFile*> moved = plan.unchanged;
   for (std::size_t i = 0; i < plan.items.size(); ++i)
     if (plan.fileOf[i] && lines.stored(i)) moved.push_back(plan.fileOf[i]);
-  for (const SourceFile* source : moved) {
-    if (source->found.attr.Directory()) continue;
-    dos::DosStatus deleted = DeleteFile(dos::DosPath(source->path));
-    if (deleted.error == dos::kSharingViolation) {
-      PrintLine(ProgressLine("Keeping", source->path, kInUse));
-    } else if (!deleted.ok()) {
-      report.Fail(Failure::kNotMoved, "Packed but not deleted: " + source->path);
+  std::erase_if(moved, [](const SourceFile* source) { return source->found.attr.Directory(); });
+  std::vector<dos::DosPath> paths;
+  for (const SourceFile* source : moved) paths.emplace_back(source->path);
+  std::vector<dos::DosStatus> deleted = DeleteFiles(paths, threads);
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    if (deleted[i].error == dos::kSharingViolation) {
+      PrintLine(ProgressLine("Keeping", moved[i]->path, kInUse));
+    } else if (!deleted[i].ok()) {
+      report.Fail(Failure::kNotMoved, "Packed but not deleted: " + moved[i]->path);
     }
   }
 }
@@ -239,7 +241,7 @@ Failure Pack(Engine& engine, const PackRequest& request, Report& report) {
   } else {
     return report.worst();
   }
-  if (request.move) DeleteMoved(plan, lines, report);
+  if (request.move) DeleteMoved(plan, lines, request.settings.threads, report);
   return report.worst();
 }
 

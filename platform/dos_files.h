@@ -186,6 +186,29 @@ class FileSystem {
   virtual DosStatus SetPermissions(const DosPath&, uint16_t) { return Failed(kInvalidFunction); }
   // The same for an open file, as SetFileTime is.
   virtual DosStatus SetFilePermissions(FileHandle, uint16_t) { return Failed(kInvalidFunction); }
+  virtual DosResult<uint16_t> GetFilePermissions(FileHandle) {
+    return DosResult<uint16_t>::Failure(kInvalidFunction);
+  }
+  // The attributes of an open file (read-only, hidden, system, archive).
+  virtual DosStatus SetFileAttributes(FileHandle, DosAttr) { return Failed(kInvalidFunction); }
+  // Cuts an open file at its position, what DOS does for a write of no
+  // bytes (here a write of none writes nothing).
+  virtual DosStatus Truncate(FileHandle) { return Failed(kInvalidFunction); }
+
+  // A new file in `directory` that has no name yet, opened read/write: no
+  // other program can reach it, and it is gone, leaving nothing behind,
+  // should the program end before GiveName. DOS itself has no such
+  // service; where the host cannot make one, error 1 (the caller makes a
+  // file of a temporary name instead).
+  virtual DosResult<FileHandle> CreateUnnamed(const DosPath& /*directory*/) {
+    return DosResult<FileHandle>::Failure(kInvalidFunction);
+  }
+  // Gives a file that CreateUnnamed made its name, in one step: an open of
+  // that name finds nothing or the whole file. Refused with 80 when
+  // anything has the name already (without regard to case), with 17 on
+  // another host file system. The handle stays open, and its sharing is a
+  // compatibility open's from now on.
+  virtual DosStatus GiveName(FileHandle, const DosPath&) { return Failed(kInvalidFunction); }
 };
 
 // The file system the programs use now.

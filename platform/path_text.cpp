@@ -1,6 +1,22 @@
 #include "platform/path_text.h"
 
 namespace dos {
+namespace {
+
+// Each part between the separators, empty ones left out; called on every
+// path the file services resolve, so without a list of its own.
+template <class Action>
+void ForEachPart(std::string_view path, Action action) {
+  std::size_t i = 0;
+  while (i < path.size()) {
+    while (i < path.size() && IsPathSeparator(path[i])) ++i;
+    std::size_t start = i;
+    while (i < path.size() && !IsPathSeparator(path[i])) ++i;
+    if (i > start) action(path.substr(start, i - start));
+  }
+}
+
+}  // namespace
 
 DriveNumber DriveOfLetter(char letter) {
   char upper = DosUpCase(letter);
@@ -89,13 +105,7 @@ void SplitSpec(std::string_view spec, std::string& directory, std::string& mask)
 
 std::vector<std::string_view> PathParts(std::string_view path) {
   std::vector<std::string_view> parts;
-  std::size_t i = 0;
-  while (i < path.size()) {
-    while (i < path.size() && IsPathSeparator(path[i])) ++i;
-    std::size_t start = i;
-    while (i < path.size() && !IsPathSeparator(path[i])) ++i;
-    if (i > start) parts.push_back(path.substr(start, i - start));
-  }
+  ForEachPart(path, [&parts](std::string_view part) { parts.push_back(part); });
   return parts;
 }
 
@@ -104,13 +114,13 @@ bool HasExtension(std::string_view path) {
 }
 
 void AppendResolvedParts(std::string_view path, std::vector<std::string>& parts) {
-  for (std::string_view part : PathParts(path)) {
+  ForEachPart(path, [&parts](std::string_view part) {
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
     } else if (part != ".") {
       parts.emplace_back(part);
     }
-  }
+  });
 }
 
 std::string_view ExtensionOf(std::string_view path) {

@@ -53,4 +53,27 @@ void AppendEndRecord(std::vector<uint8_t>& out, uint16_t entries, uint32_t direc
   Put16(out, 0);
 }
 
+void AppendZip64End(std::vector<uint8_t>& out, uint64_t entries, uint32_t directorySize,
+                    uint32_t directoryOffset) {
+  auto put64 = [&out](uint64_t v) {
+    Put32(out, static_cast<uint32_t>(v));
+    Put32(out, static_cast<uint32_t>(v >> 32));
+  };
+  uint64_t recordAt = uint64_t{directoryOffset} + directorySize;
+  Put32(out, kZip64EndSignature);
+  put64(kZip64EndSize - 12);  // the record's size after this field
+  Put16(out, kHostUnix << 8 | kZip64Version);
+  Put16(out, kZip64Version);
+  Put32(out, 0);  // this disk
+  Put32(out, 0);  // the directory's disk
+  put64(entries);
+  put64(entries);
+  put64(directorySize);
+  put64(directoryOffset);
+  Put32(out, kZip64EndLocatorSignature);
+  Put32(out, 0);  // the record's disk
+  put64(recordAt);
+  Put32(out, 1);  // disks
+}
+
 }  // namespace qel::archivers::zip

@@ -1,9 +1,13 @@
-// The shared front end's pieces: switch tables and member names.
+// The shared front end's pieces: switch tables, member names and files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "archivers/console.h"
+#include "archivers/file_io.h"
 #include "archivers/names.h"
 #include "archivers/switches.h"
+#include "tests/testkit/temp_machine.h"
 
 namespace qel::archivers {
 namespace {
@@ -103,6 +107,32 @@ TEST(NamesTest, ProgramsByExtension) {
   EXPECT_FALSE(HasProgramExtension("EXE"));
   EXPECT_FALSE(HasProgramExtension("A.EXE\\B"));
   EXPECT_FALSE(HasProgramExtension("RUN.EXEC"));
+}
+
+// A file made without a name takes its name when whole; should a file of
+// that name have come meanwhile, it takes that one's place, by way of a
+// temporary name that is gone afterwards.
+TEST(OutputFileTest, AnUnnamedFileTakesItsNameOrThePlaceOfWhatCameMeanwhile) {
+  qeltest::TempMachine machine({.folders = {"out"}});
+  for (bool taken : {false, true}) {
+    SCOPED_TRACE(taken);
+    OutputFile file;
+    ASSERT_TRUE(file.CreateUnnamed("C:\\OUT", nullptr));
+    const std::string text = "whole file";
+    ASSERT_TRUE(file.Write({reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+    ASSERT_TRUE(file.Finish(false, std::nullopt, 0444, dos::DosAttr(dos::DosAttr::kReadOnly)));
+    if (taken) machine.WriteFile("out/Name.Txt", "came meanwhile");
+    ASSERT_TRUE(file.PlaceAs(dos::DosPath("C:\\OUT\\NAME.TXT"))) << file.error();
+    EXPECT_EQ(machine.ReadFile(taken ? "out/Name.Txt" : "out/NAME.TXT"), text);
+    EXPECT_TRUE(dos::Files().GetAttributes("C:\\OUT\\NAME.TXT").value.ReadOnly());
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(machine.Host("out"))) {
+      ++entries;
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all);
+      std::filesystem::remove(entry.path());
+    }
+    EXPECT_EQ(entries, 1u);
+  }
 }
 
 TEST(ConsoleTest, ProgressLinesLineUpAndShowNoControlCharacters) {

@@ -42,7 +42,8 @@ class SafetyTest : public ::testing::TestWithParam<ArchiverKind> {
     return RunArchiver(machine_, kind().unpacker,
                        UnpackParameters(kind(), archive.empty() ? Archive() : archive), folder);
   }
-  // The unpacker, stopped by the signal as soon as it writes a temporary.
+  // The unpacker, stopped by the signal as soon as a small file of the
+  // large product (LargeProduct) has its name, the large one not yet whole.
   RunResult UnpackStopped(const std::string& folder, int signal) {
     RunOptions options;
     options.program = kind().unpacker;
@@ -56,8 +57,7 @@ class SafetyTest : public ::testing::TestWithParam<ArchiverKind> {
     options.terminateWhen = [host] {
       std::error_code ignored;
       for (const auto& entry : fs::directory_iterator(host, ignored))
-        if (qel::IsOwnFileName(entry.path().filename().string()) && entry.file_size(ignored) > 0)
-          return true;
+        if (entry.path().filename().string().rfind("SMALL", 0) == 0) return true;
       return false;
     };
     return RunProgram(machine_, options);
@@ -95,10 +95,12 @@ std::map<std::string, std::string> LargeProduct() {
   return files;
 }
 
-// SIGTERM, SIGHUP (QEL's end hangs up the archiver's terminal) and Ctrl-C:
-// the caught end deletes the temporaries under way. SIGKILL: only
-// temporaries can remain. Either way no file is cut short under its name,
-// the next run finishes the job, and no temporary left is ever packed.
+// SIGTERM, SIGHUP (QEL's end hangs up the archiver's terminal), Ctrl-C and
+// SIGKILL in the middle of the large member: a file has its name only once
+// it is whole, and until then none (nothing of it is left, whatever the
+// end) or a temporary one that a caught end deletes. So no file is cut
+// short under its name, the next run finishes the job, and nothing left is
+// ever packed.
 TEST_P(SafetyTest, StoppedInTheMiddleOfALargeMemberItLeavesNoFileCutShort) {
   const std::map<std::string, std::string> product = LargeProduct();
   for (const auto& [path, content] : product) machine_.WriteFile("prod/" + path, content);
@@ -106,8 +108,7 @@ TEST_P(SafetyTest, StoppedInTheMiddleOfALargeMemberItLeavesNoFileCutShort) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal));
     bool caught = signal != SIGKILL;
-    // Until the signal comes while the large member is written: with
-    // SIGKILL, its temporary stays.
+    // Until the signal comes before the large member is whole.
     RunResult stopped;
     std::size_t temporaries = 0;
     for (int attempt = 0; attempt < 20; ++attempt) {
@@ -122,9 +123,11 @@ TEST_P(SafetyTest, StoppedInTheMiddleOfALargeMemberItLeavesNoFileCutShort) {
         ASSERT_TRUE(product.count(path)) << path;
         EXPECT_TRUE(content == product.at(path)) << path << " is cut short";
       }
-      if (stopped.exitStatus != 0 && (caught || temporaries > 0)) break;
+      bool ended = stopped.exitStatus != 0 || stopped.signal != 0;
+      if (ended && !machine_.Exists("out/SUB/LARGE.BIN")) break;
     }
     ASSERT_FALSE(stopped.timedOut);
+    EXPECT_FALSE(machine_.Exists("out/SUB/LARGE.BIN")) << "never stopped before it was whole";
     if (caught) {
       // Ctrl-C ends a line-mode program by SIGINT itself, the others with 255.
       EXPECT_EQ(stopped.signal == SIGINT || stopped.exitStatus == 255, true)
@@ -132,7 +135,7 @@ TEST_P(SafetyTest, StoppedInTheMiddleOfALargeMemberItLeavesNoFileCutShort) {
       EXPECT_EQ(temporaries, 0u) << "a caught end left temporaries";
     } else {
       ASSERT_EQ(stopped.signal, SIGKILL) << stopped.output << stopped.errors;
-      EXPECT_GT(temporaries, 0u) << "never stopped in the middle of a member";
+      EXPECT_EQ(temporaries, 0u) << "a file without its name yet was left behind";
     }
 
     ExpectRan(Unpack("out"));
