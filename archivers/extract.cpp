@@ -41,10 +41,10 @@ class MemberFile final : public MemberOutput {
   bool Made() {
     if (!tried_) {
       tried_ = true;
-      std::string_view folder = ParentOf(job_.target);
+      std::string folder = dos::DirectoryOf(job_.target);
       made_ = !job_.replaces && file_.CreateUnnamed(folder, &room_);
       // Where a temporary name would not fit beside it, the current folder.
-      if (folder.size() + kTemporaryName > dos::DosPath::kMax) folder = {};
+      if (folder.size() + kTemporaryName > dos::DosPath::kMax) folder.clear();
       if (!made_) made_ = file_.CreateTemporary(folder, job_.index + 1, &room_);
     }
     return made_;
@@ -145,9 +145,9 @@ class Extraction {
       report_.Fail(Failure::kSkippedMembers, "Refused " + Shown(member.name) + ": " + unsafe);
       return;
     }
-    Job job{index, request_.usePaths ? member.name : std::string(BaseName(member.name))};
+    Job job{index, request_.usePaths ? member.name : std::string(dos::BaseName(member.name))};
     dos::DosPath path;
-    if (!ToDosPath(job.target, path)) {
+    if (!dos::ToDosPath(job.target, path)) {
       report_.Fail(Failure::kCannotWrite, "Name too long for DOS: " + Shown(member.name));
       return;
     }
@@ -156,7 +156,7 @@ class Extraction {
         directories_.push_back({index, job.target});
       return;
     }
-    if (request_.usePaths && !MakeDirectories(std::string(ParentOf(job.target)))) return;
+    if (request_.usePaths && !MakeDirectories(dos::DirectoryOf(job.target))) return;
     if (IsTheArchive(job.target)) {
       report_.Fail(Failure::kCannotWrite, Shown(member.name) + " would overwrite the archive");
       return;
@@ -200,11 +200,11 @@ class Extraction {
   // directory is listed once, not once for each member, and one this run
   // made held nothing.
   std::optional<dos::FoundFile> OnTheDisk(const std::string& target, const dos::DosPath& path) {
-    std::string directory(request_.usePaths ? ParentOf(target) : "");
+    std::string directory = request_.usePaths ? dos::DirectoryOf(target) : std::string();
     std::string key = dos::DosUpper(directory);
     dos::DosAttr all(dos::DosAttr::kHidden | dos::DosAttr::kSystem | dos::DosAttr::kDirectory);
     dos::DosPath pattern;
-    if (!ToDosPath(JoinPath(directory, "*.*"), pattern)) {
+    if (!dos::ToDosPath(dos::JoinPath(directory, "*.*"), pattern)) {
       dos::FindState one;
       if (!dos::Files().FindFirst(path, all, one).ok()) return std::nullopt;
       return one.found;
@@ -216,7 +216,7 @@ class Extraction {
            s = dos::Files().FindNext(state))
         listing->second.emplace(dos::DosUpper(state.found.name), state.found);
     }
-    auto entry = listing->second.find(dos::DosUpper(BaseName(target)));
+    auto entry = listing->second.find(dos::DosUpper(dos::BaseName(target)));
     if (entry == listing->second.end()) return std::nullopt;
     return entry->second;
   }
@@ -255,7 +255,7 @@ class Extraction {
     if (refused_.count(dos::DosUpper(directory))) return false;
     dos::FileSystem& files = dos::Files();
     dos::DosPath path(directory);
-    bool above = MakeDirectories(std::string(ParentOf(directory)));
+    bool above = MakeDirectories(dos::DirectoryOf(directory));
     auto attr = files.GetAttributes(path);
     bool link = above && attr.ok() && files.IsLink(path);
     bool ok = above && attr.ok() && attr.value.Directory() && !link;
@@ -277,9 +277,12 @@ class Extraction {
     return true;
   }
 
+  // Asked of the platform, which sees through another drive on the same
+  // folder; only a file of the archive's name can be it.
   bool IsTheArchive(const std::string& target) {
-    if (dos::DosUpper(BaseName(target)) != dos::DosUpper(BaseName(request_.archive))) return false;
-    return CanonicalPath(target) == CanonicalPath(request_.archive);
+    if (dos::DosUpper(dos::BaseName(target)) != dos::DosUpper(dos::BaseName(request_.archive)))
+      return false;
+    return dos::SameFile(target, request_.archive);
   }
 
   ArchiveReader& reader_;

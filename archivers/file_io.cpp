@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "archivers/names.h"
 #include "archivers/temporaries.h"
 #include "archivers/work_queue.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 
 namespace qel::archivers {
@@ -16,13 +16,7 @@ constexpr std::size_t kDirectWrite = 64 << 10;
 
 }  // namespace
 
-dos::DriveNumber DriveOf(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':')
-    return static_cast<dos::DriveNumber>(dos::DosUpCase(path[0]) - 'A' + 1);
-  return dos::Files().CurrentDrive();
-}
-
-DiskRoom::DiskRoom(std::string_view path) : drive_(DriveOf(path)) {
+DiskRoom::DiskRoom(std::string_view path) : drive_(dos::DriveOf(path)) {
   auto free = dos::Files().GetDiskFree(drive_);
   if (!free.ok()) return;
   uint64_t cluster = uint64_t{free.value.bytesPerSector} * free.value.sectorsPerCluster;
@@ -334,7 +328,7 @@ bool OutputFile::PlaceAs(const dos::DosPath& name) {
 // The unnamed file takes a temporary name beside `name`, and then its place.
 bool OutputFile::NameAside(const dos::DosPath& name) {
   dos::FileSystem& files = dos::Files();
-  std::string aside = UniqueName(DirectoryOf(name.str()));
+  std::string aside = UniqueName(dos::DirectoryOf(name.str()));
   dos::DosStatus named =
       aside.empty() ? dos::Failed(dos::kFileExists) : files.GiveName(handle_, dos::DosPath(aside));
   if (named.ok()) DeleteAtExit(aside);

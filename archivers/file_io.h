@@ -35,9 +35,6 @@ class DiskRoom {
   std::atomic<int64_t> left_{0};
 };
 
-// The drive a DOS path lies on (1 is A:).
-dos::DriveNumber DriveOf(std::string_view path);
-
 class InputFile {
  public:
   InputFile() = default;

@@ -3,7 +3,6 @@
 #include <unordered_map>
 
 #include "archivers/console.h"
-#include "archivers/names.h"
 #include "archivers/program.h"
 #include "archivers/replace.h"
 #include "platform/paths.h"
@@ -167,11 +166,12 @@ std::vector<SourceFile> ChooseSources(const PackRequest& request, Report& report
   std::vector<std::string> specs = request.specs;
   if (specs.empty()) specs.push_back("*.*");
   std::vector<SourceFile> found = CollectSources(specs, request.sources, report);
-  // Never the archive itself.
-  std::string archive = CanonicalPath(request.archive);
+  // Never the archive itself, however its name reaches it (another drive
+  // on the same folder): only a file of its name can be it.
+  std::string name = dos::DosUpper(dos::BaseName(request.archive));
   std::erase_if(found, [&](const SourceFile& source) {
-    return BaseName(source.path).size() == BaseName(archive).size() &&
-           CanonicalPath(source.path) == archive;
+    return dos::DosUpper(dos::BaseName(source.path)) == name &&
+           dos::SameFile(source.path, request.archive);
   });
   return Packable(std::move(found), report);
 }
@@ -180,11 +180,8 @@ std::vector<SourceFile> ChooseSources(const PackRequest& request, Report& report
 // archive's own. Empty (reported) when the temporary directory is missing.
 std::string BuildDirectory(const PackRequest& request, Report& report) {
   std::string directory = request.temporaryDirectory;
-  if (directory.empty()) return DirectoryOf(request.archive);
-  // Tested without its final "\\", which only a root keeps.
-  bool asGiven = directory.size() <= 3 || directory.back() != '\\';
-  if (dos::DirectoryExists(asGiven ? directory : directory.substr(0, directory.size() - 1)))
-    return directory;
+  if (directory.empty()) return dos::DirectoryOf(request.archive);
+  if (dos::DirectoryExists(dos::WithoutTrailingBackslash(directory))) return directory;
   report.Fail(Failure::kCannotWrite, "No such temporary directory: " + directory);
   return {};
 }

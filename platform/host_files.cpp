@@ -377,6 +377,7 @@ class HostFileSystem final : public FileSystem {
     while (dirent* entry = readdir(dir)) {
       std::string host = resolved.value.host + "/" + entry->d_name;
       struct stat info;
+      if (!IsDosName(entry->d_name)) continue;  // a search never hands one out
       if (entry->d_type == DT_LNK ||
           (entry->d_type == DT_UNKNOWN && lstat(host.c_str(), &info) == 0 && S_ISLNK(info.st_mode)))
         links.emplace_back(entry->d_name);
@@ -448,6 +449,14 @@ class HostFileSystem final : public FileSystem {
            lstat(resolved.value.host.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
   }
 
+  DosResult<FileId> GetFileId(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return DosResult<FileId>::Failure(resolved.error);
+    struct stat info;
+    if (!StatOf(resolved.value, info)) return DosResult<FileId>::Failure(kFileNotFound);
+    return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  }
+
   DosResult<DosAttr> GetAttributes(const DosPath& path) override {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return DosResult<DosAttr>::Failure(resolved.error);
@@ -503,23 +512,23 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosResult<std::string> CurrentDirectory(DriveNumber drive) override {
-    const Drive* d = Drives().Get(drive == 0 ? Drives().Current() : drive - 1);
+    const Drive* d = Drives().Get(drive == kCurrentDrive ? Drives().Current() : drive);
     if (!d) return DosResult<std::string>::Failure(kInvalidDrive);
     return d->currentDir;
   }
 
-  DriveNumber CurrentDrive() override { return static_cast<DriveNumber>(Drives().Current() + 1); }
+  DriveNumber CurrentDrive() override { return Drives().Current(); }
 
   DosStatus SetCurrentDrive(DriveNumber drive) override {
-    if (drive == 0 || !Drives().Get(drive - 1)) return Failed(kInvalidDrive);
-    Drives().SetCurrent(drive - 1);
+    if (!Drives().Get(drive)) return Failed(kInvalidDrive);
+    Drives().SetCurrent(drive);
     return {};
   }
 
-  bool DriveExists(DriveNumber drive) override { return drive > 0 && Drives().Get(drive - 1); }
+  bool DriveExists(DriveNumber drive) override { return Drives().Get(drive) != nullptr; }
 
   bool IsFloppy(DriveNumber drive) override {
-    const Drive* d = drive > 0 ? Drives().Get(drive - 1) : nullptr;
+    const Drive* d = Drives().Get(drive);
     return d && d->floppy;
   }
 
@@ -540,8 +549,7 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosResult<DiskFree> GetDiskFree(DriveNumber drive) override {
-    int index = drive == 0 ? Drives().Current() : drive - 1;
-    const Drive* d = Drives().Get(index);
+    const Drive* d = Drives().Get(drive == kCurrentDrive ? Drives().Current() : drive);
     if (!d) return DosResult<DiskFree>::Failure(kInvalidDrive);
     struct statvfs fs;
     if (statvfs(d->hostRoot.c_str(), &fs) != 0) return DosResult<DiskFree>::Failure(kDriveNotReady);

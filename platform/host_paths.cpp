@@ -13,8 +13,6 @@
 namespace dos {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 std::string JoinHost(const std::string& root, const std::vector<std::string>& parts,
                      std::size_t count) {
   std::string host = root;
@@ -23,22 +21,6 @@ std::string JoinHost(const std::string& root, const std::vector<std::string>& pa
     host += parts[i];
   }
   return host;
-}
-
-void AppendComponents(std::string_view text, std::vector<std::string>& parts) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && IsSeparator(text[i])) ++i;
-    std::size_t start = i;
-    while (i < text.size() && !IsSeparator(text[i])) ++i;
-    std::string_view part = text.substr(start, i - start);
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    parts.emplace_back(part);
-  }
 }
 
 enum class EntryKind { kMissing, kDirectory, kOther };
@@ -124,15 +106,15 @@ DosResult<ResolvedPath> ParseDosPath(std::string_view dosPath) {
   ResolvedPath result;
   DriveMap& drives = Drives();
   result.drive = drives.Current();
-  if (dosPath.size() >= 2 && dosPath[1] == ':') {
-    result.drive = std::toupper(static_cast<unsigned char>(dosPath[0])) - 'A';
+  if (HasDrive(dosPath)) {
+    result.drive = DriveNamedIn(dosPath);
     dosPath.remove_prefix(2);
   }
   const Drive* drive = drives.Get(result.drive);
   if (!drive) return DosResult<ResolvedPath>::Failure(kInvalidDrive);
-  if (dosPath.empty() || !IsSeparator(dosPath.front()))
-    AppendComponents(drive->currentDir, result.parts);
-  AppendComponents(dosPath, result.parts);
+  if (dosPath.empty() || !IsPathSeparator(dosPath.front()))
+    AppendResolvedParts(drive->currentDir, result.parts);
+  AppendResolvedParts(dosPath, result.parts);
   result.host = JoinHost(drive->hostRoot, result.parts, result.parts.size());
   return result;
 }
@@ -196,45 +178,13 @@ bool StatOf(const ResolvedPath& path, struct stat& info) {
 }
 
 DosResult<ResolvedPath> ResolveParent(std::string_view dosPath, std::string& lastComponent) {
-  std::size_t cut = dosPath.find_last_of("\\/");
-  std::string_view folder;
-  if (cut == std::string_view::npos) {
-    bool hasDrive = dosPath.size() >= 2 && dosPath[1] == ':';
-    folder = hasDrive ? dosPath.substr(0, 2) : std::string_view(".");
-    lastComponent = std::string(dosPath.substr(hasDrive ? 2 : 0));
-  } else {
-    folder = dosPath.substr(0, cut + 1);
-    lastComponent = std::string(dosPath.substr(cut + 1));
-  }
-  DosResult<ResolvedPath> parent = ResolveDosPath(folder);
+  std::string folder;
+  SplitSpec(dosPath, folder, lastComponent);
+  DosResult<ResolvedPath> parent = ResolveDosPath(folder.empty() ? "." : folder);
   struct stat info;
   if (parent.ok() && (!StatOf(parent.value, info) || !S_ISDIR(info.st_mode)))
     return DosResult<ResolvedPath>::Failure(kPathNotFound);
   return parent;
-}
-
-std::string DosFormOf(const ResolvedPath& path) {
-  std::string text(1, static_cast<char>('A' + path.drive));
-  text += ":\\";
-  for (std::size_t i = 0; i < path.parts.size(); ++i) {
-    if (i) text += '\\';
-    text += path.parts[i];
-  }
-  return text;
-}
-
-bool SameDirectory(std::string_view a, std::string_view b) {
-  DosResult<ResolvedPath> first = ResolveDosPath(a);
-  DosResult<ResolvedPath> second = ResolveDosPath(b);
-  struct stat one, two;
-  if (first.ok() && second.ok() && StatOf(first.value, one) && StatOf(second.value, two))
-    return one.st_dev == two.st_dev && one.st_ino == two.st_ino;
-  // What does not exist is compared in its DOS form.
-  first = ParseDosPath(a);
-  second = ParseDosPath(b);
-  if (first.ok() && second.ok())
-    return SameIgnoringCase(DosFormOf(first.value), DosFormOf(second.value));
-  return SameIgnoringCase(a, b);
 }
 
 namespace {
@@ -261,8 +211,8 @@ bool ResolvesInsideDrives(std::string_view directory) {
   if (!resolved.ok() || !resolved.value.exists) return false;
   std::string real = RealPath(resolved.value.host);
   if (real.empty()) return false;
-  for (int i = 0; i < 26; ++i) {
-    const Drive* drive = Drives().Get(i);
+  for (DriveNumber number = 1; number <= kLastDrive; ++number) {
+    const Drive* drive = Drives().Get(number);
     if (!drive) continue;
     std::string root = RealPath(drive->hostRoot);
     if (!root.empty() && IsWithin(real, root)) return true;

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/path_text.h"
 
 namespace dos {
 
 struct ResolvedPath {
-  int drive = 0;                   // 0 is A:
-  std::vector<std::string> parts;  // components below the drive root, host case
-  std::string host;                // the host path
-  bool exists = false;             // the last component exists on the host
+  DriveNumber drive = kCurrentDrive;  // 1 is A:
+  std::vector<std::string> parts;     // components below the drive root, host case
+  std::string host;                   // the host path
+  bool exists = false;                // the last component exists on the host
   // What stat says of the host path, when `statted`: resolving gives it
   // (a link that leads nowhere exists but has none).
   struct stat info {};
@@ -48,9 +49,6 @@ DosResult<ResolvedPath> ResolveParent(std::string_view dosPath, std::string& las
 // What stat says of a resolved path that exists: the stat resolving made,
 // or a new one; false when there is none (a link that leads nowhere).
 bool StatOf(const ResolvedPath& path, struct stat& info);
-
-// DOS form of a resolved path: "C:\A\B".
-std::string DosFormOf(const ResolvedPath& path);
 
 // Names equal without regard to (ASCII) case.
 bool SameIgnoringCase(std::string_view a, std::string_view b);

@@ -9,6 +9,7 @@
 
 #include "platform/host_attributes.h"
 #include "platform/host_listings.h"
+#include "platform/path_text.h"
 
 namespace dos {
 namespace {
@@ -33,6 +34,8 @@ bool HasWildcards(const std::string& mask) { return mask.find_first_of("*?") != 
 // search leaves it out.
 bool Found(const ResolvedPath& folder, const std::string& name, DosAttr attrs, FoundFile& file,
            bool linkKnown = false, bool isLink = false) {
+  // "A\B" is no DOS name: a path built from it would lead to B in A.
+  if (!IsDosName(name)) return false;
   std::string host = folder.host + (folder.host.back() == '/' ? "" : "/") + name;
   struct stat info;
   if (stat(host.c_str(), &info) != 0) return false;

@@ -166,8 +166,8 @@ TEST_P(SafetyTest, OurOwnFilesAreNeverPacked) {
 // A name the unpacker would refuse, and two names that are one to DOS, are
 // skipped and stay where they are; the rest is packed and comes back.
 TEST_P(SafetyTest, WhatTheUnpackerCouldNotGiveBackIsSkippedAndKept) {
-  const std::string skipped[] = {"A*B.TXT",   "WHAT?.TXT", "BELL\a.TXT", "AB:C.TXT",
-                                 "UPPER.TXT", "upper.txt", "SUB/Twin",   "SUB/TWIN"};
+  const std::string skipped[] = {"A*B.TXT",   "WHAT?.TXT", "BELL\a.TXT", "UPPER.TXT",
+                                 "upper.txt", "SUB/Twin",  "SUB/TWIN"};
   for (const std::string& name : skipped) machine_.WriteFile("prod/" + name, name);
   PutFile(machine_, "prod/GOOD.TXT", "good\n", SampleTime(1));
   RunResult run = Pack();
@@ -187,6 +187,55 @@ TEST_P(SafetyTest, WhatTheUnpackerCouldNotGiveBackIsSkippedAndKept) {
   }
   ExpectRan(Unpack("out"));
   EXPECT_EQ(Contents("out"), (std::map<std::string, std::string>{{"GOOD.TXT", "good\n"}}));
+}
+
+// A host name that a DOS path would read as two parts ("A\B", "C:B.TXT")
+// is no DOS name: the packer never sees it, so it neither reads another file
+// in its stead nor deletes one. Beside it, the folder A with B in it and the
+// file B.TXT are packed (and, by a move, deleted) as usual.
+TEST_P(SafetyTest, AHostNameThatIsNoDosNameIsNeitherPackedNorDeleted) {
+  const std::map<std::string, std::string> odd = {{"A\\B", "the name with a backslash\n"},
+                                                  {"c:B.TXT", "the name with a drive\n"},
+                                                  {"SUB/D:X", "a drive further down\n"}};
+  for (const auto& [name, content] : odd) machine_.WriteFile("prod/" + name, content);
+  const std::map<std::string, std::string> packed = {
+      {"A/B", "B in the folder A\n"}, {"B.TXT", "the plain B.TXT\n"}, {"SUB/X", "plain X\n"}};
+  for (const auto& [name, content] : packed)
+    PutFile(machine_, "prod/" + name, content, SampleTime(1));
+  ExpectRan(Pack());
+  for (const auto& [name, content] : odd) EXPECT_EQ(machine_.ReadFile("prod/" + name), content);
+  if (kind().packingMoves) {
+    for (const auto& [name, content] : packed) EXPECT_FALSE(machine_.Exists("prod/" + name));
+  }
+  ExpectRan(Unpack("out"));
+  EXPECT_EQ(Contents("out"), packed);
+}
+
+// The archive kept in the product folder and named through another drive
+// letter on that folder: an update neither packs it into itself nor, as a
+// moved file, deletes it; nor does unpacking write over it.
+TEST_P(SafetyTest, TheArchiveThroughAnotherDriveOnItsFolderIsNeverAMember) {
+  const std::string drives = "C=%ROOT%;D=%ROOT%";
+  const std::string archive = "D:\\PROD\\PROD." + kind().kind;
+  const std::string packed = "prod/PROD." + kind().kind;
+  MakeSampleTree(machine_, "prod");
+  std::map<std::string, std::string> product = Contents("prod");
+  ExpectRan(RunArchiver(machine_, kind().packer,
+                        PackParameters(kind(), PackMode::kNew, archive, "C:\\TMP\\"), "prod",
+                        drives));
+  ASSERT_TRUE(machine_.Exists(packed));
+  for (const auto& [name, content] : product) machine_.WriteFile("prod/" + name, content + "+");
+  ExpectRan(RunArchiver(machine_, kind().packer,
+                        PackParameters(kind(), PackMode::kUpdate, archive, "C:\\TMP\\"), "prod",
+                        drives));
+  ASSERT_TRUE(machine_.Exists(packed));
+  std::string before = machine_.ReadFile(packed);
+  RunResult unpack =
+      RunArchiver(machine_, kind().unpacker, UnpackParameters(kind(), archive), "prod", drives);
+  EXPECT_EQ(machine_.ReadFile(packed), before);
+  ExpectRan(Unpack("out", "C:\\PROD\\PROD." + kind().kind));
+  for (auto& [name, content] : product) content += "+";
+  EXPECT_EQ(Contents("out"), product) << unpack.output;
 }
 
 TEST_P(SafetyTest, AnArchiveNameWithWildcardsIsRefusedBeforeAnythingMoves) {

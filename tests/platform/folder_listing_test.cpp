@@ -37,9 +37,9 @@ TEST(FolderListingTest, ManyNewNamesInOneFolderReadItOnce) {
   machine.WriteFile("many/Existing.Txt", "x");
   std::size_t before = FolderReads();
   for (int i = 0; i < 2000; ++i) {
-    std::string name = "C:\\MANY\\NEW" + std::to_string(i) + ".DAT";
-    ASSERT_TRUE(Make(name)) << name;
-    ASSERT_EQ(Named(name).size(), 1u) << name;  // a search by name finds it
+    DosPath name("C:\\MANY\\NEW" + std::to_string(i) + ".DAT");
+    ASSERT_TRUE(Make(name)) << name.str();
+    ASSERT_EQ(Named(name).size(), 1u) << name.str();  // a search by name finds it
   }
   EXPECT_TRUE(Files().GetAttributes("C:\\MANY\\EXISTING.TXT").ok());
   EXPECT_EQ(Files().Rename("C:\\MANY\\NEW1.DAT", "C:\\MANY\\Moved.Dat").error, kNoError);

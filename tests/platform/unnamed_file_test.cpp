@@ -54,7 +54,7 @@ TEST(UnnamedFileTest, ANameThatIsTakenIsRefusedAndLeftAlone) {
   auto handle = Unnamed("C:\\DIR", "mine");
   ASSERT_TRUE(handle.ok());
   for (const char* name : {"C:\\DIR\\TAKEN.TXT", "C:\\DIR\\Taken.Txt", "C:\\DIR\\LINK"})
-    EXPECT_EQ(Files().GiveName(handle.value, name).error, kFileExists) << name;
+    EXPECT_EQ(Files().GiveName(handle.value, DosPath(name)).error, kFileExists) << name;
   EXPECT_EQ(machine.ReadFile("dir/Taken.Txt"), "theirs");
   EXPECT_FALSE(machine.Exists("elsewhere/target"));  // never written through the link
   ASSERT_TRUE(Files().GiveName(handle.value, "C:\\DIR\\FREE.TXT").ok());

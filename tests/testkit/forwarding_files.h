@@ -52,6 +52,9 @@ class ForwardingFiles : public dos::FileSystem {
     return inner_.RenameOver(from, to);
   }
   bool IsLink(const dos::DosPath& path) override { return inner_.IsLink(path); }
+  dos::DosResult<dos::FileId> GetFileId(const dos::DosPath& path) override {
+    return inner_.GetFileId(path);
+  }
   dos::DosResult<dos::DosAttr> GetAttributes(const dos::DosPath& path) override {
     return inner_.GetAttributes(path);
   }
