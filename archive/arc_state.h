@@ -9,6 +9,7 @@
 
 #include "archive/arc_reader.h"
 #include "archive/byte_source.h"
+#include "archive/layout/le_bytes.h"
 
 namespace qel {
 
@@ -41,16 +42,10 @@ struct ArcState {
 // The one archive the reader has open.
 ArcState& Arc();
 
-inline uint16_t Le16(std::span<const uint8_t> b, std::size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
-inline uint32_t Le32u(std::span<const uint8_t> b, std::size_t at) {
-  return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) |
-         (uint32_t{b[at + 3]} << 24);
-}
-inline int32_t Le32(std::span<const uint8_t> b, std::size_t at) {
-  return static_cast<int32_t>(Le32u(b, at));
-}
+// The readers' fields: a byte, a 16-bit and a 32-bit little-endian value.
+using layout::Byte;
+using layout::Le16;
+using layout::Le32;
 
 // Bytes as text.
 inline std::string_view TextOf(std::span<const uint8_t> b) {
