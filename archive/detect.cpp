@@ -103,7 +103,8 @@ bool IsHyp(Window b) {
   std::string_view signature = Text(b, kSignature, kSignatureSize);
   if (signature != kPackedSignature && signature != kStoredSignature) return false;
   if (kPacked.Signed(b) > kUnpacked.Signed(b)) return false;
-  return PassesNameTest(Text(b, kName, std::min<std::size_t>(kNameLength.Get(b), kHypNameMax)));
+  return PassesNameTest(
+      Text(b, kFixedSize, std::min<std::size_t>(kNameLength.Get(b), kHypNameMax)));
 }
 
 // The signature table, in its order; the first test that passes decides.

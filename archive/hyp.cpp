@@ -45,7 +45,7 @@ bool ReadHypEntry(ArcState& arc, ArcEntry& entry) {
   entry.EntryCode = stored ? kStoredCode : kPackedCode;
   entry.DateTime = dos::DosDateTime(kTime.Get(h));
   entry.Attr = kAttr.Get(h);
-  return StepBy(arc, entry, static_cast<int64_t>(kName + length) + packed);
+  return StepBy(arc, entry, static_cast<int64_t>(kFixedSize + length) + packed);
 }
 
 }  // namespace qel

@@ -19,6 +19,6 @@ inline constexpr Le32 kTime{12};  // DOS packed
 inline constexpr Le32 kCrc{16};
 inline constexpr Byte kAttr{20};
 inline constexpr Byte kNameLength{21};
-inline constexpr std::size_t kName = 22;  // the name, then the data
+inline constexpr std::size_t kFixedSize = 22;  // the name follows, then the data
 
 }  // namespace qel::layout::hyp

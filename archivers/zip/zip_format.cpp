@@ -1,56 +1,57 @@
 #include "archivers/zip/zip_format.h"
 
 namespace qel::archivers::zip {
-namespace {
-
-// The fields a local header and a central entry share, in the same order:
-// from the version needed to the extra field's length (none).
-void AppendShared(std::vector<uint8_t>& out, const CentralRecord& record) {
-  Put16(out, record.needed);
-  Put16(out, record.flags);
-  Put16(out, record.method);
-  Put16(out, record.time);
-  Put16(out, record.date);
-  Put32(out, record.crc);
-  Put32(out, record.packed);
-  Put32(out, record.size);
-  Put16(out, static_cast<uint16_t>(record.name.size()));
-  Put16(out, 0);
-}
-
-}  // namespace
 
 std::vector<uint8_t> LocalHeader(const CentralRecord& record) {
+  // Room for the name first: GCC 12 takes the insert below into a vector of
+  // exactly the header's size for an overflow.
   std::vector<uint8_t> out;
   out.reserve(kLocalSize + record.name.size());
-  Put32(out, kLocalSignature);
-  AppendShared(out, record);
+  out.resize(kLocalSize);
+  kSignature.Put(out, kLocalSignature);
+  kLocalNeeded.Put(out, record.needed);
+  kLocalFlags.Put(out, record.flags);
+  kLocalMethod.Put(out, record.method);
+  kLocalTime.Put(out, record.time);
+  kLocalDate.Put(out, record.date);
+  kLocalCrc.Put(out, record.crc);
+  kLocalPacked.Put(out, record.packed);
+  kLocalUnpacked.Put(out, record.size);
+  kLocalNameLength.Put(out, static_cast<uint16_t>(record.name.size()));
   out.insert(out.end(), record.name.begin(), record.name.end());
   return out;
 }
 
 void AppendCentralEntry(std::vector<uint8_t>& out, const CentralRecord& record) {
-  Put32(out, kCentralSignature);
-  Put16(out, record.madeBy);
-  AppendShared(out, record);
-  Put16(out, 0);  // comment
-  Put16(out, 0);  // disk
-  Put16(out, 0);  // internal attributes
-  Put32(out, record.external);
-  Put32(out, record.offset);
+  std::size_t at = out.size();
+  out.resize(at + kCentralSize);
+  std::span<uint8_t> entry = std::span(out).subspan(at);
+  kSignature.Put(entry, kCentralSignature);
+  kCentralMadeBy.Put(entry, record.madeBy);
+  kCentralNeeded.Put(entry, record.needed);
+  kCentralFlags.Put(entry, record.flags);
+  kCentralMethod.Put(entry, record.method);
+  kCentralTime.Put(entry, record.time);
+  kCentralDate.Put(entry, record.date);
+  kCentralCrc.Put(entry, record.crc);
+  kCentralPacked.Put(entry, record.packed);
+  kCentralUnpacked.Put(entry, record.size);
+  kCentralNameLength.Put(entry, static_cast<uint16_t>(record.name.size()));
+  kCentralExternal.Put(entry, record.external);
+  kCentralOffset.Put(entry, record.offset);
   out.insert(out.end(), record.name.begin(), record.name.end());
 }
 
 void AppendEndRecord(std::vector<uint8_t>& out, uint16_t entries, uint32_t directorySize,
                      uint32_t directoryOffset) {
-  Put32(out, kEndSignature);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, entries);
-  Put16(out, entries);
-  Put32(out, directorySize);
-  Put32(out, directoryOffset);
-  Put16(out, 0);
+  std::size_t at = out.size();
+  out.resize(at + kEndSize);
+  std::span<uint8_t> end = std::span(out).subspan(at);
+  kSignature.Put(end, kEndSignature);
+  kEndDiskEntries.Put(end, entries);
+  kEndEntries.Put(end, entries);
+  kEndDirectorySize.Put(end, directorySize);
+  kEndDirectoryOffset.Put(end, directoryOffset);
 }
 
 }  // namespace qel::archivers::zip
