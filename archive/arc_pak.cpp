@@ -13,26 +13,18 @@ namespace {
 
 using namespace layout::arc;
 
-constexpr uint8_t kOldMethodCode = 2;
-constexpr uint8_t kArchiveCommentCode = 45;
-constexpr uint8_t kFileCommentCode = 46;
-constexpr uint8_t kPathCode = 47;
-constexpr uint8_t kSecurityCode = 48;
-constexpr uint8_t kErrorCorrectionCode = 49;
-constexpr uint8_t kOtherRecordCode = 44;  // types 5 to 255
-
 uint8_t RecordCode(uint8_t type, uint16_t value) {
   switch (type) {
     case kCommentRecord:
-      return value == 0 ? kArchiveCommentCode : kFileCommentCode;
+      return value == 0 ? kPakArchiveCommentCode : kPakFileCommentCode;
     case kPathRecord:
-      return kPathCode;
+      return kPakPathCode;
     case kSecurityRecord:
-      return kSecurityCode;
+      return kPakSecurityCode;
     case kErrorCorrectionRecord:
-      return kErrorCorrectionCode;
+      return kPakErrorCorrectionCode;
     default:
-      return kOtherRecordCode;
+      return kPakOtherRecordCode;
   }
 }
 
@@ -45,7 +37,7 @@ bool ReadMember(ArcState& arc, std::span<const uint8_t> h, int64_t got, ArcEntry
   entry.Name = dos::DosUpper(BeforeNul(h.subspan(kName, kNameSize)));
   entry.OrigSize = old ? packed : kUnpacked.Signed(h);
   entry.PackedSize = packed;
-  entry.EntryCode = old ? kOldMethodCode : kMethod.Get(h);
+  entry.EntryCode = old ? kArcOldMethodCode : kMethod.Get(h);
   entry.DateTime = dos::DosDateTime::FromParts(kDate.Get(h), kTime.Get(h));
   return true;
 }
@@ -62,8 +54,8 @@ bool ReadRecord(ArcState& arc, ArcEntry& entry) {
   std::string comment;
   if (length > 0 && !ReadField(arc, static_cast<uint32_t>(length), comment)) return false;
   entry.Comment = comment;
-  if (entry.EntryCode == kSecurityCode) entry.Comment = "PAK security enveloppe";
-  if (entry.EntryCode == kErrorCorrectionCode) entry.Comment = "PAK error correction codes";
+  if (entry.EntryCode == kPakSecurityCode) entry.Comment = "PAK security enveloppe";
+  if (entry.EntryCode == kPakErrorCorrectionCode) entry.Comment = "PAK error correction codes";
   return true;
 }
 

@@ -13,26 +13,9 @@
 
 namespace qel {
 
-enum FormatNumber : uint8_t {
-  kNoFormat = 0,
-  kFormatArcPak = 1,
-  kFormatZip = 2,
-  kFormatZoo = 3,
-  kFormatLzh = 4,
-  kFormatDwc = 5,
-  kFormatMd = 6,
-  kFormatLbr = 7,
-  kFormatArj = 8,
-  kFormatHyp = 9,
-  kFormatGif = 10,
-  kFormatGifLite = 11,
-  kFormatJpg = 12,
-  kFormatSqz = 15,
-};
-
 struct ArcState {
   ByteSource file;
-  uint8_t format = kNoFormat;
+  ArcFormatNumber format = kNoFormat;
   int32_t NextHeaderPos = 0;
   uint16_t dwcIndex = 0;
   uint16_t dwcCount = 0;

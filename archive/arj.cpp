@@ -19,11 +19,6 @@ constexpr std::size_t kFixedRead = kFirstHeaderAt + kShortFirstHeader;
 constexpr int64_t kIdSizeFields = kFirstHeaderAt;
 constexpr std::size_t kTextMax = 255;
 
-constexpr uint8_t kCodeBase = 160;
-constexpr uint8_t kBackupCode = 167;
-constexpr uint8_t kVolumeLabelCode = 168;
-constexpr uint8_t kMainHeaderCode = 169;
-
 // A NUL-terminated text read byte by byte, its first 255 characters kept.
 bool ReadZeroTerminated(ArcState& arc, std::string& text) {
   text.clear();
@@ -59,10 +54,10 @@ bool SkipExtendedHeaders(ArcState& arc, int64_t& length) {
 }
 
 uint8_t EntryCodeOf(std::span<const uint8_t> first) {
-  uint8_t code = static_cast<uint8_t>(kMethod.Get(first) + kCodeBase);
-  if (kFlags.Get(first) & kFlagBackup) code = kBackupCode;
-  if (kFileType.Get(first) == kTypeMain) code = kMainHeaderCode;
-  if (kFileType.Get(first) == kTypeLabel) code = kVolumeLabelCode;
+  uint8_t code = static_cast<uint8_t>(kMethod.Get(first) + kArjFileCode);
+  if (kFlags.Get(first) & kFlagBackup) code = kArjBackupCode;
+  if (kFileType.Get(first) == kTypeMain) code = kArjMainHeaderCode;
+  if (kFileType.Get(first) == kTypeLabel) code = kArjVolumeLabelCode;
   return code;
 }
 

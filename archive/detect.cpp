@@ -109,7 +109,7 @@ bool IsHyp(Window b) {
 
 // The signature table, in its order; the first test that passes decides.
 Detected TestPosition(Window b, bool firstOfFile, int64_t fileSize, int64_t at) {
-  auto found = [&](uint8_t format, int64_t offset) {
+  auto found = [&](ArcFormatNumber format, int64_t offset) {
     return Detected{format, static_cast<int32_t>(offset)};
   };
   if (firstOfFile && IsZoo(b)) return found(kFormatZoo, 0);
@@ -144,7 +144,7 @@ Detected ScanSignatures(ByteSource& file, bool scanSfx) {
   return Detected{};
 }
 
-uint8_t DetectGif(ByteSource& file) {
+ArcFormatNumber DetectGif(ByteSource& file) {
   std::array<uint8_t, kGifRead> bytes;
   int64_t got = file.Read(bytes);
   if (got < static_cast<int64_t>(kGifMinimum)) return kNoFormat;

@@ -19,7 +19,7 @@ constexpr int64_t kWindowStep = 251;
 constexpr int64_t kWindowBack = 5;
 constexpr std::size_t kWindowRead = 256;
 constexpr int32_t kMaxEntries = 1800;
-constexpr uint8_t kFlagCode250 = 0x02;
+constexpr uint8_t kFlagged = 0x02;
 
 // The file offset just after the last "DWC" in the file's tail, or -1.
 int64_t FindMark(ArcState& arc) {
@@ -61,7 +61,7 @@ bool ReadDwcEntry(ArcState& arc, ArcEntry& entry) {
   if (arc.dwcIndex > arc.dwcCount) return false;
   std::array<uint8_t, kEntryRead> e;
   if (!arc.file.ReadExact(e)) return false;
-  entry.EntryCode = (kFlags.Get(e) & kFlagCode250) ? 250 : 251;
+  entry.EntryCode = (kFlags.Get(e) & kFlagged) ? kDwcFlaggedCode : kDwcFileCode;
   entry.Name = dos::DosUpper(BeforeNul(std::span(e).subspan(kName, kNameSize)));
   entry.OrigSize = kUnpacked.Signed(e);
   entry.PackedSize = kPacked.Signed(e);

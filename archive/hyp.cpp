@@ -15,9 +15,6 @@ constexpr std::size_t kFixedRead = kNameLength.at;
 constexpr std::size_t kNameRead = 255;  // the length byte and the name
 constexpr int64_t kNameReadMinimum = 3;
 
-constexpr uint8_t kStoredCode = 190;
-constexpr uint8_t kPackedCode = 191;
-
 bool IsSignature(std::span<const uint8_t> h, const char (&signature)[3]) {
   return TextOf(h.subspan(kSignature, kSignatureSize)) == signature;
 }
@@ -42,7 +39,7 @@ bool ReadHypEntry(ArcState& arc, ArcEntry& entry) {
   entry.Name = TextOf(std::span(name).subspan(1, available));
   entry.OrigSize = kUnpacked.Signed(h);
   entry.PackedSize = packed;
-  entry.EntryCode = stored ? kStoredCode : kPackedCode;
+  entry.EntryCode = stored ? kHypStoredCode : kHypPackedCode;
   entry.DateTime = dos::DosDateTime(kTime.Get(h));
   entry.Attr = kAttr.Get(h);
   return StepBy(arc, entry, static_cast<int64_t>(kFixedSize + length) + packed);

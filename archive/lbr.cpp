@@ -14,8 +14,6 @@ using namespace layout::lbr;
 
 constexpr int32_t kSlotsPerSector = kSectorSize / kSlotSize;
 
-constexpr uint8_t kTableCode = 180;
-constexpr uint8_t kMemberCode = 181;
 constexpr int kFirstYear = 1978;
 constexpr int kLastDosYear = 2107;
 
@@ -77,14 +75,14 @@ bool ReadLbrEntry(ArcState& arc, ArcEntry& entry) {
         return false;
       }
       arc.lbrSlots = kLength.Get(s) * kSlotsPerSector - 1;
-      entry.EntryCode = kTableCode;
+      entry.EntryCode = kLbrDirectoryCode;
     } else {
-      entry.EntryCode = kMemberCode;
+      entry.EntryCode = kLbrMemberCode;
     }
     if (kStatus.Get(s) == 0) break;
     arc.NextHeaderPos += static_cast<int32_t>(kSlotSize);  // a deleted or free slot
   }
-  bool table = entry.EntryCode == kTableCode;
+  bool table = entry.EntryCode == kLbrDirectoryCode;
   entry.Name = SlotName(s);
   entry.DateTime = SlotTime(s);
   entry.OrigSize = table ? arc.lbrSlots : kLength.Get(s) * int32_t{kSectorSize} - kPadCount.Get(s);

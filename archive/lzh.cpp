@@ -20,13 +20,9 @@ constexpr std::size_t kBaseRead = kName;  // all but the name of a level 0 or 1 
 constexpr std::size_t kStoredNameMax = 79;
 constexpr std::size_t kExtendedRead = 255;
 
-constexpr uint8_t kOtherMethodCode = 249;
-
 uint8_t EntryCodeOf(char kind, char version) {
-  static const uint8_t kH[6] = {200, 201, 204, 205, 206, 207};
-  static const uint8_t kZ[6] = {230, 231, 232, 233, 202, 203};
-  if (version < '0' || version > '5') return kOtherMethodCode;
-  return (kind == 'h' ? kH : kZ)[version - '0'];
+  if (version < '0' || version > '5') return kLzhOtherCode;
+  return (kind == 'h' ? kLzhLhCodes : kLzhLzCodes)[static_cast<std::size_t>(version - '0')];
 }
 
 bool MethodPasses(std::span<const uint8_t> id) {

@@ -16,7 +16,9 @@ std::string_view PascalString(std::span<const uint8_t> h, std::size_t at, std::s
   return TextOf(h.subspan(at + 1, std::min<std::size_t>(h[at], max)));
 }
 
-uint8_t EntryCodeOf(uint8_t method) { return method == 0 ? 170 : method == 1 ? 171 : 179; }
+uint8_t EntryCodeOf(uint8_t method) {
+  return method == 0 ? kMdMethod0Code : method == 1 ? kMdMethod1Code : kMdOtherMethodCode;
+}
 
 }  // namespace
 

@@ -17,9 +17,6 @@ using namespace layout::sqz;
 constexpr std::size_t kTextMax = 255;
 constexpr std::size_t kFileFixedRead = kFileName - 1;  // after the type byte
 
-constexpr uint8_t kFileCodeBase = 120;
-constexpr uint8_t kOtherBlockCode = 139;
-
 // The fixed bytes read after the type byte, where W sits, what is added to W
 // for the length, and the entry code; for the blocks other than files.
 struct BlockShape {
@@ -32,21 +29,21 @@ struct BlockShape {
 BlockShape ShapeOf(uint8_t type) {
   switch (type) {
     case 1:
-      return {9, 3, 10, 129};
+      return {9, 3, 10, kSqzBlock1Code};
     case 7:
-      return {9, 1, 3, 129};
+      return {9, 1, 3, kSqzBlock1Code};
     case 2:
-      return {3, 1, 4, 130};
+      return {3, 1, 4, kSqzBlock2Code};
     case 3:
-      return {7, 0, 8, 131};
+      return {7, 0, 8, kSqzBlock3Code};
     case 4:
-      return {6, 1, 3, 132};
+      return {6, 1, 3, kSqzBlock4Code};
     case kTextBlock:
-      return {11, 1, 3, 133};
+      return {11, 1, 3, kSqzTextCode};
     case kDirectoryBlock:
-      return {8, 1, 3, 134};
+      return {8, 1, 3, kSqzDirectoryCode};
     default:
-      return {2, 1, 3, kOtherBlockCode};  // 8 to 18
+      return {2, 1, 3, kSqzOtherBlockCode};  // 8 to 18
   }
 }
 
@@ -61,7 +58,7 @@ bool ReadFileBlock(ArcState& arc, uint8_t type, std::span<uint8_t> b, ArcEntry& 
   entry.PackedSize = packed;
   entry.DateTime = dos::DosDateTime(kFileTime.Get(b));
   entry.Attr = kFileAttr.Get(b);
-  entry.EntryCode = static_cast<uint8_t>(kFileMethod.Get(b) + kFileCodeBase);
+  entry.EntryCode = static_cast<uint8_t>(kFileMethod.Get(b) + kSqzFileCode);
   return StepBy(arc, entry, int64_t{type} + int64_t{kFileHeaderExtra} + packed);
 }
 

@@ -17,10 +17,6 @@ constexpr std::size_t kCentralRest = kCentralSize - kSignatureSize;
 constexpr std::size_t kEndRest = kEndSize - kSignatureSize;
 
 constexpr uint8_t kVolumeLabelBit = 0x08;
-constexpr uint8_t kLocalCodeBase = 50;
-constexpr uint8_t kCentralCodeBase = 80;
-constexpr uint8_t kVolumeLabelCode = 98;
-constexpr uint8_t kEndCode = 99;
 
 void SplitStoredName(std::string name, ArcEntry& entry) {
   ReplaceChar(name, '/', '\\');
@@ -50,7 +46,7 @@ bool ReadLocalHeader(ArcState& arc, std::span<uint8_t> h, ArcEntry& entry) {
   if (!ReadNameAndExtra(arc, n, m, entry)) return false;
   entry.OrigSize = kLocalUnpacked.Signed(h);
   entry.PackedSize = packed;
-  entry.EntryCode = static_cast<uint8_t>(kLocalMethod.Get(h) + kLocalCodeBase);
+  entry.EntryCode = static_cast<uint8_t>(kLocalMethod.Get(h) + kZipLocalCode);
   entry.DateTime = StoredTime(h, kLocalDate, kLocalTime);
   return true;
 }
@@ -68,8 +64,8 @@ bool ReadCentralEntry(ArcState& arc, std::span<uint8_t> h, ArcEntry& entry) {
   entry.OrigSize = kCentralUnpacked.Signed(h);
   entry.PackedSize = kCentralPacked.Signed(h);
   entry.EntryCode = (attr & kVolumeLabelBit)
-                        ? kVolumeLabelCode
-                        : static_cast<uint8_t>(kCentralMethod.Get(h) + kCentralCodeBase);
+                        ? kZipVolumeLabelCode
+                        : static_cast<uint8_t>(kCentralMethod.Get(h) + kZipCentralCode);
   entry.DateTime = StoredTime(h, kCentralDate, kCentralTime);
   entry.Attr = attr;
   return true;
@@ -82,7 +78,7 @@ bool ReadEndRecord(ArcState& arc, std::span<uint8_t> h, ArcEntry& entry) {
   std::string comment;
   if (!ReadField(arc, c, comment)) return false;
   entry.Comment = comment;
-  entry.EntryCode = kEndCode;
+  entry.EntryCode = kZipEndCode;
   return true;
 }
 

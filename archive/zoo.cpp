@@ -18,8 +18,6 @@ using namespace layout::zoo;
 constexpr uint16_t kUnknownSystem = 4095;
 constexpr uint16_t kLastSlashSystem = 2;  // MS-DOS, Unix and portable keep the final '/'
 constexpr std::size_t kCommentMax = 255;
-constexpr uint8_t kCodeBase = 100;
-constexpr uint8_t kDeletedCodeBase = 110;
 
 // The long name and directory of newer entries; a part shorter on disk than
 // announced leaves the short name alone.
@@ -77,7 +75,7 @@ bool ReadZooEntry(ArcState& arc, ArcEntry& entry) {
 
   uint8_t method = kMethod.Get(h);
   entry.EntryCode =
-      static_cast<uint8_t>(method + (kDeleted.Get(h) == 1 ? kDeletedCodeBase : kCodeBase));
+      static_cast<uint8_t>(method + (kDeleted.Get(h) == 1 ? kZooDeletedCode : kZooFileCode));
   entry.Name = dos::DosUpper(BeforeNul(std::span(h).subspan(kShortName, kShortNameSize)));
   entry.DateTime = dos::DosDateTime::FromParts(kDate.Get(h), kTime.Get(h));
   entry.OrigSize = kUnpacked.Signed(h);

@@ -31,19 +31,20 @@ Listing ListBytes(const TempMachine& machine, const std::string& name, const std
 // Puts the reader's options back to their defaults.
 void ResetArcOptions();
 
-// A machine with C: in a temporary folder and the reader started afresh.
+// A machine with C: in a temporary folder and the reader started afresh,
+// its options set to their defaults and put back as they were when it ends.
 class ArchiveTest : public ::testing::Test {
  protected:
   ArchiveTest() {
     ResetArcOptions();
     qel::ArcReaderInit();
   }
-  ~ArchiveTest() override { ResetArcOptions(); }
 
   Listing List(const std::string& name, const std::string& bytes) {
     return ListBytes(machine_, name, bytes);
   }
 
+  qel::ArcOptionsGuard options_;
   TempMachine machine_;
 };
 
