@@ -51,9 +51,7 @@ bool ReadRecord(ArcState& arc, ArcEntry& entry) {
   int32_t length = kRecordLength.Signed(e);
   if (!StepBy(arc, entry, int64_t{kRecordSize} + length)) return false;
   entry.EntryCode = RecordCode(type, kRecordValue.Get(e));
-  std::string comment;
-  if (length > 0 && !ReadField(arc, static_cast<uint32_t>(length), comment)) return false;
-  entry.Comment = comment;
+  if (length > 0 && !ReadField(arc, static_cast<uint32_t>(length), entry.Comment)) return false;
   if (entry.EntryCode == kPakSecurityCode) entry.Comment = "PAK security enveloppe";
   if (entry.EntryCode == kPakErrorCorrectionCode) entry.Comment = "PAK error correction codes";
   return true;

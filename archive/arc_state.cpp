@@ -28,6 +28,13 @@ bool ReadField(ArcState& arc, uint32_t n, std::string& text) {
   return SkipBytes(arc, n - want);
 }
 
+bool ReadField(ArcState& arc, uint32_t n, dos::Text255& field) {
+  std::string text;
+  if (!ReadField(arc, n, text)) return false;
+  field = text;
+  return true;
+}
+
 bool SkipBytes(ArcState& arc, uint32_t n) { return arc.file.Skip(n); }
 
 bool SeekNextHeader(ArcState& arc) { return arc.file.Seek(arc.NextHeaderPos); }

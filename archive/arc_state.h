@@ -41,6 +41,8 @@ std::string_view BeforeNul(std::span<const uint8_t> b);
 // when nothing of it can be read or the rest cannot be skipped. A field cut
 // short by the end of the file keeps what was read.
 bool ReadField(ArcState& arc, uint32_t n, std::string& text);
+// The same into one of the entry's texts.
+bool ReadField(ArcState& arc, uint32_t n, dos::Text255& field);
 
 // Reads and discards n bytes; true when all of them were there.
 bool SkipBytes(ArcState& arc, uint32_t n);

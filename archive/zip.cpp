@@ -26,48 +26,39 @@ void SplitStoredName(std::string name, ArcEntry& entry) {
 
 // The stored name and extra field that follow a fixed header.
 bool ReadNameAndExtra(ArcState& arc, uint16_t nameLength, uint16_t extraLength, ArcEntry& entry) {
-  std::string name, extra;
+  std::string name;
   if (!ReadField(arc, nameLength, name)) return false;
   SplitStoredName(name, entry);
-  if (!ReadField(arc, extraLength, extra)) return false;
-  entry.ExtraField = extra;
-  return true;
+  return ReadField(arc, extraLength, entry.ExtraField);
 }
 
-dos::DosDateTime StoredTime(std::span<const uint8_t> h, Le16 date, Le16 time) {
-  return dos::DosDateTime::FromParts(date.Get(h), time.Get(h));
+// What a local header and a central entry alike give the entry.
+void TakeMemberFields(std::span<const uint8_t> h, const MemberFields& fields, uint8_t codeBase,
+                      ArcEntry& entry) {
+  entry.OrigSize = fields.unpacked.Signed(h);
+  entry.PackedSize = fields.packed.Signed(h);
+  entry.EntryCode = static_cast<uint8_t>(fields.method.Get(h) + codeBase);
+  entry.DateTime = dos::DosDateTime::FromParts(fields.date.Get(h), fields.time.Get(h));
 }
 
 bool ReadLocalHeader(ArcState& arc, std::span<uint8_t> h, ArcEntry& entry) {
   if (!arc.file.ReadExact(h.subspan(kSignatureSize, kLocalRest))) return false;
-  uint16_t n = kLocalNameLength.Get(h), m = kLocalExtraLength.Get(h);
-  int32_t packed = kLocalPacked.Signed(h);
-  if (!StepBy(arc, entry, int64_t{kLocalSize} + n + m + packed)) return false;
+  uint16_t n = kLocal.nameLength.Get(h), m = kLocal.extraLength.Get(h);
+  if (!StepBy(arc, entry, int64_t{kLocalSize} + n + m + kLocal.packed.Signed(h))) return false;
   if (!ReadNameAndExtra(arc, n, m, entry)) return false;
-  entry.OrigSize = kLocalUnpacked.Signed(h);
-  entry.PackedSize = packed;
-  entry.EntryCode = static_cast<uint8_t>(kLocalMethod.Get(h) + kZipLocalCode);
-  entry.DateTime = StoredTime(h, kLocalDate, kLocalTime);
+  TakeMemberFields(h, kLocal, kZipLocalCode, entry);
   return true;
 }
 
 bool ReadCentralEntry(ArcState& arc, std::span<uint8_t> h, ArcEntry& entry) {
   if (!arc.file.ReadExact(h.subspan(kSignatureSize, kCentralRest))) return false;
-  uint16_t n = kCentralNameLength.Get(h), m = kCentralExtraLength.Get(h),
+  uint16_t n = kCentral.nameLength.Get(h), m = kCentral.extraLength.Get(h),
            c = kCentralCommentLength.Get(h);
   if (!StepBy(arc, entry, int64_t{kCentralSize} + n + m + c)) return false;
-  if (!ReadNameAndExtra(arc, n, m, entry)) return false;
-  std::string comment;
-  if (!ReadField(arc, c, comment)) return false;
-  entry.Comment = comment;
-  auto attr = static_cast<uint8_t>(kCentralExternal.Get(h));
-  entry.OrigSize = kCentralUnpacked.Signed(h);
-  entry.PackedSize = kCentralPacked.Signed(h);
-  entry.EntryCode = (attr & kVolumeLabelBit)
-                        ? kZipVolumeLabelCode
-                        : static_cast<uint8_t>(kCentralMethod.Get(h) + kZipCentralCode);
-  entry.DateTime = StoredTime(h, kCentralDate, kCentralTime);
-  entry.Attr = attr;
+  if (!ReadNameAndExtra(arc, n, m, entry) || !ReadField(arc, c, entry.Comment)) return false;
+  TakeMemberFields(h, kCentral, kZipCentralCode, entry);
+  entry.Attr = static_cast<uint8_t>(kCentralExternal.Get(h));
+  if (entry.Attr & kVolumeLabelBit) entry.EntryCode = kZipVolumeLabelCode;
   return true;
 }
 
@@ -75,9 +66,7 @@ bool ReadEndRecord(ArcState& arc, std::span<uint8_t> h, ArcEntry& entry) {
   if (!arc.file.ReadExact(h.subspan(kSignatureSize, kEndRest))) return false;
   uint16_t c = kEndCommentLength.Get(h);
   if (!StepBy(arc, entry, int64_t{kEndSize} + c)) return false;
-  std::string comment;
-  if (!ReadField(arc, c, comment)) return false;
-  entry.Comment = comment;
+  if (!ReadField(arc, c, entry.Comment)) return false;
   entry.EntryCode = kZipEndCode;
   return true;
 }

@@ -13,32 +13,42 @@ inline constexpr uint32_t kLocalSignature = 0x04034B50;    // "PK" 3 4
 inline constexpr uint32_t kCentralSignature = 0x02014B50;  // "PK" 1 2
 inline constexpr uint32_t kEndSignature = 0x06054B50;      // "PK" 5 6
 
+// What a local file header and a central-directory entry both hold, each
+// at its own place: from the version needed to the extra field's length.
+struct MemberFields {
+  Le16 needed, flags, method, time, date;
+  Le32 crc, packed, unpacked;
+  Le16 nameLength, extraLength;
+
+  // The same fields, `by` bytes further on.
+  constexpr MemberFields After(std::size_t by) const {
+    return {{needed.at + by},     {flags.at + by},      {method.at + by}, {time.at + by},
+            {date.at + by},       {crc.at + by},        {packed.at + by}, {unpacked.at + by},
+            {nameLength.at + by}, {extraLength.at + by}};
+  }
+};
+
 // Local file header; the name follows it, then the extra field, then the
 // packed data.
-inline constexpr Le16 kLocalNeeded{4};
-inline constexpr Le16 kLocalFlags{6};
-inline constexpr Le16 kLocalMethod{8};
-inline constexpr Le16 kLocalTime{10};
-inline constexpr Le16 kLocalDate{12};
-inline constexpr Le32 kLocalCrc{14};
-inline constexpr Le32 kLocalPacked{18};
-inline constexpr Le32 kLocalUnpacked{22};
-inline constexpr Le16 kLocalNameLength{26};
-inline constexpr Le16 kLocalExtraLength{28};
+inline constexpr MemberFields kLocal{.needed{4},
+                                     .flags{6},
+                                     .method{8},
+                                     .time{10},
+                                     .date{12},
+                                     .crc{14},
+                                     .packed{18},
+                                     .unpacked{22},
+                                     .nameLength{26},
+                                     .extraLength{28}};
 inline constexpr std::size_t kLocalSize = 30;
 
-// Central-directory entry; the name, the extra field and the comment follow.
+// Central-directory entry: the version that made it, then the fields of a
+// local header 2 bytes further on (the method at 10, the sizes at 20 and
+// 24, the name's length at 28); the name, the extra field and the comment
+// follow.
 inline constexpr Le16 kCentralMadeBy{4};
-inline constexpr Le16 kCentralNeeded{6};
-inline constexpr Le16 kCentralFlags{8};
-inline constexpr Le16 kCentralMethod{10};
-inline constexpr Le16 kCentralTime{12};
-inline constexpr Le16 kCentralDate{14};
-inline constexpr Le32 kCentralCrc{16};
-inline constexpr Le32 kCentralPacked{20};
-inline constexpr Le32 kCentralUnpacked{24};
-inline constexpr Le16 kCentralNameLength{28};
-inline constexpr Le16 kCentralExtraLength{30};
+inline constexpr MemberFields kCentral = kLocal.After(2);
+static_assert(kCentral.method.at == 10 && kCentral.extraLength.at == 30);
 inline constexpr Le16 kCentralCommentLength{32};
 inline constexpr Le16 kCentralDisk{34};
 inline constexpr Le16 kCentralInternal{36};

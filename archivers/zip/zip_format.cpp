@@ -1,6 +1,22 @@
 #include "archivers/zip/zip_format.h"
 
 namespace qel::archivers::zip {
+namespace {
+
+void PutMemberFields(std::span<uint8_t> b, const MemberFields& fields,
+                     const CentralRecord& record) {
+  fields.needed.Put(b, record.needed);
+  fields.flags.Put(b, record.flags);
+  fields.method.Put(b, record.method);
+  fields.time.Put(b, record.time);
+  fields.date.Put(b, record.date);
+  fields.crc.Put(b, record.crc);
+  fields.packed.Put(b, record.packed);
+  fields.unpacked.Put(b, record.size);
+  fields.nameLength.Put(b, static_cast<uint16_t>(record.name.size()));
+}
+
+}  // namespace
 
 std::vector<uint8_t> LocalHeader(const CentralRecord& record) {
   // Room for the name first: GCC 12 takes the insert below into a vector of
@@ -9,15 +25,7 @@ std::vector<uint8_t> LocalHeader(const CentralRecord& record) {
   out.reserve(kLocalSize + record.name.size());
   out.resize(kLocalSize);
   kSignature.Put(out, kLocalSignature);
-  kLocalNeeded.Put(out, record.needed);
-  kLocalFlags.Put(out, record.flags);
-  kLocalMethod.Put(out, record.method);
-  kLocalTime.Put(out, record.time);
-  kLocalDate.Put(out, record.date);
-  kLocalCrc.Put(out, record.crc);
-  kLocalPacked.Put(out, record.packed);
-  kLocalUnpacked.Put(out, record.size);
-  kLocalNameLength.Put(out, static_cast<uint16_t>(record.name.size()));
+  PutMemberFields(out, kLocal, record);
   out.insert(out.end(), record.name.begin(), record.name.end());
   return out;
 }
@@ -28,15 +36,7 @@ void AppendCentralEntry(std::vector<uint8_t>& out, const CentralRecord& record) 
   std::span<uint8_t> entry = std::span(out).subspan(at);
   kSignature.Put(entry, kCentralSignature);
   kCentralMadeBy.Put(entry, record.madeBy);
-  kCentralNeeded.Put(entry, record.needed);
-  kCentralFlags.Put(entry, record.flags);
-  kCentralMethod.Put(entry, record.method);
-  kCentralTime.Put(entry, record.time);
-  kCentralDate.Put(entry, record.date);
-  kCentralCrc.Put(entry, record.crc);
-  kCentralPacked.Put(entry, record.packed);
-  kCentralUnpacked.Put(entry, record.size);
-  kCentralNameLength.Put(entry, static_cast<uint16_t>(record.name.size()));
+  PutMemberFields(entry, kCentral, record);
   kCentralExternal.Put(entry, record.external);
   kCentralOffset.Put(entry, record.offset);
   out.insert(out.end(), record.name.begin(), record.name.end());

@@ -112,8 +112,8 @@ bool ZipReader::ParseDirectory(std::span<const uint8_t> directory, uint16_t entr
       return false;
     }
     std::span<const uint8_t> entry = directory.subspan(at);
-    std::size_t nameLength = kCentralNameLength.Get(entry);
-    std::size_t length = kCentralSize + nameLength + kCentralExtraLength.Get(entry) +
+    std::size_t nameLength = kCentral.nameLength.Get(entry);
+    std::size_t length = kCentralSize + nameLength + kCentral.extraLength.Get(entry) +
                          kCentralCommentLength.Get(entry);
     if (at + length > directory.size()) {
       outcome = Damaged("the central directory is damaged");
@@ -121,14 +121,14 @@ bool ZipReader::ParseDirectory(std::span<const uint8_t> directory, uint16_t entr
     }
     CentralRecord record;
     record.madeBy = kCentralMadeBy.Get(entry);
-    record.needed = kCentralNeeded.Get(entry);
-    record.flags = kCentralFlags.Get(entry);
-    record.method = kCentralMethod.Get(entry);
-    record.time = kCentralTime.Get(entry);
-    record.date = kCentralDate.Get(entry);
-    record.crc = kCentralCrc.Get(entry);
-    record.packed = kCentralPacked.Get(entry);
-    record.size = kCentralUnpacked.Get(entry);
+    record.needed = kCentral.needed.Get(entry);
+    record.flags = kCentral.flags.Get(entry);
+    record.method = kCentral.method.Get(entry);
+    record.time = kCentral.time.Get(entry);
+    record.date = kCentral.date.Get(entry);
+    record.crc = kCentral.crc.Get(entry);
+    record.packed = kCentral.packed.Get(entry);
+    record.size = kCentral.unpacked.Get(entry);
     record.external = kCentralExternal.Get(entry);
     record.offset = kCentralOffset.Get(entry);
     record.name.assign(entry.begin() + kCentralSize, entry.begin() + kCentralSize + nameLength);
@@ -171,7 +171,7 @@ Outcome ZipReader::Locate(std::size_t index, uint32_t& start, std::vector<uint8_
   Outcome read = ReadBlock(record.offset, block);
   if (!read.ok()) return read;
   if (kSignature.Get(block) != kLocalSignature) return Damaged("a local header is missing");
-  std::size_t skip = kLocalSize + kLocalNameLength.Get(block) + kLocalExtraLength.Get(block);
+  std::size_t skip = kLocalSize + kLocal.nameLength.Get(block) + kLocal.extraLength.Get(block);
   start = record.offset + static_cast<uint32_t>(skip);
   if (uint64_t{start} + record.packed > file_.size()) return CutShort();
   if (!packed) return {};

@@ -341,7 +341,7 @@ TEST_F(DamagedZipTest, AMemberFailingItsCheckIsNotLeftBehind) {
        [](std::string& a) {
          std::size_t central = a.find("PK\x01\x02");
          central = a.find("PK\x01\x02", central + 4);  // the deflated member's
-         a[central + zip::kCentralUnpacked.at] ^= 0x10;
+         a[central + zip::kCentral.unpacked.at] ^= 0x10;
        }},
   };
   std::string archive = Packed();
