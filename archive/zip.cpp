@@ -74,7 +74,6 @@ bool ReadEndRecord(ArcState& arc, std::span<uint8_t> h, ArcEntry& entry) {
 }  // namespace
 
 bool ReadZipEntry(ArcState& arc, ArcEntry& entry) {
-  entry = ArcEntry{};
   SeekNextHeader(arc);  // a failed seek leaves the read below to decide
   std::array<uint8_t, kCentralSize> h{};
   if (!arc.file.ReadExact(std::span(h).first(kSignatureSize))) return false;

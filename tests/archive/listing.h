@@ -25,6 +25,9 @@ struct Listing {
 // Opens the DOS path, walks to the end and closes.
 Listing ListArchive(const std::string& dosPath);
 
+// That the walk opened the archive as `format` and listed `count` entries.
+::testing::AssertionResult Listed(const Listing& l, int format, std::size_t count);
+
 // Writes the bytes as C:\NAME in the machine and lists them.
 Listing ListBytes(const TempMachine& machine, const std::string& name, const std::string& bytes);
 
