@@ -69,6 +69,7 @@ bool IsArc(Window b, int64_t fileSize) {
   using namespace layout::arc;
   uint8_t method = kMethod.Get(b);
   if (kMarker.Get(b) != kMemberMarker || method < 1 || method > kArcMethodMax) return false;
+  // An LZH header whose size byte is 1A is no ARC member.
   Window lzhId = b.subspan(layout::lzh::kMethodId, layout::lzh::kMethodIdLength);
   if (lzhId[0] == '-' && lzhId[1] == 'l' && lzhId[4] == '-') return false;
   std::string_view field = Text(b, kName, kNameSize);

@@ -36,8 +36,8 @@ inline constexpr Le16 kAccessMode{26};        // the low byte: the DOS attribute
 inline constexpr Le16 kHostData{28};
 // Early archives have a first header of 30 bytes, later ones a longer one.
 inline constexpr uint8_t kShortFirstHeader = 30;
-// Early archives keep four extra bytes after a short first header of a
-// header with kFlagVolume.
+// In early archives, a header with kFlagVolume keeps four more bytes after
+// its first header of 30.
 inline constexpr uint32_t kVolumeExtraBytes = 4;
 
 inline constexpr uint8_t kHostDos = 0;
