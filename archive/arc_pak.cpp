@@ -60,6 +60,7 @@ bool ReadRecord(ArcState& arc, ArcEntry& entry) {
 }  // namespace
 
 bool ReadArcPakEntry(ArcState& arc, ArcEntry& entry) {
+  entry = ArcEntry{};
   SeekNextHeader(arc);  // a failed seek leaves the read below to decide
   std::array<uint8_t, kHeaderSize> h{};
   int64_t got = arc.file.Read(h);

@@ -104,7 +104,6 @@ bool ArcOpen(std::string_view path) {
 bool ArcNextEntry(ArcEntry& entry) {
   ArcState& arc = Arc();
   if (!arc.file.IsOpen()) return false;
-  entry = ArcEntry{};  // what a reader does not set stays empty or 0
   switch (arc.format) {
     case kFormatArcPak:
       return ReadArcPakEntry(arc, entry);

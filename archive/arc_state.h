@@ -59,7 +59,7 @@ bool StepBy(ArcState& arc, ArcEntry& entry, int64_t length);
 // An LBR day count (1978-01-01 = 1) as a DOS date; 0 before 1980.
 uint16_t LbrDate(uint16_t days);
 
-// The readers, one per format, each given an empty entry.
+// The readers, one per format.
 bool ReadArcPakEntry(ArcState& arc, ArcEntry& entry);
 bool ReadZipEntry(ArcState& arc, ArcEntry& entry);
 bool ReadZooEntry(ArcState& arc, ArcEntry& entry);

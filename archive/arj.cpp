@@ -64,6 +64,7 @@ uint8_t EntryCodeOf(std::span<const uint8_t> first) {
 }  // namespace
 
 bool ReadArjEntry(ArcState& arc, ArcEntry& entry) {
+  entry = ArcEntry{};
   if (!SeekNextHeader(arc)) return false;
   std::array<uint8_t, kFixedRead> h;
   if (!arc.file.ReadExact(h) || kId.Get(h) != kHeaderId) return false;

@@ -56,6 +56,7 @@ bool FindDirectory(ArcState& arc) {
 }  // namespace
 
 bool ReadDwcEntry(ArcState& arc, ArcEntry& entry) {
+  entry = ArcEntry{};
   if (arc.NextHeaderPos == 0 && !FindDirectory(arc)) return false;
   if (arc.dwcIndex > arc.dwcCount) return false;
   std::array<uint8_t, kEntryRead> e;

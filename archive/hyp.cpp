@@ -22,6 +22,7 @@ bool IsSignature(std::span<const uint8_t> h, const char (&signature)[3]) {
 }  // namespace
 
 bool ReadHypEntry(ArcState& arc, ArcEntry& entry) {
+  entry = ArcEntry{};
   if (!SeekNextHeader(arc)) return false;
   std::array<uint8_t, kFixedRead> h;
   if (!arc.file.ReadExact(h) || kMarker.Get(h) != kMarkerValue) return false;

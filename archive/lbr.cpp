@@ -61,6 +61,7 @@ dos::DosDateTime SlotTime(std::span<const uint8_t> s) {
 }  // namespace
 
 bool ReadLbrEntry(ArcState& arc, ArcEntry& entry) {
+  entry = ArcEntry{};
   std::array<uint8_t, kSlotSize> s;
   for (;;) {
     if (arc.NextHeaderPos != 0) {

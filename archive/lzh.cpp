@@ -126,6 +126,7 @@ bool ReadLevel01(ArcState& arc, std::span<const uint8_t> h, ArcEntry& entry) {
 }  // namespace
 
 bool ReadLzhEntry(ArcState& arc, ArcEntry& entry) {
+  entry = ArcEntry{};
   if (!SeekNextHeader(arc)) return false;
   std::array<uint8_t, kBaseRead> h;
   if (!arc.file.ReadExact(h)) return false;

@@ -23,6 +23,7 @@ uint8_t EntryCodeOf(uint8_t method) {
 }  // namespace
 
 bool ReadMdEntry(ArcState& arc, ArcEntry& entry) {
+  entry = ArcEntry{};
   if (!SeekNextHeader(arc)) return false;
   std::array<uint8_t, kHeaderSize> h;
   if (!arc.file.ReadExact(h) || TextOf(std::span(h).first(kSignatureSize)) != kSignature)

@@ -92,6 +92,7 @@ bool ReadOtherBlock(ArcState& arc, uint8_t type, std::span<uint8_t> b, ArcEntry&
 }  // namespace
 
 bool ReadSqzEntry(ArcState& arc, ArcEntry& entry) {
+  entry = ArcEntry{};
   if (!SeekNextHeader(arc)) return false;
   int type = arc.file.ReadByte();
   if (type < 0 || type == kEndBlock) return false;

@@ -32,9 +32,10 @@ bool ReadNameAndExtra(ArcState& arc, uint16_t nameLength, uint16_t extraLength, 
   return ReadField(arc, extraLength, entry.ExtraField);
 }
 
-// What a local header and a central entry alike give the entry.
-void TakeMemberFields(std::span<const uint8_t> h, const MemberFields& fields, uint8_t codeBase,
-                      ArcEntry& entry) {
+// What a local header and a central entry alike give the entry; a template,
+// so that the fields' places are constants in each.
+template <const MemberFields& fields, uint8_t codeBase>
+void TakeMemberFields(std::span<const uint8_t> h, ArcEntry& entry) {
   entry.OrigSize = fields.unpacked.Signed(h);
   entry.PackedSize = fields.packed.Signed(h);
   entry.EntryCode = static_cast<uint8_t>(fields.method.Get(h) + codeBase);
@@ -46,7 +47,7 @@ bool ReadLocalHeader(ArcState& arc, std::span<uint8_t> h, ArcEntry& entry) {
   uint16_t n = kLocal.nameLength.Get(h), m = kLocal.extraLength.Get(h);
   if (!StepBy(arc, entry, int64_t{kLocalSize} + n + m + kLocal.packed.Signed(h))) return false;
   if (!ReadNameAndExtra(arc, n, m, entry)) return false;
-  TakeMemberFields(h, kLocal, kZipLocalCode, entry);
+  TakeMemberFields<kLocal, kZipLocalCode>(h, entry);
   return true;
 }
 
@@ -56,7 +57,7 @@ bool ReadCentralEntry(ArcState& arc, std::span<uint8_t> h, ArcEntry& entry) {
            c = kCentralCommentLength.Get(h);
   if (!StepBy(arc, entry, int64_t{kCentralSize} + n + m + c)) return false;
   if (!ReadNameAndExtra(arc, n, m, entry) || !ReadField(arc, c, entry.Comment)) return false;
-  TakeMemberFields(h, kCentral, kZipCentralCode, entry);
+  TakeMemberFields<kCentral, kZipCentralCode>(h, entry);
   entry.Attr = static_cast<uint8_t>(kCentralExternal.Get(h));
   if (entry.Attr & kVolumeLabelBit) entry.EntryCode = kZipVolumeLabelCode;
   return true;
@@ -74,6 +75,7 @@ bool ReadEndRecord(ArcState& arc, std::span<uint8_t> h, ArcEntry& entry) {
 }  // namespace
 
 bool ReadZipEntry(ArcState& arc, ArcEntry& entry) {
+  entry = ArcEntry{};
   SeekNextHeader(arc);  // a failed seek leaves the read below to decide
   std::array<uint8_t, kCentralSize> h{};
   if (!arc.file.ReadExact(std::span(h).first(kSignatureSize))) return false;

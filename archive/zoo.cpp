@@ -61,6 +61,7 @@ bool ReadComment(ArcState& arc, int32_t position, uint16_t length, ArcEntry& ent
 }  // namespace
 
 bool ReadZooEntry(ArcState& arc, ArcEntry& entry) {
+  entry = ArcEntry{};
   if (arc.NextHeaderPos == 0) {
     std::array<uint8_t, kArchiveHeaderSize> a;
     if (!arc.file.ReadExact(a) || kArchiveTag.Get(a) != kTagValue) return false;
