@@ -1,11 +1,13 @@
 #include "archivers/extract.h"
 
 #include <deque>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "archivers/console.h"
 #include "archivers/names.h"
-#include "archivers/replace.h"
+#include "archivers/program.h"
 #include "archivers/work_queue.h"
 #include "platform/dos_files.h"
 #include "platform/paths.h"
@@ -14,22 +16,40 @@ namespace qel::archivers {
 namespace {
 
 constexpr uint16_t kOwnerWrite = 0200;
+// "\~Q3F09A2.001": what a temporary name beside a file adds to its folder.
+constexpr std::size_t kTemporaryName = 13;
 
 // One member to write, and where.
 struct Job {
   std::size_t index = 0;
   std::string target;
-  bool replaces = false;  // a file of that name is on the disk already
-  bool waits = false;     // an earlier job writes the same name: wait for it
 };
 
+// Where a member's bytes go: a file of a temporary name in the target's
+// folder, made at the first byte, so that a member still waiting for its
+// turn (ARJ's wait for arj) has nothing on the disk.
 class MemberFile final : public MemberOutput {
  public:
-  explicit MemberFile(OutputFile& file) : file_(file) {}
-  bool Write(std::span<const uint8_t> data) override { return file_.Write(data); }
+  MemberFile(const Job& job, DiskRoom& room) : job_(job), room_(room) {}
+  bool Write(std::span<const uint8_t> data) override { return Made() && file_.Write(data); }
+
+  bool Made() {
+    if (!tried_) {
+      tried_ = true;
+      std::string_view folder = ParentOf(job_.target);
+      // Where a temporary name would not fit beside it, the current folder.
+      if (folder.size() + kTemporaryName > dos::DosPath::kMax) folder = {};
+      made_ = file_.CreateTemporary(folder, job_.index + 1, &room_);
+    }
+    return made_;
+  }
+  OutputFile& file() { return file_; }
 
  private:
-  OutputFile& file_;
+  const Job& job_;
+  DiskRoom& room_;
+  OutputFile file_;
+  bool tried_ = false, made_ = false;
 };
 
 Outcome WriteFailure(const OutputFile& file) {
@@ -47,46 +67,44 @@ std::optional<uint16_t> BitsOf(const Member& member) {
   return bits;
 }
 
+// The bits a file gets: the member's, or, without them, a program's made
+// executable (DOS runs EXE, COM and BAT files); none to set otherwise.
+std::optional<uint16_t> FileBits(const Member& member, const Job& job, const dos::DosPath& file) {
+  if (auto bits = BitsOf(member)) return bits;
+  if (!HasProgramExtension(job.target)) return std::nullopt;
+  auto now = dos::Files().GetPermissions(file);
+  if (!now.ok()) return std::nullopt;
+  return static_cast<uint16_t>(now.value | ((now.value & 0444) >> 2));
+}
+
 // What the permission bits did not restore: hidden, system and a cleared
-// archive attribute (and read-only, when there were no bits); and, without
-// bits, a program is made executable.
-void RestoreAttributes(const std::string& target, const Member& member, bool bitsSet) {
-  dos::FileSystem& files = dos::Files();
-  dos::DosPath path(target);
+// archive attribute (and read-only, when there were no bits).
+void RestoreAttributes(const dos::DosPath& path, const Member& member, bool bitsSet) {
   dos::DosAttr attr = member.attr.Without(dos::DosAttr::kDirectory);
   dos::DosAttr plain = member.directory ? dos::kNormalFile : dos::kArchiveOnly;
   if (attr.Without(dos::DosAttr::kReadOnly) != plain || (!bitsSet && attr != plain))
-    files.SetAttributes(path, member.directory ? attr.Without(dos::DosAttr::kReadOnly) : attr);
-  if (bitsSet || member.directory || !HasProgramExtension(target)) return;
-  auto now = files.GetPermissions(path);
-  if (now.ok()) files.SetPermissions(path, now.value | ((now.value & 0444) >> 2));
+    dos::Files().SetAttributes(path,
+                               member.directory ? attr.Without(dos::DosAttr::kReadOnly) : attr);
 }
 
+// The member is written whole under a temporary name, with its date,
+// attributes and bits, and only then takes its name.
 Outcome ExtractOne(ArchiveReader& reader, const Job& job, DiskRoom& room) {
   const Member& member = reader.Members()[job.index];
-  std::string writeTo = job.target;
-  if (job.replaces) writeTo = UniqueName(ParentOf(job.target), job.index + 1);
-  if (writeTo.empty()) return {Failure::kCannotWrite, "no temporary name free"};
-  OutputFile file;
-  if (!file.Create(dos::DosPath(writeTo), &room)) return WriteFailure(file);
-  MemberFile out(file);
+  MemberFile out(job, room);
   Outcome decoded = reader.Extract(job.index, out);
-  if (!decoded.ok() || file.failure() != Failure::kNone) {
+  OutputFile& file = out.file();
+  if (file.failure() != Failure::kNone || !decoded.ok()) {
     file.Abandon();
     return file.failure() != Failure::kNone ? WriteFailure(file) : decoded;
   }
-  std::optional<uint16_t> bits = BitsOf(member);
+  if (!out.Made()) return WriteFailure(file);  // an empty member
+  std::optional<uint16_t> bits = FileBits(member, job, file.path());
   if (!file.Finish(false, member.time, bits)) return WriteFailure(file);
-  if (job.replaces) {
-    dos::DosStatus moved = dos::Failed(dos::kAccessDenied);
-    if (DeleteFile(dos::DosPath(job.target)).ok())
-      moved = dos::Files().Rename(dos::DosPath(writeTo), dos::DosPath(job.target));
-    if (!moved.ok()) {
-      DeleteFile(dos::DosPath(writeTo));
-      return {Failure::kCannotWrite, "cannot replace the file on the disk"};
-    }
-  }
-  RestoreAttributes(job.target, member, bits.has_value());
+  RestoreAttributes(file.path(), member, BitsOf(member).has_value());
+  if (!file.PlaceAs(dos::DosPath(job.target)))
+    return {Failure::kCannotWrite,
+            "cannot take its name (DOS error " + std::to_string(file.error()) + ")"};
   return {};
 }
 
@@ -103,8 +121,9 @@ class Extraction {
     // Directories last, so that their bits cannot stop their files.
     for (auto it = directories_.rbegin(); it != directories_.rend(); ++it) {
       const Member& member = members[it->first];
-      if (auto bits = BitsOf(member)) dos::Files().SetPermissions(dos::DosPath(it->second), *bits);
-      RestoreAttributes(it->second, member, true);
+      dos::DosPath path(it->second);
+      if (auto bits = BitsOf(member)) dos::Files().SetPermissions(path, *bits);
+      RestoreAttributes(path, member, true);
     }
     std::string summary = Count(extracted_, "file", "files") + " extracted";
     if (skipped_) summary += ", " + std::to_string(skipped_) + " not newer";
@@ -135,31 +154,63 @@ class Extraction {
       report_.Fail(Failure::kCannotWrite, Shown(member.name) + " would overwrite the archive");
       return;
     }
-    if (Weigh(member, path, job)) jobs.push_back(std::move(job));
+    if (!FirstOfItsName(job) || !Weigh(member, path, job)) return;
+    jobs.push_back(std::move(job));
   }
 
-  // Whether a file on the disk has the member's name (a directory this
-  // run made holds only what this run wrote), and whether it stays: with
-  // only newer files extracted, one as new as the member does. False (and
-  // told) when the member is not extracted.
-  bool Weigh(const Member& member, const dos::DosPath& path, Job& job) {
-    bool planned = !targets_.insert(dos::DosUpper(job.target)).second;
-    bool fresh = request_.usePaths && fresh_.count(dos::DosUpper(ParentOf(job.target)));
-    dos::FindState found;
-    dos::DosAttr all(dos::DosAttr::kHidden | dos::DosAttr::kSystem | dos::DosAttr::kDirectory);
-    bool onDisk = !planned && !fresh && dos::Files().FindFirst(path, all, found).ok();
-    if (onDisk && found.found.attr.Directory()) {
+  // Two members that DOS sees as one file ("UPPER.TXT", "upper.txt") are
+  // never written into it both: the second is refused.
+  bool FirstOfItsName(const Job& job) {
+    auto [first, fresh] = targets_.emplace(dos::DosUpper(StoredNameOf(job.target)), job.index);
+    if (fresh) return true;
+    const std::vector<Member>& members = reader_.Members();
+    report_.Fail(Failure::kSkippedMembers, "Refused " + Shown(members[job.index].name) +
+                                               ": one file to DOS with " +
+                                               Shown(members[first->second].name));
+    return false;
+  }
+
+  // Whether a file on the disk has the member's name and stays: with only
+  // newer files extracted, one as new as the member does. False (and told)
+  // when the member is not extracted.
+  bool Weigh(const Member& member, const dos::DosPath& path, const Job& job) {
+    std::optional<dos::FoundFile> found = OnTheDisk(job.target, path);
+    if (!found) return true;
+    if (found->attr.Directory()) {
       report_.Fail(Failure::kCannotWrite, Shown(member.name) + ": a directory of that name exists");
       return false;
     }
-    if (onDisk && request_.onlyNewer && found.found.time.packed() >= member.time.packed()) {
+    if (request_.onlyNewer && found->time.packed() >= member.time.packed()) {
       ++skipped_;
       PrintLine(ProgressLine("Skipping", member.name, "not newer"));
       return false;
     }
-    job.replaces = onDisk || planned;
-    job.waits = planned;
     return true;
+  }
+
+  // The entry of that name as the directory held it before this run. Each
+  // directory is listed once, not once for each member, and one this run
+  // made held nothing.
+  std::optional<dos::FoundFile> OnTheDisk(const std::string& target, const dos::DosPath& path) {
+    std::string directory(request_.usePaths ? ParentOf(target) : "");
+    std::string key = dos::DosUpper(directory);
+    dos::DosAttr all(dos::DosAttr::kHidden | dos::DosAttr::kSystem | dos::DosAttr::kDirectory);
+    dos::DosPath pattern;
+    if (!ToDosPath(JoinPath(directory, "*.*"), pattern)) {
+      dos::FindState one;
+      if (!dos::Files().FindFirst(path, all, one).ok()) return std::nullopt;
+      return one.found;
+    }
+    auto [listing, fresh] = listings_.try_emplace(key);
+    if (fresh && !fresh_.count(key)) {
+      dos::FindState state;
+      for (auto s = dos::Files().FindFirst(pattern, all, state); s.ok();
+           s = dos::Files().FindNext(state))
+        listing->second.emplace(dos::DosUpper(state.found.name), state.found);
+    }
+    auto entry = listing->second.find(dos::DosUpper(BaseName(target)));
+    if (entry == listing->second.end()) return std::nullopt;
+    return entry->second;
   }
 
   void Perform(const std::vector<Job>& jobs) {
@@ -171,8 +222,6 @@ class Extraction {
       running.pop_front();
     };
     for (const Job& job : jobs) {
-      if (job.waits)
-        while (!running.empty()) finishOne();
       while (running.size() > 4 * static_cast<std::size_t>(threads)) finishOne();
       running.push_back(&job);
       work.Submit([this, &job] { return ExtractOne(reader_, job, room_); });
@@ -191,19 +240,29 @@ class Extraction {
   }
 
   // Makes the directory and those above it; false (reported) when one
-  // cannot be made or a file has its name.
+  // cannot be made, a file has its name, or it is a link: nothing is
+  // written through a link, which may lead anywhere outside.
   bool MakeDirectories(const std::string& directory) {
     if (directory.empty() || made_.count(dos::DosUpper(directory))) return true;
+    if (refused_.count(dos::DosUpper(directory))) return false;
     dos::FileSystem& files = dos::Files();
     dos::DosPath path(directory);
+    bool above = MakeDirectories(std::string(ParentOf(directory)));
     auto attr = files.GetAttributes(path);
-    bool ok = attr.ok() && attr.value.Directory();
-    if (!attr.ok() && MakeDirectories(std::string(ParentOf(directory)))) {
+    bool link = above && attr.ok() && files.IsLink(path);
+    bool ok = above && attr.ok() && attr.value.Directory() && !link;
+    if (above && !attr.ok()) {
       ok = files.MakeDirectory(path).ok();
       if (ok) fresh_.insert(dos::DosUpper(directory));
     }
     if (!ok) {
-      report_.Fail(Failure::kCannotWrite, "Cannot make the directory " + Shown(directory));
+      refused_.insert(dos::DosUpper(directory));
+      if (link) {
+        report_.Fail(Failure::kCannotWrite,
+                     "Nothing written into " + Shown(directory) + ": it is a link");
+      } else if (above) {
+        report_.Fail(Failure::kCannotWrite, "Cannot make the directory " + Shown(directory));
+      }
       return false;
     }
     made_.insert(dos::DosUpper(directory));
@@ -220,8 +279,11 @@ class Extraction {
   Report& report_;
   DiskRoom room_;
   std::unordered_set<std::string> made_;
-  std::unordered_set<std::string> targets_;
-  std::unordered_set<std::string> fresh_;  // directories this run made
+  std::unordered_set<std::string> refused_;               // directories nothing goes into
+  std::unordered_map<std::string, std::size_t> targets_;  // files planned, by name as DOS sees it
+  std::unordered_set<std::string> fresh_;                 // directories this run made
+  // What each directory held before this run, by name as DOS sees it.
+  std::unordered_map<std::string, std::unordered_map<std::string, dos::FoundFile>> listings_;
   std::vector<std::pair<std::size_t, std::string>> directories_;
   std::size_t extracted_ = 0, skipped_ = 0;
 };
@@ -230,10 +292,7 @@ class Extraction {
 
 Failure Extract(Engine& engine, const ExtractRequest& request, Report& report) {
   dos::DosPath path;
-  if (!ToDosPath(request.archive, path)) {
-    report.Fail(Failure::kBadCommandLine, "Archive path too long: " + request.archive);
-    return report.worst();
-  }
+  if (!ArchivePathOf(request.archive, path, report)) return report.worst();
   auto attr = dos::Files().GetAttributes(path);
   if (!attr.ok() || attr.value.Directory()) {
     report.Fail(Failure::kArchiveMissing, "No such archive: " + request.archive);

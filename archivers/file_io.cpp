@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "archivers/temporaries.h"
 #include "platform/paths.h"
 
 namespace qel::archivers {
@@ -154,6 +155,16 @@ bool OutputFile::Create(const dos::DosPath& path, DiskRoom* room) {
   return true;
 }
 
+bool OutputFile::CreateTemporary(std::string_view directory, std::size_t tag, DiskRoom* room) {
+  Abandon();
+  std::string path;
+  if (!Take(archivers::CreateTemporary(directory, tag, path))) return false;
+  path_ = path;
+  temporary_ = true;
+  room_ = room;
+  return true;
+}
+
 bool OutputFile::Take(dos::DosResult<dos::FileHandle> handle) {
   Abandon();
   failure_ = Failure::kNone;
@@ -170,8 +181,11 @@ bool OutputFile::Take(dos::DosResult<dos::FileHandle> handle) {
 
 // Gives back the room taken and deletes the file, unless it has no path.
 void OutputFile::Forget() {
-  if (!path_.empty()) dos::Files().Delete(path_);
+  if (!path_.empty()) DeleteFile(path_);
+  if (temporary_) ForgetAtExit(path_.str());
+  temporary_ = false;
   if (room_) room_->Give(taken_);
+  room_ = nullptr;
 }
 
 bool OutputFile::Fail(Failure failure, dos::ErrorCode error) {
@@ -237,12 +251,27 @@ bool OutputFile::Finish(bool commit, std::optional<dos::DosDateTime> time,
   return ok;
 }
 
+bool OutputFile::PlaceAs(const dos::DosPath& name) {
+  if (open_ || !temporary_) return false;
+  dos::DosStatus placed = dos::Files().RenameOver(path_, name);
+  if (!placed.ok()) {
+    Forget();
+    return Fail(Failure::kCannotWrite, placed.error);
+  }
+  ForgetAtExit(path_.str());
+  temporary_ = false;
+  path_ = name;
+  return true;
+}
+
 void OutputFile::Abandon() {
-  if (!open_) return;
-  dos::FileSystem& files = dos::Files();
-  files.Close(handle_);
-  open_ = false;
-  Forget();
+  if (open_) {
+    dos::Files().Close(handle_);
+    open_ = false;
+    Forget();
+  } else if (temporary_) {
+    Forget();
+  }
   buffer_.clear();
 }
 

@@ -83,6 +83,9 @@ class OutputFile {
 
   // Creates (or truncates) the file; `room` counts what it writes.
   bool Create(const dos::DosPath& path, DiskRoom* room);
+  // Creates a new file of a temporary name in `directory` (temporaries.h),
+  // to be put in place by PlaceAs once finished, and deleted otherwise.
+  bool CreateTemporary(std::string_view directory, std::size_t tag, DiskRoom* room);
   // Takes a handle created elsewhere (a file in a host tool's scratch
   // folder, which goes with the folder): one that fails is closed, and left
   // to the folder.
@@ -97,7 +100,11 @@ class OutputFile {
   // is deleted.
   bool Finish(bool commit, std::optional<dos::DosDateTime> time = std::nullopt,
               std::optional<uint16_t> permissions = std::nullopt);
-  // Closes and deletes the file, if one is open.
+  // A finished temporary file takes the place of `name` (replacing a file
+  // of that name in one step). False: it is deleted.
+  bool PlaceAs(const dos::DosPath& name);
+  // Closes and deletes the file, if one is open, or a finished temporary
+  // one that was not put in place.
   void Abandon();
 
   // Why the last call failed: kDiskFull or kCannotWrite.
@@ -115,6 +122,7 @@ class OutputFile {
   dos::FileHandle handle_ = 0;
   bool open_ = false;
   dos::DosPath path_;
+  bool temporary_ = false;  // path_ is a temporary name, deleted unless placed
   DiskRoom* room_ = nullptr;
   std::vector<uint8_t> buffer_;
   uint64_t position_ = 0;  // bytes written, buffered ones included

@@ -1,10 +1,10 @@
 #include "archivers/pack.h"
 
 #include <unordered_map>
-#include <unordered_set>
 
 #include "archivers/console.h"
 #include "archivers/names.h"
+#include "archivers/program.h"
 #include "archivers/replace.h"
 #include "platform/paths.h"
 
@@ -39,8 +39,8 @@ struct Plan {
   std::size_t toWrite = 0;                   // items read from files
 };
 
-Plan MakePlan(const std::vector<SourceFile>& sources, const ArchiveReader* old, bool update,
-              Report& report) {
+// The sources store distinct names (Packable).
+Plan MakePlan(const std::vector<SourceFile>& sources, const ArchiveReader* old, bool update) {
   Plan plan;
   std::unordered_map<std::string, std::size_t> byName;
   if (old) {
@@ -52,13 +52,8 @@ Plan MakePlan(const std::vector<SourceFile>& sources, const ArchiveReader* old, 
       plan.replacing.push_back(false);
     }
   }
-  std::unordered_set<std::string> seen;
   for (const SourceFile& source : sources) {
     std::string key = dos::DosUpper(source.stored);
-    if (!seen.insert(key).second) {
-      report.Fail(Failure::kSkippedFiles, "Name stored twice, left out: " + source.path);
-      continue;
-    }
     PackItem item{MemberOf(source), source.path, std::nullopt};
     auto at = byName.find(key);
     if (at == byName.end()) {
@@ -148,10 +143,7 @@ void DeleteMoved(const Plan& plan, const PackLines& lines, Report& report) {
 // The archive as it stands: false (reported) when it cannot be packed into.
 bool CheckArchive(const std::string& archive, bool& exists, Report& report) {
   dos::DosPath path;
-  if (!ToDosPath(archive, path)) {
-    report.Fail(Failure::kBadCommandLine, "Archive path too long: " + archive);
-    return false;
-  }
+  if (!ArchivePathOf(archive, path, report)) return false;
   auto attr = dos::Files().GetAttributes(path);
   exists = attr.ok();
   if (attr.ok() && attr.value.Directory()) {
@@ -173,16 +165,13 @@ std::vector<SourceFile> ChooseSources(const PackRequest& request, Report& report
   std::vector<std::string> specs = request.specs;
   if (specs.empty()) specs.push_back("*.*");
   std::vector<SourceFile> found = CollectSources(specs, request.sources, report);
-  // Never the archive itself, nor a file named twice by the specs.
+  // Never the archive itself.
   std::string archive = CanonicalPath(request.archive);
-  std::unordered_set<std::string> paths;
-  std::vector<SourceFile> sources;
-  for (SourceFile& source : found) {
-    std::string canonical = CanonicalPath(source.path);
-    if (canonical == archive || !paths.insert(canonical).second) continue;
-    sources.push_back(std::move(source));
-  }
-  return sources;
+  std::erase_if(found, [&](const SourceFile& source) {
+    return BaseName(source.path).size() == BaseName(archive).size() &&
+           CanonicalPath(source.path) == archive;
+  });
+  return Packable(std::move(found), report);
 }
 
 // Where the new archive is built: the temporary directory, or the
@@ -213,8 +202,8 @@ bool BuildAndPlace(Engine& engine, const PackRequest& request, const std::string
   DiskRoom room(built);
   Outcome written =
       engine.Write(dos::DosPath(built), room, plan.items, old.get(), request.settings, lines);
-  old.reset();  // closed before it is renamed aside
-  if (written.ok()) written = ReplaceArchive(built, request.archive, exists);
+  old.reset();  // closed before it is replaced
+  if (written.ok()) written = ReplaceArchive(built, request.archive);
   if (written.ok()) return true;
   dos::Files().Delete(dos::DosPath(built));
   report.Fail(written.failure, written.message);
@@ -240,7 +229,7 @@ Failure Pack(Engine& engine, const PackRequest& request, Report& report) {
     }
   }
   std::vector<SourceFile> sources = ChooseSources(request, report);
-  Plan plan = MakePlan(sources, old.get(), request.update, report);
+  Plan plan = MakePlan(sources, old.get(), request.update);
   PackLines lines(plan, report);
   if (plan.toWrite == 0) {
     if (!old || plan.unchanged.empty()) {

@@ -15,6 +15,18 @@ std::string ArchiveName(std::string_view operand, std::string_view extension) {
   return name;
 }
 
+bool ArchivePathOf(const std::string& archive, dos::DosPath& path, Report& report) {
+  if (archive.find_first_of("*?") != std::string::npos) {
+    report.Fail(Failure::kBadCommandLine, "Wildcards in the archive name: " + archive);
+    return false;
+  }
+  if (!ToDosPath(archive, path)) {
+    report.Fail(Failure::kBadCommandLine, "Archive path too long: " + archive);
+    return false;
+  }
+  return true;
+}
+
 void RunArchiver(int argc, char** argv, const ProgramSpec& spec) {
   dos::StartPlatform(argc, argv, dos::ConsoleKind::kLines);
   Report report;

@@ -5,6 +5,7 @@
 
 #include "archivers/failure.h"
 #include "archivers/switches.h"
+#include "platform/dos_string.h"
 
 namespace qel::archivers {
 
@@ -21,5 +22,10 @@ struct ProgramSpec {
 // The DOS path of an archive named on the command line: the default
 // extension is added when the name has none.
 std::string ArchiveName(std::string_view operand, std::string_view extension);
+
+// The archive's path as the DOS services take it. False (reported as a bad
+// command line, before anything is touched) when it is too long, or holds
+// wildcards, which would name some other file or none.
+bool ArchivePathOf(const std::string& archive, dos::DosPath& path, Report& report);
 
 }  // namespace qel::archivers

@@ -1,12 +1,9 @@
 #include "archivers/replace.h"
 
-#include <cstdio>
-#include <random>
 #include <vector>
 
 #include "archivers/names.h"
 #include "platform/dos_files.h"
-#include "platform/startup.h"
 
 namespace qel::archivers {
 namespace {
@@ -15,14 +12,16 @@ Outcome CannotWrite(std::string message, dos::ErrorCode error) {
   return {Failure::kCannotWrite, message + " (DOS error " + std::to_string(error) + ")"};
 }
 
-// Copies `from` to the new file `to`, committed to the disk.
-Outcome CopyCommitted(const std::string& from, const std::string& to) {
+// Copies `from` beside `archive` under a temporary name, commits it and
+// puts it in the archive's place.
+Outcome CopyInPlace(const std::string& from, const std::string& archive) {
   InputFile input;
   if (!input.Open(dos::DosPath(from))) return CannotWrite("Cannot read " + from, input.error());
-  DiskRoom room(to);
+  std::string home = DirectoryOf(archive);
+  DiskRoom room(archive);
   OutputFile output;
-  if (!output.Create(dos::DosPath(to), &room))
-    return CannotWrite("Cannot create " + to, output.error());
+  if (!output.CreateTemporary(home, 0, &room))
+    return CannotWrite("Cannot create a file in " + home, output.error());
   std::vector<uint8_t> buffer(1 << 20);
   for (uint32_t offset = 0;;) {
     uint32_t got = 0;
@@ -32,63 +31,34 @@ Outcome CopyCommitted(const std::string& from, const std::string& to) {
     if (!output.Write(std::span(buffer).first(got))) break;
     offset += got;
   }
-  if (output.failure() == Failure::kNone && output.Finish(true)) return {};
-  if (output.failure() == Failure::kDiskFull) return {Failure::kDiskFull, "Disk full: " + to};
-  return CannotWrite("Cannot write " + to, output.error());
+  input.Close();
+  if (output.failure() == Failure::kNone && output.Finish(true)) {
+    if (output.PlaceAs(dos::DosPath(archive))) return {};
+    return CannotWrite("Cannot put the new archive in place of " + archive, output.error());
+  }
+  if (output.failure() == Failure::kDiskFull) return {Failure::kDiskFull, "Disk full: " + home};
+  return CannotWrite("Cannot write in " + home, output.error());
 }
 
 }  // namespace
 
-void DeleteAtExit(const std::string& path) {
-  dos::AddExitHandler([path] { dos::Files().Delete(dos::DosPath(path)); });
-}
-
-std::string UniqueName(std::string_view directory, std::size_t tag) {
-  static const std::size_t run = std::random_device()();
-  for (int n = 1; n <= 999; ++n) {
-    char name[24];
-    std::snprintf(name, sizeof name, "~Q%06zX.%03d", (run + tag) & 0xFFFFFF, n);
-    std::string path = JoinPath(directory, name);
-    dos::DosPath dosPath;
-    if (!ToDosPath(path, dosPath)) return {};
-    dos::ErrorCode error = dos::Files().GetAttributes(dosPath).error;
-    if (error == dos::kFileNotFound) return path;
-    if (error != dos::kNoError) return {};  // the directory itself is not there
-  }
-  return {};
-}
-
-Outcome ReplaceArchive(const std::string& built, const std::string& archive, bool oldExists) {
+Outcome ReplaceArchive(const std::string& built, const std::string& archive) {
   dos::FileSystem& files = dos::Files();
-  std::string ready = built;
-  std::string home = DirectoryOf(archive);
-  if (DriveOf(built) != DriveOf(archive)) {
-    ready = UniqueName(home);
-    if (!ready.empty()) DeleteAtExit(ready);
-    Outcome copied = ready.empty()
-                         ? Outcome{Failure::kCannotWrite, "No free temporary name in " + home}
-                         : CopyCommitted(built, ready);
-    files.Delete(dos::DosPath(built));
-    if (!copied.ok()) return copied;
-  }
-  std::string aside;
-  if (oldExists) {
-    aside = UniqueName(home);
-    dos::DosStatus moved = aside.empty() ? dos::Failed(dos::kAccessDenied)
-                                         : files.Rename(dos::DosPath(archive), dos::DosPath(aside));
-    if (!moved.ok()) {
-      files.Delete(dos::DosPath(ready));
-      return CannotWrite("Cannot replace " + archive, moved.error);
+  dos::ErrorCode error = dos::kNotSameDevice;
+  if (DriveOf(built) == DriveOf(archive)) {
+    error = files.RenameOver(dos::DosPath(built), dos::DosPath(archive)).error;
+    if (error == dos::kNoError) {
+      ForgetAtExit(built);
+      return {};
     }
   }
-  dos::DosStatus placed = files.Rename(dos::DosPath(ready), dos::DosPath(archive));
-  if (!placed.ok()) {
-    if (!aside.empty()) files.Rename(dos::DosPath(aside), dos::DosPath(archive));
-    files.Delete(dos::DosPath(ready));
-    return CannotWrite("Cannot put the new archive in place of " + archive, placed.error);
-  }
-  if (!aside.empty()) files.Delete(dos::DosPath(aside));
-  return {};
+  // Another drive, or another host file system under the same one.
+  Outcome placed = error == dos::kNotSameDevice
+                       ? CopyInPlace(built, archive)
+                       : CannotWrite("Cannot put the new archive in place of " + archive, error);
+  files.Delete(dos::DosPath(built));
+  ForgetAtExit(built);
+  return placed;
 }
 
 }  // namespace qel::archivers

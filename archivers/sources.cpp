@@ -1,7 +1,12 @@
 #include "archivers/sources.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "archivers/console.h"
 #include "archivers/names.h"
+#include "fileutil/own_names.h"
+#include "platform/paths.h"
 
 namespace qel::archivers {
 namespace {
@@ -83,7 +88,50 @@ class Collector {
   std::vector<SourceFile>& out_;
 };
 
+void Skip(const SourceFile& source, const std::string& why, Report& report) {
+  PrintLine(ProgressLine("Skipping", source.path, why));
+  report.Note(Failure::kSkippedFiles);
+}
+
+// Two names DOS cannot tell apart would be one member, and extracting them
+// one file: neither is stored. Of two directories (no data lost), one is.
+std::vector<SourceFile> WithoutCasePairs(std::vector<SourceFile> sources, Report& report) {
+  std::unordered_map<std::string, std::size_t> first;
+  std::vector<bool> left(sources.size(), false);
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    auto [at, fresh] = first.emplace(dos::DosUpper(sources[i].stored), i);
+    if (fresh) continue;
+    const SourceFile& other = sources[at->second];
+    left[i] = true;
+    if (other.found.attr.Directory() && sources[i].found.attr.Directory()) continue;
+    std::string why = "one name to DOS with ";
+    Skip(sources[i], why + Shown(other.path), report);
+    if (!left[at->second]) Skip(other, why + Shown(sources[i].path), report);
+    left[at->second] = true;
+  }
+  std::vector<SourceFile> kept;
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    if (!left[i]) kept.push_back(std::move(sources[i]));
+  return kept;
+}
+
 }  // namespace
+
+std::vector<SourceFile> Packable(std::vector<SourceFile> found, Report& report) {
+  std::unordered_set<std::string> paths;
+  std::vector<SourceFile> sources;
+  for (SourceFile& source : found) {
+    if (IsOwnFileName(source.found.name) || !paths.insert(source.path).second) continue;
+    // The unpackers' own test, so that what is packed always comes back.
+    std::string unsafe = UnsafeNameReason(source.stored);
+    if (!unsafe.empty()) {
+      Skip(source, "a name with " + unsafe + ", which no unpacker takes", report);
+      continue;
+    }
+    sources.push_back(std::move(source));
+  }
+  return WithoutCasePairs(std::move(sources), report);
+}
 
 std::vector<SourceFile> CollectSources(std::span<const std::string> specs,
                                        const SourceOptions& options, Report& report) {

@@ -32,4 +32,11 @@ struct SourceOptions {
 std::vector<SourceFile> CollectSources(std::span<const std::string> specs,
                                        const SourceOptions& options, Report& report);
 
+// What may be packed of the files found. A file of our own making
+// (fileutil/own_names.h) never is, nor is a file named twice by the specs.
+// A file whose stored name the unpackers refuse, and two files whose names
+// DOS cannot tell apart ("UPPER.TXT", "upper.txt"), are left out with a
+// "Skipping:" line and left in place, as an unreadable file is.
+std::vector<SourceFile> Packable(std::vector<SourceFile> found, Report& report);
+
 }  // namespace qel::archivers

@@ -1,16 +1,16 @@
 #include "editor/common_form.h"
 
-#include "editor/entry_screen.h"
 #include "editor/field_checks.h"
 #include "editor/settings.h"
 
 namespace qel::editor {
 namespace {
 
-constexpr int kFormRows = 28;
-constexpr int kFirstProgramField = 4;  // fields 4 to 9, in the order of kEditorArchivers
-constexpr int kBackupField = 16;
+using namespace settings;
 
+constexpr int kFormRows = 28;
+
+// In the order of kEditorArchivers.
 constexpr const char* kProgramPrompts[] = {
     "Path to PKZIP.EXE                  :", "Path to PKUNZIP.EXE                :",
     "Path to ARJ.EXE                    :", "Path to SQZ.EXE                    :",
@@ -24,41 +24,47 @@ constexpr const char* kExtraPrompts[] = {
 
 }  // namespace
 
-uint16_t BuildCommonForm(std::unique_ptr<forms::EntryForm>& form) {
+uint16_t BuildCommonForm(std::unique_ptr<EntryScreen>& screen) {
   CommonSettings& common = Common();
-  form = NewEntryScreen(kFormRows);
-  forms::EntryForm& f = *form;
-  AddStringField(f, "Default archiver to use            :", 1, '!', common.UseArchiver);
-  f.NewFieldOptions().insertPushes = true;
-  AddYesNoField(f, "Include sub-dir by default         :", 2, common.UseSubdirectories);
-  AddStringField(f, "Directory for temporary files      :", 4, '!', common.TemporaryArchiveDir);
-  AddStringField(f, "Directory for swap files           :", 5, '!', common.SwapDirectory);
-  for (int n = 0; n < 6; ++n)
-    AddStringField(f, kProgramPrompts[n], 7 + n, '!', common.*kEditorArchivers[n].path);
-  for (int n = 0; n < 6; ++n)
-    AddStringField(f, kExtraPrompts[n], 14 + n, 'X', common.*kEditorArchivers[n].extraParm);
-  AddStringField(f, "Directory for optional backups     :", 21, '!', common.MakeBackup);
-  AddYesNoField(f, "Make product-archive each time new :", 22, common.CreateNew);
-  AddYesNoField(f, "Calculate free space by default    :", 23, common.CalcCorrectSpace);
-  AddYesNoField(f, "Add directories to path by default :", 24, common.AddToPath);
-  AddYesNoField(f, "Wait after execution by default    :", 25, common.WaitAfterExecute);
-  AddYesNoField(f, "Restore screen by default          :", 26, common.RestoreScreen);
-  AddYesNoField(f, "Use EMS for swapping by default    :", 27, common.UseEMS);
-  AddYesNoField(f, "Use XMS for swapping by default    :", 28, common.UseXMS);
-  return f.LayOut();
+  screen = std::make_unique<EntryScreen>(kFormRows);
+  EntryScreen& s = *screen;
+  s.AddString(UseArchiver.name, "Default archiver to use            :", 1, '!', common.UseArchiver,
+              CheckArchiverName(common.UseArchiver));
+  s.Form().NewFieldOptions().insertPushes = true;
+  s.AddYesNo(settings::UseSubdirectories.key.name, "Include sub-dir by default         :", 2,
+             common.UseSubdirectories);
+  s.AddString(TemporaryArchiveDir.name, "Directory for temporary files      :", 4, '!',
+              common.TemporaryArchiveDir, CheckDirectory(common.TemporaryArchiveDir));
+  s.AddString(SwapDirectory.name, "Directory for swap files           :", 5, '!',
+              common.SwapDirectory, CheckDirectory(common.SwapDirectory));
+  for (std::size_t n = 0; n < std::size(kEditorArchivers); ++n) {
+    const EditorArchiver& archiver = kEditorArchivers[n];
+    dos::PathText& path = common.*archiver.path;
+    s.AddString(archiver.program.path.name, kProgramPrompts[n], static_cast<int>(7 + n), '!', path,
+                CheckProgram(path, archiver.program));
+  }
+  for (std::size_t n = 0; n < std::size(kEditorArchivers); ++n) {
+    const EditorArchiver& archiver = kEditorArchivers[n];
+    s.AddString(archiver.program.extraParm.name, kExtraPrompts[n], static_cast<int>(14 + n), 'X',
+                common.*archiver.extraParm);
+  }
+  s.AddString(MakeBackup.name, "Directory for optional backups     :", 21, '!', common.MakeBackup,
+              CheckFullDirectory(common.MakeBackup));
+  s.AddYesNo(settings::CreateNew.key.name, "Make product-archive each time new :", 22,
+             common.CreateNew);
+  s.AddYesNo(settings::CalcCorrectSpace.key.name, "Calculate free space by default    :", 23,
+             common.CalcCorrectSpace);
+  s.AddYesNo(settings::AddToPath.key.name, "Add directories to path by default :", 24,
+             common.AddToPath);
+  s.AddYesNo(settings::WaitAfterExecute.key.name, "Wait after execution by default    :", 25,
+             common.WaitAfterExecute);
+  s.AddYesNo(settings::RestoreScreen.key.name, "Restore screen by default          :", 26,
+             common.RestoreScreen);
+  s.AddYesNo(settings::UseEMS.key.name, "Use EMS for swapping by default    :", 27, common.UseEMS);
+  s.AddYesNo(settings::UseXMS.key.name, "Use XMS for swapping by default    :", 28, common.UseXMS);
+  return s.Form().LayOut();
 }
 
-void CheckCommonField(forms::EntryForm& form) {
-  CommonSettings& common = Common();
-  int field = form.FieldJustLeft();
-  if (field == 0) return CheckArchiverName(form, common.UseArchiver);
-  if (field == 2) return CheckDirectory(form, common.TemporaryArchiveDir);
-  if (field == 3) return CheckDirectory(form, common.SwapDirectory);
-  if (field >= kFirstProgramField && field < kFirstProgramField + 6) {
-    const EditorArchiver& archiver = kEditorArchivers[field - kFirstProgramField];
-    return CheckProgram(form, common.*archiver.path, archiver.keys);
-  }
-  if (field == kBackupField) return CheckFullDirectory(form, common.MakeBackup);
-}
+void CheckCommonField(EntryScreen& screen) { screen.CheckFieldJustLeft(); }
 
 }  // namespace qel::editor

@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "forms/entry_form.h"
+#include "editor/entry_screen.h"
 
 namespace qel::editor {
 
 // Builds the form over CommonSettings; the status is 0 when it is ready.
-uint16_t BuildCommonForm(std::unique_ptr<forms::EntryForm>& form);
+uint16_t BuildCommonForm(std::unique_ptr<EntryScreen>& screen);
 
 // The post-edit hook: checks the field just left.
-void CheckCommonField(forms::EntryForm& form);
+void CheckCommonField(EntryScreen& screen);
 
 }  // namespace qel::editor

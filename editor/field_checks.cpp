@@ -1,35 +1,46 @@
 #include "editor/field_checks.h"
 
-#include "editor/entry_screen.h"
 #include "platform/paths.h"
+#include "settings/setting_values.h"
 
 namespace qel::editor {
 
-void CheckArchiverName(forms::EntryForm& form, const dos::KindText& kind) {
-  if (!schema::IsArchiveKind(kind)) RefuseField(form, kArchiverMessage);
+FieldCheck CheckArchiverName(const dos::KindText& kind) {
+  return [&kind](EntryScreen& screen) {
+    if (!settings::IsArchiveKind(kind)) screen.Refuse(kArchiverMessage);
+  };
 }
 
-void CheckDirectory(forms::EntryForm& form, dos::EditorDirText& directory) {
-  if (directory.empty()) return;
-  directory = dos::AddTrailingBackslash(directory);
-  if (!DirectoryUsable(directory)) RefuseField(form, kDirectoryMessage);
+FieldCheck CheckDirectory(dos::EditorDirText& directory) {
+  return [&directory](EntryScreen& screen) {
+    if (directory.empty()) return;
+    directory = dos::AddTrailingBackslash(directory);
+    if (!settings::DirectoryUsable(directory)) screen.Refuse(kDirectoryMessage);
+  };
 }
 
-void CheckFullDirectory(forms::EntryForm& form, dos::EditorDirText& directory) {
-  if (directory.empty()) return;
-  directory = FullDirectory(directory);
-  if (!DirectoryUsable(directory)) RefuseField(form, kDirectoryMessage);
+FieldCheck CheckFullDirectory(dos::EditorDirText& directory) {
+  return [&directory](EntryScreen& screen) {
+    if (directory.empty()) return;
+    directory = settings::FullDirectory(directory);
+    if (!settings::DirectoryUsable(directory)) screen.Refuse(kDirectoryMessage);
+  };
 }
 
-void CheckProgram(forms::EntryForm& form, dos::PathText& program,
-                  const schema::ArchiverKeys& archiver) {
-  if (program.empty()) {
-    program = schema::LocateDefaultProgram(archiver);
-    if (!program.empty()) form.RedrawField(form.FieldJustLeft());
-    return;
-  }
-  program = dos::ExpandPath(program);
-  if (!dos::FileExists(program)) RefuseField(form, "Program not found !");
+FieldCheck CheckProgram(dos::PathText& program, const settings::ArchiverProgram& archiver) {
+  return [&program, &archiver](EntryScreen& screen) {
+    if (program.empty()) {
+      program = FoundPath(archiver) = settings::LocateDefaultProgram(archiver);
+      if (!program.empty()) screen.Redraw(archiver.path.name);
+      return;
+    }
+    // One the user typed is theirs; one still as the search found it stays
+    // a found one once made full.
+    bool asFound = !screen.TypedIntoFieldJustLeft() && program == FoundPath(archiver).view();
+    program = dos::ExpandPath(program);
+    FoundPath(archiver) = asFound ? program : dos::PathText();
+    if (!dos::FileExists(program)) screen.Refuse("Program not found !");
+  };
 }
 
 }  // namespace qel::editor

@@ -3,8 +3,8 @@
 // completes (a "\" added, a path made full) goes into the record at once.
 #pragma once
 
+#include "editor/entry_screen.h"
 #include "editor/settings.h"
-#include "forms/entry_form.h"
 
 namespace qel::editor {
 
@@ -12,14 +12,13 @@ inline constexpr std::string_view kArchiverMessage = "Only ZIP,LZH,SQZ,HYP or AR
 inline constexpr std::string_view kDirectoryMessage = "Directory not found !";
 
 // One of the five kinds; empty and ArchiverMarker fail.
-void CheckArchiverName(forms::EntryForm& form, const dos::KindText& kind);
+FieldCheck CheckArchiverName(const dos::KindText& kind);
 // A "\" appended; the directory must exist. Empty passes.
-void CheckDirectory(forms::EntryForm& form, dos::EditorDirText& directory);
+FieldCheck CheckDirectory(dos::EditorDirText& directory);
 // Made a full path with its "\"; the directory must exist. Empty passes.
-void CheckFullDirectory(forms::EntryForm& form, dos::EditorDirText& directory);
+FieldCheck CheckFullDirectory(dos::EditorDirText& directory);
 // Made a full path, which must name a file; empty is filled from the
 // program search when it finds the archiver's default program.
-void CheckProgram(forms::EntryForm& form, dos::PathText& program,
-                  const schema::ArchiverKeys& archiver);
+FieldCheck CheckProgram(dos::PathText& program, const settings::ArchiverProgram& archiver);
 
 }  // namespace qel::editor

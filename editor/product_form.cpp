@@ -1,92 +1,104 @@
 #include "editor/product_form.h"
 
-#include "editor/entry_screen.h"
 #include "editor/field_checks.h"
 #include "editor/settings.h"
 #include "platform/paths.h"
+#include "settings/setting_values.h"
 
 namespace qel::editor {
 namespace {
 
-constexpr int kFormRows = 21;
-enum ProductField {
-  kArchiver = 0,
-  kDirectory = 1,
-  kMainProgram = 3,
-  kArchiveDirectory = 5,
-  kBackup = 6,
-  kNoBackup = 7,
-};
+using namespace settings;
 
-void CheckRequiredDirectory(forms::EntryForm& form, dos::EditorDirText& directory) {
-  if (directory.empty()) return RefuseField(form, "You MUST supply the directory !");
-  CheckFullDirectory(form, directory);
+constexpr int kFormRows = 21;
+
+constexpr std::string_view kNoDirectory = "You MUST supply the directory !";
+constexpr std::string_view kNoProgram = "You MUST supply the program !";
+
+FieldCheck CheckRequiredDirectory(dos::EditorDirText& directory) {
+  return [&directory, full = CheckFullDirectory(directory)](EntryScreen& screen) {
+    if (directory.empty()) return screen.Refuse(kNoDirectory);
+    full(screen);
+  };
 }
 
-void CheckMainProgram(forms::EntryForm& form, dos::PathText& program) {
-  if (program.empty()) return RefuseField(form, "You MUST supply the program !");
-  program = dos::ExpandPath(program);
-  if (!schema::IsProgramExtension(schema::ExtensionOf(program)))
-    RefuseField(form, "Extension must be either COM, EXE or BAT !");
+FieldCheck CheckMainProgram(dos::PathText& program) {
+  return [&program](EntryScreen& screen) {
+    if (program.empty()) return screen.Refuse(kNoProgram);
+    program = dos::ExpandPath(program);
+    if (!IsProgramExtension(ProgramExtensionOf(program)))
+      screen.Refuse("Extension must be either COM, EXE or BAT !");
+  };
 }
 
 // Empty, it takes the product directory.
-void CheckArchiveDirectory(forms::EntryForm& form, ProductSettings& product) {
-  if (!product.ProductArchiveDirectory.empty())
-    return CheckFullDirectory(form, product.ProductArchiveDirectory);
-  product.ProductArchiveDirectory = product.ProductDirectory;
-  form.RedrawField(kArchiveDirectory);
-  if (!DirectoryUsable(product.ProductArchiveDirectory)) RefuseField(form, kDirectoryMessage);
+FieldCheck CheckArchiveDirectory(ProductSettings& product) {
+  return
+      [&product, full = CheckFullDirectory(product.ProductArchiveDirectory)](EntryScreen& screen) {
+        if (!product.ProductArchiveDirectory.empty()) return full(screen);
+        product.ProductArchiveDirectory = product.ProductDirectory;
+        screen.Redraw(ProductArchiveDirectory.name);
+        if (!DirectoryUsable(product.ProductArchiveDirectory)) screen.Refuse(kDirectoryMessage);
+      };
+}
+
+FieldCheck CheckNoBackup(ProductSettings& product) {
+  return [&product](EntryScreen& screen) {
+    if (!product.NoBackup) return;
+    product.MakeBackup.clear();
+    screen.Redraw(MakeBackup.name);
+  };
 }
 
 }  // namespace
 
-uint16_t BuildProductForm(std::unique_ptr<forms::EntryForm>& form) {
+uint16_t BuildProductForm(std::unique_ptr<EntryScreen>& screen) {
   ProductSettings& product = Product();
-  form = NewEntryScreen(kFormRows);
-  forms::EntryForm& f = *form;
-  AddStringField(f, "Archiver to use for this product   :", 1, '!', product.UseArchiver);
-  f.NewFieldOptions().insertPushes = true;
-  AddStringField(f, "Top-directory of this product      :", 3, '!', product.ProductDirectory);
-  AddYesNoField(f, "Include sub-dirs for this product  :", 4, product.UseSubdirectories);
-  AddStringField(f, "Full path to program to execute    :", 6, '!', product.ProductMainProgram);
-  AddStringField(f, "Starting directory when execute    :", 7, '!', product.StartingDirectory);
-  AddStringField(f, "Directory where archive resides    :", 9, '!',
-                 product.ProductArchiveDirectory);
-  AddStringField(f, "Directory for optional backups     :", 10, '!', product.MakeBackup);
-  AddYesNoField(f, "Should backups NOT be created      :", 11, product.NoBackup);
-  AddYesNoField(f, "Make product-archive each time new :", 13, product.CreateNew);
-  AddYesNoField(f, "Calculate free space before unpack :", 14, product.CalcCorrectSpace);
-  AddYesNoField(f, "Add directories to path            :", 15, product.AddToPath);
-  AddYesNoField(f, "Wait after execution               :", 16, product.WaitAfterExecute);
-  AddYesNoField(f, "Restore screen before terminate QEL:", 17, product.RestoreScreen);
-  AddNumberField(f, "Alternate video-mode (0=current)   :", 19, product.SetVideoMode);
-  AddYesNoField(f, "Use EMS for swapping               :", 20, product.UseEMS);
-  AddYesNoField(f, "Use XMS for swapping               :", 21, product.UseXMS);
+  screen = std::make_unique<EntryScreen>(kFormRows);
+  EntryScreen& s = *screen;
+  s.AddString(UseArchiver.name, "Archiver to use for this product   :", 1, '!', product.UseArchiver,
+              CheckArchiverName(product.UseArchiver));
+  s.Form().NewFieldOptions().insertPushes = true;
+  s.AddString(ProductDirectory.name, "Top-directory of this product      :", 3, '!',
+              product.ProductDirectory, CheckRequiredDirectory(product.ProductDirectory));
+  s.AddYesNo(settings::UseSubdirectories.key.name, "Include sub-dirs for this product  :", 4,
+             product.UseSubdirectories);
+  s.AddString(ProductMainProgram.name, "Full path to program to execute    :", 6, '!',
+              product.ProductMainProgram, CheckMainProgram(product.ProductMainProgram));
+  s.AddString(StartingDirectory.name, "Starting directory when execute    :", 7, '!',
+              product.StartingDirectory);
+  s.AddString(ProductArchiveDirectory.name, "Directory where archive resides    :", 9, '!',
+              product.ProductArchiveDirectory, CheckArchiveDirectory(product));
+  s.AddString(MakeBackup.name, "Directory for optional backups     :", 10, '!', product.MakeBackup,
+              CheckFullDirectory(product.MakeBackup));
+  s.AddYesNo(settings::NoBackup.key.name, "Should backups NOT be created      :", 11,
+             product.NoBackup, CheckNoBackup(product));
+  s.AddYesNo(settings::CreateNew.key.name, "Make product-archive each time new :", 13,
+             product.CreateNew);
+  s.AddYesNo(settings::CalcCorrectSpace.key.name, "Calculate free space before unpack :", 14,
+             product.CalcCorrectSpace);
+  s.AddYesNo(settings::AddToPath.key.name, "Add directories to path            :", 15,
+             product.AddToPath);
+  s.AddYesNo(settings::WaitAfterExecute.key.name, "Wait after execution               :", 16,
+             product.WaitAfterExecute);
+  s.AddYesNo(settings::RestoreScreen.key.name, "Restore screen before terminate QEL:", 17,
+             product.RestoreScreen);
+  s.AddNumber(SetVideoMode.name, "Alternate video-mode (0=current)   :", 19, product.SetVideoMode);
+  s.AddYesNo(settings::UseEMS.key.name, "Use EMS for swapping               :", 20, product.UseEMS);
+  s.AddYesNo(settings::UseXMS.key.name, "Use XMS for swapping               :", 21, product.UseXMS);
   // The scrolling area is laid out when the form is first shown.
-  return f.Status();
+  return s.Form().Status();
 }
 
-void CheckProductField(forms::EntryForm& form) {
-  ProductSettings& product = Product();
-  switch (form.FieldJustLeft()) {
-    case kArchiver:
-      return CheckArchiverName(form, product.UseArchiver);
-    case kDirectory:
-      return CheckRequiredDirectory(form, product.ProductDirectory);
-    case kMainProgram:
-      return CheckMainProgram(form, product.ProductMainProgram);
-    case kArchiveDirectory:
-      return CheckArchiveDirectory(form, product);
-    case kBackup:
-      return CheckFullDirectory(form, product.MakeBackup);
-    case kNoBackup:
-      if (product.NoBackup) {
-        product.MakeBackup.clear();
-        form.RedrawField(kBackup);
-      }
-      return;
-  }
+// The form ends only with a product QEL can run: accepted or abandoned
+// with no directory or no program, it sends the cursor to what is missing.
+void CheckProductField(EntryScreen& screen) {
+  screen.CheckFieldJustLeft();
+  forms::FormCommand command = screen.Form().PendingCommand();
+  if (command != forms::FormCommand::kAccept && command != forms::FormCommand::kAbandon) return;
+  const ProductSettings& product = Product();
+  if (product.ProductDirectory.empty()) return screen.Refuse(kNoDirectory, ProductDirectory.name);
+  if (product.ProductMainProgram.empty()) screen.Refuse(kNoProgram, ProductMainProgram.name);
 }
 
 }  // namespace qel::editor

@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <memory>
 
-#include "forms/entry_form.h"
+#include "editor/entry_screen.h"
 
 namespace qel::editor {
 
 // Builds the form over ProductSettings; the status is 0 when it is ready.
-uint16_t BuildProductForm(std::unique_ptr<forms::EntryForm>& form);
+uint16_t BuildProductForm(std::unique_ptr<EntryScreen>& screen);
 
-// The post-edit hook: checks the field just left.
-void CheckProductField(forms::EntryForm& form);
+// The post-edit hook: checks the field just left, and on accept or abandon
+// that the product has a directory and a program.
+void CheckProductField(EntryScreen& screen);
 
 }  // namespace qel::editor

@@ -1,6 +1,5 @@
 #include "editor/save_settings.h"
 
-#include <memory>
 #include <string>
 
 #include "editor/editor_state.h"
@@ -10,19 +9,24 @@
 #include "platform/dos_files.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
+#include "settings/settings_file.h"
 
 namespace qel::editor {
 namespace {
 
-using namespace schema;
+using namespace settings;
 
 constexpr std::string_view kHeader = "% File initially created by QELCFG\r\n";
 constexpr uint8_t kYellow = 14;
+// How long a save waits while other QELCFGs save.
+constexpr int kSaveWaitMs = 10000;
 
-// In the current directory, holding only the header line.
-void CreateIniFile() {
+// In the current directory, holding only the header line. False when
+// another program made it first: that file is left as it is.
+bool CreateIniFile() {
   dos::FileSystem& files = dos::Files();
-  auto handle = files.Create(dos::DosPath("QEL.INI"), dos::kNormalFile);
+  auto handle = files.CreateNew(dos::DosPath(settings::kIniFileName), dos::kNormalFile);
+  if (handle.error == dos::kFileExists) return false;
   if (!handle.ok()) ExitEditor("Unable to create QEL.INI");
   auto written =
       files.Write(handle.value, {reinterpret_cast<const uint8_t*>(kHeader.data()), kHeader.size()});
@@ -31,98 +35,105 @@ void CreateIniFile() {
     ExitEditor("Unable to extend QEL.INI");
   }
   files.Close(handle.value);
+  return true;
 }
 
-std::unique_ptr<IniFile> OpenForWriting() {
-  dos::PathText path = dos::LocateFile("QEL.INI");
+// All of a save is one change of the file, written once: other QELCFGs
+// saving at the same time wait for it, and it for them.
+void UpdateIniFile(const std::function<void(IniFile&)>& change) {
+  dos::PathText path = dos::LocateFile(settings::kIniFileName);
   if (path.empty()) ExitEditor("QEL.INI not found or could not be created");
-  std::unique_ptr<IniFile> ini = IniOpen(path, false);
-  if (!ini) ExitEditor("Unable to open QEL.INI file");
-  return ini;
-}
-
-void WriteSetting(IniFile& ini, std::string_view key, std::string_view section,
-                  std::string_view value) {
-  if (!IniReplaceValue(ini, key, section, value)) IniAddKey(ini, key, section, value);
+  switch (IniUpdate(path, change, kSaveWaitMs)) {
+    case IniUpdateResult::kWritten:
+      return;
+    case IniUpdateResult::kNotOpened:
+      ExitEditor("Unable to open QEL.INI file");
+    case IniUpdateResult::kNotWritten:
+      ExitEditor("Unable to write QEL.INI");
+  }
 }
 
 // An empty text leaves the file's value as it is. So does a marker: the
 // field was never entered, and the file's own text says more than the
 // marker that stood in for it.
-void WriteText(IniFile& ini, std::string_view key, std::string_view section,
-               std::string_view value) {
-  if (!value.empty() && !IsMarker(value)) WriteSetting(ini, key, section, value);
+void WriteValue(IniFile& ini, const Key& key, const Scope& scope, std::string_view value) {
+  if (!value.empty() && !IsMarker(value)) WriteText(ini, key, scope, value);
 }
 
-void WriteSwitch(IniFile& ini, const Switch& setting, std::string_view section, bool value) {
-  WriteSetting(ini, setting.key, section, value ? "TRUE" : "FALSE");
+// A path the program search found, which the user left as it was, goes into
+// no file that lacks the key: QEL then searches as the editor did, under
+// whatever drive map it runs.
+void WriteArchiverPath(IniFile& ini, const ArchiverProgram& program, std::string_view path) {
+  bool searched = !path.empty() && path == FoundPath(program).view();
+  if (searched && ReadText(ini, program.path, Scope::Common(), "").empty()) return;
+  WriteValue(ini, program.path, Scope::Common(), path);
 }
 
-// Creates the file when the program search does not find one.
-void WriteCommonSettings() {
-  if (dos::LocateFile("QEL.INI").empty()) CreateIniFile();
-  std::unique_ptr<IniFile> ini = OpenForWriting();
+template <class Record>
+void WriteAdvancedSwitches(IniFile& ini, const Scope& scope, const Record& record) {
+  ForEachAdvancedSwitch(
+      record, [&](const Switch& setting, bool value) { WriteSwitch(ini, setting, scope, value); });
+}
+
+void WriteCommonSettings(IniFile& ini) {
   const CommonSettings& common = Common();
-  WriteText(*ini, UseArchiver, kCommon, common.UseArchiver);
-  WriteSwitch(*ini, UseSubdirectories, kCommon, common.UseSubdirectories);
-  WriteText(*ini, TemporaryArchiveDir, kCommon, common.TemporaryArchiveDir);
-  WriteText(*ini, SwapDirectory, kCommon, common.SwapDirectory);
+  Scope scope = Scope::Common();
+  WriteValue(ini, UseArchiver, scope, common.UseArchiver);
+  WriteSwitch(ini, settings::UseSubdirectories, scope, common.UseSubdirectories);
+  WriteValue(ini, TemporaryArchiveDir, scope, common.TemporaryArchiveDir);
+  WriteValue(ini, SwapDirectory, scope, common.SwapDirectory);
   for (const EditorArchiver& archiver : kEditorArchivers)
-    WriteText(*ini, archiver.keys.pathKey, kCommon, common.*archiver.path);
+    WriteArchiverPath(ini, archiver.program, common.*archiver.path);
   for (const EditorArchiver& archiver : kEditorArchivers)
-    WriteText(*ini, archiver.keys.extraParmKey, kCommon, common.*archiver.extraParm);
-  WriteText(*ini, MakeBackup, kAdvanced, common.MakeBackup);
-  WriteSwitch(*ini, CreateNew, kAdvanced, common.CreateNew);
-  WriteSwitch(*ini, CalcCorrectSpace, kAdvanced, common.CalcCorrectSpace);
-  WriteSwitch(*ini, AddToPath, kAdvanced, common.AddToPath);
-  WriteSwitch(*ini, WaitAfterExecute, kAdvanced, common.WaitAfterExecute);
-  WriteSwitch(*ini, RestoreScreen, kAdvanced, common.RestoreScreen);
-  WriteSwitch(*ini, UseEMS, kAdvanced, common.UseEMS);
-  WriteSwitch(*ini, UseXMS, kAdvanced, common.UseXMS);
-  IniClose(std::move(ini));
+    WriteValue(ini, archiver.program.extraParm, scope, common.*archiver.extraParm);
+  WriteValue(ini, MakeBackup, scope, common.MakeBackup);
+  WriteAdvancedSwitches(ini, scope, common);
 }
 
-[[noreturn]] void Confirm() {
+void WriteProductSettings(IniFile& ini) {
+  const ProductSettings& product = Product();
+  Scope scope = Scope::Product(Editor().ProductName);
+  WriteValue(ini, UseArchiver, scope, product.UseArchiver);
+  WriteSwitch(ini, settings::UseSubdirectories, scope, product.UseSubdirectories);
+  WriteValue(ini, ProductDirectory, scope, product.ProductDirectory);
+  WriteValue(ini, ProductArchiveDirectory, scope, product.ProductArchiveDirectory);
+  WriteValue(ini, ProductMainProgram, scope, product.ProductMainProgram);
+  WriteValue(ini, StartingDirectory, scope, product.StartingDirectory);
+  if (!product.NoBackup) WriteValue(ini, MakeBackup, scope, product.MakeBackup);
+  WriteSwitch(ini, settings::NoBackup, scope, product.NoBackup);
+  WriteAdvancedSwitches(ini, scope, product);
+  if (product.SetVideoMode != 0)
+    WriteText(ini, SetVideoMode, scope, std::to_string(product.SetVideoMode));
+}
+
+[[noreturn]] void EndSaying(std::string_view line) {
   dos::TheScreen().SetCursor(5, 1);
   SetTextColor(kYellow);
-  WriteLine("QEL.INI created/updated !");
+  WriteLine(line);
   WriteLine();
   ExitEditor("");
 }
 
+[[noreturn]] void Confirm() { EndSaying("QEL.INI created/updated !"); }
+
 }  // namespace
 
+void LeaveUnsaved() { EndSaying("Left without saving, QEL.INI not changed !"); }
+
 void SaveCommonSettings() {
-  WriteCommonSettings();
+  if (dos::LocateFile(settings::kIniFileName).empty()) CreateIniFile();
+  UpdateIniFile(WriteCommonSettings);
   Confirm();
 }
 
 // The common sections are written only into a file made now, with the
 // defaults loading gave them.
 void SaveProductSettings() {
-  if (dos::LocateFile("QEL.INI").empty()) WriteCommonSettings();
-  std::unique_ptr<IniFile> ini = OpenForWriting();
-  const ProductSettings& product = Product();
-  std::string common = ProductCommon(Editor().ProductName);
-  std::string advanced = ProductAdvanced(Editor().ProductName);
-  WriteText(*ini, UseArchiver, common, product.UseArchiver);
-  WriteSwitch(*ini, UseSubdirectories, common, product.UseSubdirectories);
-  WriteText(*ini, ProductDirectory, common, product.ProductDirectory);
-  WriteText(*ini, ProductArchiveDirectory, common, product.ProductArchiveDirectory);
-  WriteText(*ini, ProductMainProgram, common, product.ProductMainProgram);
-  WriteText(*ini, StartingDirectory, common, product.StartingDirectory);
-  if (!product.NoBackup) WriteText(*ini, MakeBackup, advanced, product.MakeBackup);
-  WriteSwitch(*ini, NoBackup, advanced, product.NoBackup);
-  WriteSwitch(*ini, CreateNew, advanced, product.CreateNew);
-  WriteSwitch(*ini, CalcCorrectSpace, advanced, product.CalcCorrectSpace);
-  WriteSwitch(*ini, AddToPath, advanced, product.AddToPath);
-  WriteSwitch(*ini, WaitAfterExecute, advanced, product.WaitAfterExecute);
-  WriteSwitch(*ini, RestoreScreen, advanced, product.RestoreScreen);
-  WriteSwitch(*ini, UseEMS, advanced, product.UseEMS);
-  WriteSwitch(*ini, UseXMS, advanced, product.UseXMS);
-  if (product.SetVideoMode != 0)
-    WriteSetting(*ini, SetVideoMode, advanced, std::to_string(product.SetVideoMode));
-  IniClose(std::move(ini));
+  bool created = dos::LocateFile(settings::kIniFileName).empty() && CreateIniFile();
+  UpdateIniFile([created](IniFile& ini) {
+    if (created) WriteCommonSettings(ini);
+    WriteProductSettings(ini);
+  });
   Confirm();
 }
 

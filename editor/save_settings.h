@@ -8,5 +8,7 @@ namespace qel::editor {
 
 [[noreturn]] void SaveCommonSettings();
 [[noreturn]] void SaveProductSettings();
+// Ends with code 0, QEL.INI untouched, saying so.
+[[noreturn]] void LeaveUnsaved();
 
 }  // namespace qel::editor

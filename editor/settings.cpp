@@ -1,7 +1,6 @@
 #include "editor/settings.h"
 
-#include "fileutil/file_util.h"
-#include "platform/paths.h"
+#include <map>
 
 namespace qel::editor {
 
@@ -17,12 +16,9 @@ ProductSettings& Product() {
   return settings;
 }
 
-bool DirectoryUsable(std::string_view directory) {
-  return directory.empty() || dos::DirectoryExists(TrimTrailingBackslash(directory));
-}
-
-dos::EditorDirText FullDirectory(std::string_view directory) {
-  return dos::EditorDirText(dos::AddTrailingBackslash(dos::ExpandPath(directory)));
+dos::PathText& FoundPath(const settings::ArchiverProgram& program) {
+  static std::map<const settings::ArchiverProgram*, dos::PathText> found;
+  return found[&program];
 }
 
 }  // namespace qel::editor

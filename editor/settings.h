@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "launcher/ini_schema.h"
 #include "platform/dos_string.h"
+#include "settings/archivers.h"
+#include "settings/ini_schema.h"
 
 namespace qel::editor {
 
@@ -20,64 +21,76 @@ bool IsMarker(std::string_view value);
 // [Common] and [Advanced].
 struct CommonSettings {
   dos::KindText UseArchiver;
-  bool UseSubdirectories = schema::UseSubdirectories.byDefault;
+  bool UseSubdirectories = settings::UseSubdirectories.byDefault;
   dos::EditorDirText TemporaryArchiveDir;
   dos::EditorDirText SwapDirectory;
   dos::PathText PKZIPPath, PKUNZIPPath, ARJPath, SQZPath, LZHPath, HYPERPath;
   dos::ExtraParmText PKZIPExtraParm, PKUNZIPExtraParm, ARJExtraParm, SQZExtraParm, LZHExtraParm,
       HYPERExtraParm;
   dos::EditorDirText MakeBackup;
-  bool CreateNew = schema::CreateNew.byDefault;
-  bool CalcCorrectSpace = schema::CalcCorrectSpace.byDefault;
-  bool AddToPath = schema::AddToPath.byDefault;
-  bool WaitAfterExecute = schema::WaitAfterExecute.byDefault;
-  bool RestoreScreen = schema::RestoreScreen.byDefault;
-  bool UseEMS = schema::UseEMS.byDefault;
-  bool UseXMS = schema::UseXMS.byDefault;
+  bool CreateNew = settings::CreateNew.byDefault;
+  bool CalcCorrectSpace = settings::CalcCorrectSpace.byDefault;
+  bool AddToPath = settings::AddToPath.byDefault;
+  bool WaitAfterExecute = settings::WaitAfterExecute.byDefault;
+  bool RestoreScreen = settings::RestoreScreen.byDefault;
+  bool UseEMS = settings::UseEMS.byDefault;
+  bool UseXMS = settings::UseXMS.byDefault;
 };
 
 // [product-Common] and [product-Advanced].
 struct ProductSettings {
   dos::KindText UseArchiver;
   dos::EditorDirText ProductDirectory;
-  bool UseSubdirectories = schema::UseSubdirectories.byDefault;
+  bool UseSubdirectories = settings::UseSubdirectories.byDefault;
   dos::PathText ProductMainProgram;
   dos::EditorDirText StartingDirectory;
   dos::EditorDirText ProductArchiveDirectory;
   dos::EditorDirText MakeBackup;
-  bool NoBackup = schema::NoBackup.byDefault;
-  bool CreateNew = schema::CreateNew.byDefault;
-  bool CalcCorrectSpace = schema::CalcCorrectSpace.byDefault;
-  bool AddToPath = schema::AddToPath.byDefault;
-  bool WaitAfterExecute = schema::WaitAfterExecute.byDefault;
-  bool RestoreScreen = schema::RestoreScreen.byDefault;
+  bool NoBackup = settings::NoBackup.byDefault;
+  bool CreateNew = settings::CreateNew.byDefault;
+  bool CalcCorrectSpace = settings::CalcCorrectSpace.byDefault;
+  bool AddToPath = settings::AddToPath.byDefault;
+  bool WaitAfterExecute = settings::WaitAfterExecute.byDefault;
+  bool RestoreScreen = settings::RestoreScreen.byDefault;
   uint8_t SetVideoMode = 0;
-  bool UseEMS = schema::UseEMS.byDefault;
-  bool UseXMS = schema::UseXMS.byDefault;
+  bool UseEMS = settings::UseEMS.byDefault;
+  bool UseXMS = settings::UseXMS.byDefault;
 };
 
 CommonSettings& Common();
 ProductSettings& Product();
 
+// The path the program search found for an archiver, when loading or a
+// field check filled its field with it; empty when it never searched. A
+// field still holding that path was never chosen by the user.
+dos::PathText& FoundPath(const settings::ArchiverProgram& program);
+
+// The switches of the advanced sections that both records hold, in the
+// order they are written: f(switch, the record's field).
+template <class Record, class F>
+void ForEachAdvancedSwitch(Record& record, F f) {
+  f(settings::CreateNew, record.CreateNew);
+  f(settings::CalcCorrectSpace, record.CalcCorrectSpace);
+  f(settings::AddToPath, record.AddToPath);
+  f(settings::WaitAfterExecute, record.WaitAfterExecute);
+  f(settings::RestoreScreen, record.RestoreScreen);
+  f(settings::UseEMS, record.UseEMS);
+  f(settings::UseXMS, record.UseXMS);
+}
+
 // The archivers in the order the editor keeps, shows and writes them.
 struct EditorArchiver {
+  const settings::ArchiverProgram& program;
   dos::PathText CommonSettings::*path;
   dos::ExtraParmText CommonSettings::*extraParm;
-  const schema::ArchiverKeys& keys;
 };
 inline const EditorArchiver kEditorArchivers[] = {
-    {&CommonSettings::PKZIPPath, &CommonSettings::PKZIPExtraParm, schema::PKZIP},
-    {&CommonSettings::PKUNZIPPath, &CommonSettings::PKUNZIPExtraParm, schema::PKUNZIP},
-    {&CommonSettings::ARJPath, &CommonSettings::ARJExtraParm, schema::ARJ},
-    {&CommonSettings::SQZPath, &CommonSettings::SQZExtraParm, schema::SQZ},
-    {&CommonSettings::LZHPath, &CommonSettings::LZHExtraParm, schema::LZH},
-    {&CommonSettings::HYPERPath, &CommonSettings::HYPERExtraParm, schema::HYPER},
+    {settings::PKZIP, &CommonSettings::PKZIPPath, &CommonSettings::PKZIPExtraParm},
+    {settings::PKUNZIP, &CommonSettings::PKUNZIPPath, &CommonSettings::PKUNZIPExtraParm},
+    {settings::ARJ, &CommonSettings::ARJPath, &CommonSettings::ARJExtraParm},
+    {settings::SQZ, &CommonSettings::SQZPath, &CommonSettings::SQZExtraParm},
+    {settings::LZH, &CommonSettings::LZHPath, &CommonSettings::LZHExtraParm},
+    {settings::HYPER, &CommonSettings::HYPERPath, &CommonSettings::HYPERExtraParm},
 };
-
-// The editor's directory test: an empty path counts as existing; a
-// trailing "\" is dropped first except on a root.
-bool DirectoryUsable(std::string_view directory);
-// ExpandPath, then AddTrailingBackslash, cut to 68.
-dos::EditorDirText FullDirectory(std::string_view directory);
 
 }  // namespace qel::editor

@@ -11,6 +11,7 @@
 #include "fileutil/console.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
+#include "settings/product_name.h"
 
 namespace qel::editor {
 namespace {
@@ -65,13 +66,17 @@ void ShowBanner() {
 void ParseEditorCommandLine(const std::vector<std::string>& params) {
   EditorState& editor = Editor();
   editor.EditProduct = false;
+  bool valid = true;
   for (const std::string& param : params) {
     std::string upper = dos::DosUpper(param);
     if (upper == "/?" || upper == "?") ShowUsage();
     if (!editor.ProductName.empty()) RefuseSecondProduct();
     editor.EditProduct = true;
     editor.ProductName = upper;
+    valid = settings::IsValidProductName(upper);
   }
+  // QEL would refuse to run it: a section made for it would only mislead.
+  if (!valid) ExitEditor(settings::kInvalidProductName);
 }
 
 void RunEditor(const std::vector<std::string>& params) {
@@ -79,25 +84,32 @@ void RunEditor(const std::vector<std::string>& params) {
   ShowBanner();
   ParseEditorCommandLine(params);
   bool product = Editor().EditProduct;
-  std::unique_ptr<forms::EntryForm> form;
+  std::unique_ptr<EntryScreen> screen;
   uint16_t status = 0;
   if (product) {
     LoadProductSettings();
-    status = BuildProductForm(form);
+    status = BuildProductForm(screen);
   } else {
     LoadCommonSettings();
-    status = BuildCommonForm(form);
+    status = BuildCommonForm(screen);
   }
   if (status != 0) {
     WriteLine("Error initializing entry screen: " + std::to_string(status));
     EndEditor(1);
   }
-  form->SetPostEditHook(product ? CheckProductField : CheckCommonField);
-  form->SetErrorHook(FormErrorHook);
-  // Accepted or abandoned, the form ends the same way: the settings are written.
-  if (form->Run() == forms::FormExit::kNoMoreKeys) EndForLackOfKeys();
-  form->Erase();
-  form.reset();
+  forms::EntryForm& form = screen->Form();
+  EntryScreen& checked = *screen;
+  form.SetPostEditHook([&checked, product](forms::EntryForm&) {
+    product ? CheckProductField(checked) : CheckCommonField(checked);
+  });
+  form.SetErrorHook(FormErrorHook);
+  // Accepted or abandoned, the form ends the same way: the settings are
+  // written. Quit, nothing is.
+  forms::FormExit exit = form.Run();
+  if (exit == forms::FormExit::kNoMoreKeys) EndForLackOfKeys();
+  form.Erase();
+  screen.reset();
+  if (exit == forms::FormExit::kQuit) LeaveUnsaved();
   if (product) SaveProductSettings();
   SaveCommonSettings();
 }

@@ -32,7 +32,7 @@ void EntryField::BeginEdit() {
   buffer_.Assign(Format());
   cursor_ = offset_ = 0;
   fresh_ = true;
-  edited_ = false;
+  edited_ = typed_ = false;
 }
 
 bool EntryField::EndEdit() {
@@ -40,6 +40,7 @@ bool EntryField::EndEdit() {
   if (!edited_) return true;
   if (!Store(buffer_.Text())) return false;
   edited_ = false;
+  typed_ = true;
   return true;
 }
 

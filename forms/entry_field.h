@@ -72,6 +72,9 @@ class EntryField {
   bool Edit(EditKey key, char typed, bool insertMode);
   bool EndEdit();
   bool Edited() const { return edited_; }
+  // True from an EndEdit that stored what the user typed to the next
+  // BeginEdit: the record holds the user's own text.
+  bool Typed() const { return typed_; }
   std::string_view Text() const { return buffer_.Text(); }
   std::size_t Cursor() const { return cursor_; }
   // The Width() characters shown from the scroll offset on.
@@ -109,6 +112,7 @@ class EntryField {
   std::size_t offset_ = 0;  // the first character shown
   bool fresh_ = false;      // no key has been typed since the field was entered
   bool edited_ = false;
+  bool typed_ = false;
 };
 
 // Pads or cuts a text to exactly `width` characters.

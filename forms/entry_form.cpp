@@ -10,6 +10,11 @@ EntryForm::EntryForm(dos::Rect window, int height, FormColours colours)
   if (!view_.FitsScreen()) status_ = kFormWindowOutside;
 }
 
+void EntryForm::SetLegend(std::string_view text, std::string_view whileOverwriting) {
+  legend_ = text;
+  overwritingLegend_ = whileOverwriting;
+}
+
 void EntryForm::Add(std::unique_ptr<EntryField> field, uint16_t helpNumber) {
   if (!field->Attach(options_, helpNumber)) {
     if (status_ == kFormReady) status_ = kFormOutOfMemory;
@@ -39,7 +44,7 @@ FormExit EntryForm::Run() {
     startShape_ = screen.Shape();
     shown_ = true;
   }
-  view_.Open(legend_);
+  view_.Open(Legend());
   current_ = 0;
   Enter(0, 0);
   view_.DrawAll(fields_, current_);
@@ -60,6 +65,7 @@ FormExit EntryForm::Run() {
         Refuse();
         break;
       case KeyMeaning::Kind::kCommand:
+        if (meaning.command == FormCommand::kQuit) return FormExit::kQuit;
         if (std::optional<FormExit> exit = Leave(meaning.command)) return *exit;
         break;
     }
@@ -172,8 +178,12 @@ void EntryForm::ShowCurrent() {
   EntryField& field = Field(current_);
   view_.DrawField(field, true);
   std::string note = field.Note();
-  view_.DrawLegend(note.empty() ? legend_ : note);
+  view_.DrawLegend(note.empty() ? Legend() : note);
   view_.PlaceCursor(field, insert_);
+}
+
+const std::string& EntryForm::Legend() const {
+  return insert_ || overwritingLegend_.empty() ? legend_ : overwritingLegend_;
 }
 
 }  // namespace qel::forms

@@ -3,7 +3,7 @@
 // time; leaving a field stores its text in the record and calls the
 // post-edit hook, which may cancel the command that left it, choose the
 // next field and redraw fields whose record values it changed. The form
-// runs until the user accepts or abandons it.
+// runs until the user accepts or abandons it, or quits it at once.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,7 @@ inline constexpr uint16_t kFormUnit = 1;
 inline constexpr uint16_t kKeyRefused = 1;     // the field does not take this key
 inline constexpr uint16_t kValueRejected = 2;  // the text is no value of the field
 
-enum class FormExit { kAccepted, kAbandoned, kNoMoreKeys };
+enum class FormExit { kAccepted, kAbandoned, kQuit, kNoMoreKeys };
 
 class EntryForm;
 using PostEditHook = std::function<void(EntryForm&)>;
@@ -51,7 +51,9 @@ class EntryForm {
   // The options the fields added from now on get.
   FieldOptions& NewFieldOptions() { return options_; }
   void SetWrapAround(bool wrap) { wrap_ = wrap; }
-  void SetLegend(std::string_view text) { legend_ = text; }
+  // The key legend; with a second text, the first is shown while typing
+  // inserts and the second while it overwrites.
+  void SetLegend(std::string_view text, std::string_view whileOverwriting = {});
   void SetPostEditHook(PostEditHook hook) { postEdit_ = std::move(hook); }
   // Without one, a refusal rings the bell (700 Hz, 100 ms).
   void SetErrorHook(ErrorHook hook) { error_ = std::move(hook); }
@@ -66,8 +68,9 @@ class EntryForm {
   // Checks the fields against the form's rows; the first Run does it too.
   uint16_t LayOut();
 
-  // Shows the form and runs it from field 0 until it is accepted or
-  // abandoned, or no key can come any more.
+  // Shows the form and runs it from field 0 until it is accepted,
+  // abandoned or quit, or no key can come any more. Quitting leaves the
+  // field at once: its text is not stored and no hook runs.
   FormExit Run();
   // Puts back what the form covered, and the cursor as it was.
   void Erase();
@@ -91,12 +94,13 @@ class EntryForm {
   void Refuse();
   void ReportError(uint16_t code, std::string_view message);
   void ShowCurrent();
+  const std::string& Legend() const;
 
   FormView view_;
   std::vector<std::unique_ptr<EntryField>> fields_;
   FieldOptions options_;
   bool wrap_ = false;
-  std::string legend_;
+  std::string legend_, overwritingLegend_;
   PostEditHook postEdit_;
   ErrorHook error_;
   uint16_t status_ = kFormReady;

@@ -20,6 +20,7 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {0x84, {Kind::kCommand, FormCommand::kFirstField}},  // Ctrl-PgUp
     {0x76, {Kind::kCommand, FormCommand::kLastField}},   // Ctrl-PgDn
     {0x44, {Kind::kCommand, FormCommand::kAccept}},      // F10
+    {0x2D, {Kind::kCommand, FormCommand::kQuit}},        // Alt-X
     {0x4B, {Kind::kEdit, FormCommand::kNone, EditKey::kLeft}},
     {0x4D, {Kind::kEdit, FormCommand::kNone, EditKey::kRight}},
     {0x47, {Kind::kEdit, FormCommand::kNone, EditKey::kHome}},

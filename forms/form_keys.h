@@ -19,6 +19,7 @@ enum class FormCommand {
   kLastField,   // Ctrl-PgDn
   kAccept,      // F10, Ctrl-Enter
   kAbandon,     // Esc
+  kQuit,        // Alt-X: the form ends at once, the field left as it is
 };
 
 struct KeyMeaning {

@@ -34,7 +34,11 @@ bool FormView::ScrollBy(int rows) {
   return true;
 }
 
-int FormView::LegendRow() const { return dos::TheScreen().Rows() >= kLegendRow ? kLegendRow : 0; }
+// Row 25, or the last row of a shorter screen when it lies below the window.
+int FormView::LegendRow() const {
+  int row = std::min(kLegendRow, dos::TheScreen().Rows());
+  return row > window_.bottom ? row : 0;
+}
 
 void FormView::Open(std::string_view legend) {
   dos::Screen& screen = dos::TheScreen();

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "ini/ini_syntax.h"
-#include "platform/dos_files.h"
 #include "platform/paths.h"
 
 namespace qel {
@@ -51,69 +50,16 @@ const IniLine* LineOrNull(const IniFile& ini, LineIt it) {
   return it == ini.Lines.end() ? nullptr : &*it;
 }
 
-// Sends every line with CR LF in chunks; false at the first failed or short write.
-bool WriteLines(const IniFile& ini, dos::FileHandle handle) {
-  dos::FileSystem& files = dos::Files();
-  std::string chunk;
-  auto send = [&] {
-    auto put = files.Write(handle, {reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()});
-    bool ok = put.ok() && put.value == chunk.size();
-    chunk.clear();
-    return ok;
-  };
-  for (const IniLine& line : ini.Lines) {
-    chunk.append(line.text());
-    chunk.append("\r\n");
-    if (chunk.size() >= 4096 && !send()) return false;
-  }
-  return chunk.empty() || send();
-}
-
-// Every change goes to disk at once; until a write succeeds the change is
-// dirty, so that closing tries again.
+// Every change goes to disk at once, unless the file is held for one
+// update that writes it once at its end; until a write succeeds the change
+// is dirty, so that closing tries again.
 bool Commit(IniFile& ini) {
   ini.Dirty = true;
-  IniFlush(ini);
+  if (!ini.Held) IniFlush(ini);
   return true;
 }
 
-// The file's name with the extension "$$$".
-dos::PathText SideFileName(std::string_view fileName) {
-  std::size_t dot = fileName.rfind('.');
-  std::size_t slash = fileName.find_last_of("\\/:");
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && slash > dot))
-    dot = fileName.size();
-  return dos::PathText(std::string(fileName.substr(0, dot)) + ".$$$");
-}
-
 }  // namespace
-
-void IniClose(std::unique_ptr<IniFile> ini) {
-  if (ini && ini->Dirty) IniFlush(*ini);
-}
-
-// The new text goes to a side file first ("QEL.$$$" beside "QEL.INI") and
-// replaces the file only when all of it is on disk: a full disk or a write
-// error leaves the old file as it was.
-void IniFlush(IniFile& ini) {
-  if (ini.SkipComments) return;
-  dos::FileSystem& files = dos::Files();
-  dos::PathText side = SideFileName(ini.FileName);
-  auto handle = files.Create(side, dos::kNormalFile);
-  if (!handle.ok()) return;
-  bool written = WriteLines(ini, handle.value);
-  bool closed = files.Close(handle.value).ok();
-  if (!written || !closed) {
-    files.Delete(side);
-    return;
-  }
-  dos::DosStatus removed = files.Delete(ini.FileName);
-  if (!removed.ok() && removed.error != dos::kFileNotFound) {
-    files.Delete(side);  // a read-only file stays as it is
-    return;
-  }
-  if (files.Rename(side, ini.FileName).ok()) ini.Dirty = false;
-}
 
 const IniLine* IniFindKey(const IniFile& ini, std::string_view key, std::string_view section) {
   return LineOrNull(ini, FindKeyLine(ini, key, section));

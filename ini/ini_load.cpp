@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ini/ini_file.h"
+#include "ini/ini_io.h"
 #include "ini/ini_syntax.h"
 #include "platform/dos_files.h"
 
@@ -77,8 +78,9 @@ bool HasExtension(std::string_view name) {
   return dot != std::string_view::npos && (separator == std::string_view::npos || dot > separator);
 }
 
-// Appends every kept line; false on a read error or a full heap.
-bool LoadLines(IniFile& ini, dos::FileHandle handle) {
+}  // namespace
+
+bool IniReadLines(IniFile& ini, dos::FileHandle handle) {
   TextLineReader reader(handle);
   std::string raw;
   while (reader.Next(raw)) {
@@ -90,24 +92,27 @@ bool LoadLines(IniFile& ini, dos::FileHandle handle) {
   return !reader.failed();
 }
 
-}  // namespace
-
-std::unique_ptr<IniFile> IniOpen(std::string_view fileName, bool skipComments) {
+std::unique_ptr<IniFile> IniObjectFor(std::string_view fileName, bool skipComments) {
   auto ini = std::make_unique<IniFile>();
   dos::PathText name = fileName;
   ini->FileName = name;
   if (!name.empty() && !HasExtension(name)) ini->FileName += ".INI";
   ini->SkipComments = skipComments;
+  return ini;
+}
 
+std::unique_ptr<IniFile> IniOpen(std::string_view fileName, bool skipComments) {
+  std::unique_ptr<IniFile> ini = IniObjectFor(fileName, skipComments);
   dos::FileSystem& files = dos::Files();
   auto handle = files.Open(ini->FileName, dos::kOpenRead);
   if (!handle.ok()) {
     ini->Dirty = true;  // closing creates it (unless read-only)
     return ini;
   }
-  bool loaded = LoadLines(*ini, handle.value);
+  bool loaded = IniReadLines(*ini, handle.value);
   files.Close(handle.value);
   if (!loaded) return nullptr;
+  ini->Found = true;
   return ini;
 }
 

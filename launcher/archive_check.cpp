@@ -7,6 +7,7 @@
 
 #include "archive/arc_names.h"
 #include "archive/arc_reader.h"
+#include "fileutil/own_names.h"
 #include "launcher/product_files.h"
 #include "platform/paths.h"
 
@@ -128,7 +129,7 @@ std::vector<std::string> KeptNames(uint8_t arcFormat, std::string_view relativeP
 std::vector<ProductFile> RemovableFiles(const ProductConfig& config) {
   std::vector<ProductFile> files;
   ForEachRemovableFile(config, [&files](const RemovableFile& file) {
-    if (!file.swapFile) files.push_back({file.relativePath, file.entry.size});
+    if (!IsOwnFileName(file.entry.name)) files.push_back({file.relativePath, file.entry.size});
   });
   return files;
 }

@@ -23,8 +23,9 @@ struct ProductFile {
   uint32_t size = 0;
 };
 
-// The files the clean-up would delete now, but for the launcher's own swap
-// files, which an archiver finds in use; the product directory is current.
+// The files the clean-up would delete now, but for those of our own making
+// (swap files, temporaries: own_names.h), which no packer packs; the
+// product directory is current.
 std::vector<ProductFile> RemovableFiles(const ProductConfig& config);
 
 // Records the product's files right before the packing archiver runs (the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dos_string.h"
+#include "settings/product_name.h"
 
 namespace qel {
 
@@ -23,8 +24,7 @@ bool AsksForHelp(const std::vector<std::string>& params);
 
 CommandLine ParseCommandLine(const std::vector<std::string>& params);
 
-// A name that is a plain DOS file name without an extension: no path
-// separators, dots, wildcards or characters a file name cannot hold.
-bool IsValidProductName(std::string_view name);
+// QELCFG takes the same names.
+using settings::IsValidProductName;
 
 }  // namespace qel

@@ -5,26 +5,19 @@
 #include "fileutil/file_util.h"
 #include "ini/ini_file.h"
 #include "launcher/fatal_error.h"
-#include "launcher/ini_schema.h"
 #include "launcher/launch_state.h"
 #include "launcher/runner_settings.h"
 #include "launcher/status_screen.h"
 #include "launcher/steps.h"
-#include "platform/environment.h"
 #include "platform/paths.h"
+#include "settings/archivers.h"
+#include "settings/setting_values.h"
+#include "settings/settings_file.h"
 
 namespace qel {
 namespace {
 
-// A directory is usable when it can be made current; a trailing "\" is
-// refused there except on a root.
-bool DirectoryUsable(std::string_view directory) {
-  return dos::DirectoryExists(TrimTrailingBackslash(directory));
-}
-
-dos::DirText FullDirectory(std::string_view value) {
-  return dos::DirText(dos::AddTrailingBackslash(dos::ExpandPath(value)));
-}
+using settings::Scope;
 
 void HandRunnerSwitches(const ProductConfig& config) {
   SwapExecSwitches().emsAllowed = config.UseEMS;
@@ -32,163 +25,162 @@ void HandRunnerSwitches(const ProductConfig& config) {
   SwapExecSwitches().xmsAllowed = config.UseXMS;
 }
 
-struct Archiver {
+struct ConfiguredArchiver {
+  const settings::ArchiverProgram& program;
   dos::PathText ProductConfig::*path;
   dos::ExtraParmText ProductConfig::*extraParm;
-  const schema::ArchiverKeys& keys;
 };
 
-const Archiver kArchivers[] = {
-    {&ProductConfig::PKZIPPath, &ProductConfig::PKZIPExtraParm, schema::PKZIP},
-    {&ProductConfig::PKUNZIPPath, &ProductConfig::PKUNZIPExtraParm, schema::PKUNZIP},
-    {&ProductConfig::ARJPath, &ProductConfig::ARJExtraParm, schema::ARJ},
-    {&ProductConfig::LZHPath, &ProductConfig::LZHExtraParm, schema::LZH},
-    {&ProductConfig::SQZPath, &ProductConfig::SQZExtraParm, schema::SQZ},
-    {&ProductConfig::HYPERPath, &ProductConfig::HYPERExtraParm, schema::HYPER},
+// In the order of settings::kArchiverPrograms, the order of the checks.
+const ConfiguredArchiver kArchivers[] = {
+    {settings::PKZIP, &ProductConfig::PKZIPPath, &ProductConfig::PKZIPExtraParm},
+    {settings::PKUNZIP, &ProductConfig::PKUNZIPPath, &ProductConfig::PKUNZIPExtraParm},
+    {settings::ARJ, &ProductConfig::ARJPath, &ProductConfig::ARJExtraParm},
+    {settings::LZH, &ProductConfig::LZHPath, &ProductConfig::LZHExtraParm},
+    {settings::SQZ, &ProductConfig::SQZPath, &ProductConfig::SQZExtraParm},
+    {settings::HYPER, &ProductConfig::HYPERPath, &ProductConfig::HYPERExtraParm},
 };
+
+const dos::PathText& PathOf(const ProductConfig& config, const settings::ArchiverProgram& program) {
+  for (const ConfiguredArchiver& archiver : kArchivers)
+    if (&archiver.program == &program) return config.*archiver.path;
+  return config.PKZIPPath;  // every program of the table is above
+}
 
 // A configured archiver must exist; otherwise the program search finds the
 // default, made a full path since the archivers run in the product directory.
-std::string ReadArchiver(const IniFile& ini, const Archiver& archiver, ProductConfig& config) {
-  const schema::ArchiverKeys& keys = archiver.keys;
-  dos::Text255 configured = IniGetString(ini, keys.pathKey, schema::kCommon, "");
+std::string ReadArchiver(const IniFile& ini, const ConfiguredArchiver& archiver,
+                         ProductConfig& config) {
+  const settings::ArchiverProgram& program = archiver.program;
+  dos::Text255 configured = ReadText(ini, program.path, Scope::Common(), "");
   dos::PathText& path = config.*archiver.path;
   if (!configured.empty()) {
     path = dos::ExpandPath(configured);
-    if (!CanOpenFile(path)) return std::string(keys.pathKey) + ", program not found";
+    if (!CanOpenFile(path)) return std::string(program.path.name) + ", program not found";
   } else {
-    path = schema::LocateDefaultProgram(keys);
+    path = settings::LocateDefaultProgram(program);
     if (!path.empty()) path = dos::ExpandPath(path);
   }
-  dos::Text255 extra = IniGetString(ini, keys.extraParmKey, schema::kCommon, "");
-  config.*archiver.extraParm = extra;
-  if (!extra.empty()) config.*archiver.extraParm += ' ';
+  config.*archiver.extraParm =
+      settings::ExtraParameters(ReadText(ini, program.extraParm, Scope::Common(), ""));
   return {};
 }
 
-bool ReadSwitch(const IniFile& ini, const schema::Switch& setting, std::string_view section) {
-  return IniGetBool(ini, setting.key, section, setting.byDefault);
-}
-
-bool ReadSwitch(const IniFile& ini, const schema::Switch& setting, std::string_view section,
-                bool commonValue) {
-  return IniGetBool(ini, setting.key, section, commonValue);
+// A directory setting made full with its "\", which must be usable.
+std::string ReadDirectory(dos::DirText& directory, std::string_view value,
+                          std::string_view message) {
+  directory = settings::FullDirectory(value);
+  return settings::DirectoryUsable(directory) ? std::string() : std::string(message);
 }
 
 std::string ReadCommon(const IniFile& ini, ProductConfig& config,
                        std::string_view launchDirectory) {
-  using namespace schema;
-  config.UseArchiver = IniGetString(ini, UseArchiver, kCommon, kDefaultArchiver);
+  using namespace settings;
+  Scope common = Scope::Common();
+  config.UseArchiver = ReadText(ini, UseArchiver, common, kDefaultArchiver);
   if (!IsArchiveKind(config.UseArchiver)) return "UseArchiver [Common] not ZIP,LZH,SQZ,HYP or ARJ";
-  config.UseSubdirectories = ReadSwitch(ini, UseSubdirectories, kCommon);
+  config.UseSubdirectories = ReadSwitch(ini, settings::UseSubdirectories, common);
 
-  std::string temp = dos::GetEnv("TEMP");
-  std::string fallback = temp.empty() ? std::string(launchDirectory) : temp;
+  std::string fallback = WorkDirectoryDefault(launchDirectory);
   config.TemporaryArchiveDir =
-      dos::AddTrailingBackslash(IniGetString(ini, TemporaryArchiveDir, kCommon, fallback));
+      dos::AddTrailingBackslash(ReadText(ini, TemporaryArchiveDir, common, fallback));
   if (!DirectoryUsable(config.TemporaryArchiveDir))
     return "TemporaryArchiveDir directory not found";
-  config.SwapDirectory =
-      dos::AddTrailingBackslash(IniGetString(ini, SwapDirectory, kCommon, fallback));
+  config.SwapDirectory = dos::AddTrailingBackslash(ReadText(ini, SwapDirectory, common, fallback));
   if (!DirectoryUsable(config.SwapDirectory)) return "SwapDirectory, directory not found";
 
-  for (const Archiver& archiver : kArchivers) {
+  for (const ConfiguredArchiver& archiver : kArchivers) {
     std::string message = ReadArchiver(ini, archiver, config);
     if (!message.empty()) return message;
   }
   return {};
 }
 
-std::string ReadAdvanced(const IniFile& ini, ProductConfig& config) {
-  using namespace schema;
-  config.CreateNew = ReadSwitch(ini, CreateNew, kAdvanced);
-  config.MakeBackup = IniGetString(ini, MakeBackup, kAdvanced, "");
-  if (!config.MakeBackup.empty()) {
-    config.MakeBackup = FullDirectory(config.MakeBackup);
-    if (!DirectoryUsable(config.MakeBackup)) return "MakeBackup, directory not found";
-  }
-  config.CalcCorrectSpace = ReadSwitch(ini, CalcCorrectSpace, kAdvanced);
-  config.AddToPath = ReadSwitch(ini, AddToPath, kAdvanced);
-  config.WaitAfterExecute = ReadSwitch(ini, WaitAfterExecute, kAdvanced);
-  config.RestoreScreen = ReadSwitch(ini, RestoreScreen, kAdvanced);
-  config.UseEMS = ReadSwitch(ini, UseEMS, kAdvanced);
-  config.UseXMS = ReadSwitch(ini, UseXMS, kAdvanced);
+// The [Advanced] switches, or a product's, each falling back on the common
+// value; the memory switches go to the runner services at once.
+void ReadAdvancedSwitches(const IniFile& ini, const Scope& scope, ProductConfig& config) {
+  using namespace settings;
+  config.CreateNew = ReadSwitch(ini, settings::CreateNew, scope);
+  config.CalcCorrectSpace = ReadSwitch(ini, CalcCorrectSpace, scope);
+  config.AddToPath = ReadSwitch(ini, AddToPath, scope);
+  config.WaitAfterExecute = ReadSwitch(ini, WaitAfterExecute, scope);
+  config.RestoreScreen = ReadSwitch(ini, RestoreScreen, scope);
+  config.UseEMS = ReadSwitch(ini, UseEMS, scope);
+  config.UseXMS = ReadSwitch(ini, UseXMS, scope);
   HandRunnerSwitches(config);
-  return {};
+}
+
+std::string ReadBackup(const IniFile& ini, const Scope& scope, ProductConfig& config,
+                       std::string_view message) {
+  dos::Text255 backup = ReadText(ini, settings::MakeBackup, scope, "");
+  config.MakeBackup.clear();
+  return backup.empty() ? std::string() : ReadDirectory(config.MakeBackup, backup, message);
+}
+
+std::string ReadAdvanced(const IniFile& ini, ProductConfig& config) {
+  std::string message = ReadBackup(ini, Scope::Common(), config, "MakeBackup, directory not found");
+  if (message.empty()) ReadAdvancedSwitches(ini, Scope::Common(), config);
+  return message;
 }
 
 std::string ReadProductCommon(const IniFile& ini, ProductConfig& config) {
-  using namespace schema;
-  std::string section = ProductCommon(config.ProductName);
-  config.ProductDirectory = IniGetString(ini, ProductDirectory, section, "");
-  if (config.ProductDirectory.empty()) return "ProductDirectory, no directory supplied";
-  config.ProductDirectory = FullDirectory(config.ProductDirectory);
-  if (!DirectoryUsable(config.ProductDirectory)) return "ProductDirectory, directory not found";
+  using namespace settings;
+  Scope product = Scope::Product(config.ProductName);
+  dos::Text255 directory = ReadText(ini, ProductDirectory, product, "");
+  if (directory.empty()) return "ProductDirectory, no directory supplied";
+  std::string message =
+      ReadDirectory(config.ProductDirectory, directory, "ProductDirectory, directory not found");
+  if (!message.empty()) return message;
+  message = ReadDirectory(config.ProductArchiveDirectory,
+                          ReadText(ini, ProductArchiveDirectory, product, config.ProductDirectory),
+                          "ProductArchiveDirectory, directory not found");
+  if (!message.empty()) return message;
 
-  config.ProductArchiveDirectory =
-      FullDirectory(IniGetString(ini, ProductArchiveDirectory, section, config.ProductDirectory));
-  if (!DirectoryUsable(config.ProductArchiveDirectory))
-    return "ProductArchiveDirectory, directory not found";
-
-  dos::Text255 program = IniGetString(ini, ProductMainProgram, section, "");
+  dos::Text255 program = ReadText(ini, ProductMainProgram, product, "");
   if (program.empty()) return "ProductMainProgram, no programname supplied";
-  if (IsBareFileName(program)) program = std::string(config.ProductDirectory) + program.str();
-  config.ProductMainProgram = dos::ExpandPath(program);
-  if (!IsProgramExtension(ExtensionOf(config.ProductMainProgram)))
+  config.ProductMainProgram = MainProgramPath(program, config.ProductDirectory);
+  if (!IsProgramExtension(ProgramExtensionOf(config.ProductMainProgram)))
     return "ProductMainProgram, extension not EXE/COM/BAT";
 
-  config.StartingDirectory = IniGetString(ini, StartingDirectory, section, "");
-  config.StartingDirectory = dos::AddTrailingBackslash(config.StartingDirectory);
-  config.UseSubdirectories = ReadSwitch(ini, UseSubdirectories, section, config.UseSubdirectories);
-  config.UseArchiver = IniGetString(ini, UseArchiver, section, config.UseArchiver);
+  config.StartingDirectory =
+      dos::AddTrailingBackslash(ReadText(ini, StartingDirectory, product, ""));
+  config.UseSubdirectories = ReadSwitch(ini, settings::UseSubdirectories, product);
+  config.UseArchiver = ReadText(ini, UseArchiver, product, kDefaultArchiver);
   if (!IsArchiveKind(config.UseArchiver))
     return "UseArchiver [product-common] not ZIP,LZH,SQZ,HYP or ARJ";
   return {};
 }
 
 std::string ReadProductAdvanced(const IniFile& ini, ProductConfig& config) {
-  using namespace schema;
-  std::string section = ProductAdvanced(config.ProductName);
-  config.CreateNew = ReadSwitch(ini, CreateNew, section, config.CreateNew);
-  config.MakeBackup = IniGetString(ini, MakeBackup, section, config.MakeBackup);
-  if (!config.MakeBackup.empty()) {
-    config.MakeBackup = FullDirectory(config.MakeBackup);
-    if (!DirectoryUsable(config.MakeBackup)) return "MakeBackup(product), directory not found";
-  }
-  if (ReadSwitch(ini, NoBackup, section)) config.MakeBackup.clear();
-  config.CalcCorrectSpace = ReadSwitch(ini, CalcCorrectSpace, section, config.CalcCorrectSpace);
-  config.AddToPath = ReadSwitch(ini, AddToPath, section, config.AddToPath);
-  config.SetVideoMode = IniGetInt(ini, SetVideoMode, section, -1);
-  if (config.SetVideoMode != -1 && (config.SetVideoMode < 0 || config.SetVideoMode > 255))
+  using namespace settings;
+  Scope product = Scope::Product(config.ProductName);
+  std::string message =
+      ReadBackup(ini, product, config, "MakeBackup(product), directory not found");
+  if (!message.empty()) return message;
+  if (ReadSwitch(ini, NoBackup, product)) config.MakeBackup.clear();
+  config.SetVideoMode = ReadNumber(ini, SetVideoMode, product, kNoVideoMode);
+  if (config.SetVideoMode != kNoVideoMode && (config.SetVideoMode < 0 || config.SetVideoMode > 255))
     return "SetVideoMode > 255";
-  config.WaitAfterExecute = ReadSwitch(ini, WaitAfterExecute, section, config.WaitAfterExecute);
-  config.RestoreScreen = ReadSwitch(ini, RestoreScreen, section, config.RestoreScreen);
-  config.UseEMS = ReadSwitch(ini, UseEMS, section, config.UseEMS);
-  config.UseXMS = ReadSwitch(ini, UseXMS, section, config.UseXMS);
-  HandRunnerSwitches(config);
+  ReadAdvancedSwitches(ini, product, config);
   return {};
 }
 
 std::string CheckArchiverKnown(const ProductConfig& config) {
-  std::string_view kind = config.UseArchiver;
-  if (kind == "ZIP" && (config.PKZIPPath.empty() || config.PKUNZIPPath.empty()))
-    return "Archive is ZIP and PK(UN)ZIP.EXE not found";
-  if (kind == "ARJ" && config.ARJPath.empty()) return "Archive is ARJ and ARJ.EXE not found";
-  if (kind == "LZH" && config.LZHPath.empty()) return "Archive is LZH and LHA(RC).EXE not found";
-  if (kind == "SQZ" && config.SQZPath.empty()) return "Archive is SQZ and SQZ.EXE not found";
-  if (kind == "HYP" && config.HYPERPath.empty()) return "Archive is HYP and HYPER.EXE not found";
+  const settings::ArchiveKind* kind = settings::FindArchiveKind(config.UseArchiver);
+  if (kind && (PathOf(config, kind->unpacker).empty() || PathOf(config, kind->packer).empty()))
+    return std::string(kind->notFound);
   return {};
 }
 
 }  // namespace
 
 std::string LoadProductConfig(ProductConfig& config, std::string_view launchDirectory) {
-  dos::PathText iniPath = dos::LocateFile("QEL.INI");
+  dos::PathText iniPath = dos::LocateFile(settings::kIniFileName);
   if (iniPath.empty()) return "QEL.INI not found";
   std::unique_ptr<IniFile> ini = IniOpen(iniPath, true);
-  // A dirty file is one the search found but the open could not read (a
-  // FIFO or device in its place): its settings are not to be had.
-  if (!ini || ini->Dirty) return "Unable to open QEL.INI file";
+  // The search found a file the open could not read (a FIFO or device in
+  // its place): its settings are not to be had.
+  if (!ini || !ini->Found) return "Unable to open QEL.INI file";
   std::string message = ReadCommon(*ini, config, launchDirectory);
   if (message.empty()) message = ReadAdvanced(*ini, config);
   if (message.empty()) message = ReadProductCommon(*ini, config);

@@ -18,7 +18,7 @@ void TakeCommandLine(const std::vector<std::string>& params) {
   ShowStepStatus(kCallingProductLine, config.ProductName, 0x0F);
   // The name becomes part of file paths and section names: nothing that
   // could lead elsewhere gets that far.
-  if (!line.productNameValid) FatalError("Invalid product name");
+  if (!line.productNameValid) FatalError(settings::kInvalidProductName);
 }
 
 void RunSequence(const std::vector<std::string>& params) {

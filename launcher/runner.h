@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "fileutil/own_names.h"  // the swap files' names
 #include "platform/dos_string.h"
 
 namespace qel {
@@ -20,10 +21,6 @@ using ParametersText = dos::DosString<127>;
 // hooks, the window writer's state and the copy-in code stay there.
 inline constexpr uint32_t kWindowSwapExecResident = 5 * 1024;
 inline constexpr uint32_t kSwapExecResident = 3 * 1024;
-
-// The swap files in SwapDirectory: archiver runs and the main program run.
-inline constexpr const char* kArchiverSwapFile = "QEL$$$$$.SW1";
-inline constexpr const char* kMainSwapFile = "QEL$$$$$.SW2";
 
 // Start-up of both services: each releases, at every end of the program, a
 // medium still reserved. Called by the launcher's start-up; idempotent.

@@ -78,7 +78,43 @@ class FileSystem {
 
   virtual DosStatus Delete(const DosPath& path) = 0;
   // Renames or moves a file within its drive; an existing target is refused.
+  // Two host file systems under one drive cannot rename between them: 17.
   virtual DosStatus Rename(const DosPath& from, const DosPath& to) = 0;
+
+  // Creates the file only when no file of that name exists, as DOS's
+  // create-new does: an existing one is refused with 80 and left alone
+  // (a directory of that name with 5). Opened read/write.
+  virtual DosResult<FileHandle> CreateNew(const DosPath&, DosAttr) {
+    return DosResult<FileHandle>::Failure(kInvalidFunction);
+  }
+  // Puts the file `replacement` in the place of the file `held` holds,
+  // under the name it was opened by, in one step: an open of that name
+  // finds the old file or the new one, never none. DOS itself has no such
+  // service. The handle must deny writing (deny write or deny all), or the
+  // replace is refused with 5; so nothing else wrote the file while it was
+  // held, and a program that read it through the handle changes it without
+  // losing another's change. Refused with 32 when the name no longer names
+  // the held file (another program replaced it meanwhile) or an open holds
+  // the replacement with a deny; with 5 when the held file is read-only
+  // now; with 17 when the two lie on different host file systems. The
+  // handle keeps the old file, which no name leads to any more, until it is
+  // closed.
+  virtual DosStatus Replace(FileHandle /*held*/, const DosPath& /*replacement*/) {
+    return Failed(kInvalidFunction);
+  }
+  // Renames a file of the caller's own (a finished temporary one) onto a
+  // name within its drive, taking the place of the file of that name in
+  // one step, so that the name always names one whole file. Whatever the
+  // name named goes as a name only: a read-only file too, a host link
+  // without its target, a file with other names without them. A directory,
+  // or a file that an open holds with a deny (32), is not replaced; between
+  // two host file systems it fails with 17. DOS itself has no such service.
+  virtual DosStatus RenameOver(const DosPath& /*from*/, const DosPath& /*to*/) {
+    return Failed(kInvalidFunction);
+  }
+  // Whether the path's last part is a host symbolic link (DOS has none):
+  // nothing is written through one. A file system without them says false.
+  virtual bool IsLink(const DosPath&) { return false; }
   virtual DosResult<DosAttr> GetAttributes(const DosPath& path) = 0;
   virtual DosStatus SetAttributes(const DosPath& path, DosAttr attr) = 0;
 

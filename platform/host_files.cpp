@@ -21,6 +21,7 @@
 #include "platform/file_sharing.h"
 #include "platform/host_attributes.h"
 #include "platform/host_paths.h"
+#include "platform/host_replace.h"
 #include "platform/host_search.h"
 #include "platform/program_end.h"
 
@@ -34,6 +35,7 @@ struct OpenFile {
   int fd = -1;
   int sharingFd = -1;  // a write-only handle's own reading descriptor, which holds its sharing
   std::string host;
+  uint8_t denies = 0;  // what the open denies the others (Sharing)
 };
 
 bool HostStat(const std::string& host, struct stat& info) { return stat(host.c_str(), &info) == 0; }
@@ -134,7 +136,7 @@ class HostFileSystem final : public FileSystem {
     int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
     int fd = OpenRegular(resolved.value.host, flags);
     if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
-    return Adopt(TakeSharingOf(fd, flags, sharing), resolved.value.host);
+    return Adopt(TakeSharingOf(fd, flags, sharing), resolved.value.host, sharing.denies);
   }
 
   DosResult<FileHandle> Create(const DosPath& path, DosAttr attr) override {
@@ -262,20 +264,66 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosStatus Rename(const DosPath& from, const DosPath& to) override {
-    auto source = ResolveDosPath(from.view());
+    ResolvedPath source, target;
+    DosStatus resolved = ResolveMove(from, to, source, target);
+    if (!resolved.ok()) return resolved;
+    if (target.exists) return Failed(kAccessDenied);
+    struct stat info;
+    if (HostStat(source.host, info) && S_ISREG(info.st_mode) && HeldAgainstChange(source.host))
+      return Failed(kSharingViolation);
+    return HostRename(source, target);
+  }
+
+  DosResult<FileHandle> CreateNew(const DosPath& path, DosAttr attr) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return DosResult<FileHandle>::Failure(resolved.error);
+    if (resolved.value.parts.empty()) return DosResult<FileHandle>::Failure(kAccessDenied);
+    struct stat info;
+    if (resolved.value.exists && HostStat(resolved.value.host, info))
+      return DosResult<FileHandle>::Failure(S_ISREG(info.st_mode) ? kFileExists : kAccessDenied);
+    int fd = CreateExclusive(resolved.value.host);
+    if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorOfExclusiveCreate(errno));
+    auto handle = Adopt(TakeSharingOf(fd, O_RDWR, {Sharing::kRead | Sharing::kWrite, 0}),
+                        resolved.value.host);
+    if (handle.ok() && attr.With(DosAttr::kArchive) != kArchiveOnly)
+      SetHostAttributes(resolved.value.host, attr.With(DosAttr::kArchive));
+    return handle;
+  }
+
+  DosStatus Replace(FileHandle held, const DosPath& replacement) override {
+    OpenFile file;
+    {
+      std::lock_guard lock(openLock_);
+      auto it = open_.find(held);
+      if (it == open_.end()) return Failed(kInvalidHandle);
+      file = it->second;
+    }
+    if (!(file.denies & Sharing::kWrite)) return Failed(kAccessDenied);
+    auto source = ResolveDosPath(replacement.view());
     if (!source.ok()) return Failed(source.error);
     if (!source.value.exists || source.value.parts.empty()) return Failed(kFileNotFound);
-    auto target = ResolveDosPath(to.view());
-    if (!target.ok()) return Failed(target.error);
-    if (target.value.drive != source.value.drive) return Failed(kNotSameDevice);
-    if (target.value.exists || target.value.parts.empty()) return Failed(kAccessDenied);
+    if (HeldAgainstChange(source.value.host)) return Failed(kSharingViolation);
+    return ReplaceHeldHostFile(file.fd, file.host, source.value.host);
+  }
+
+  DosStatus RenameOver(const DosPath& from, const DosPath& to) override {
+    ResolvedPath source, target;
+    DosStatus resolved = ResolveMove(from, to, source, target);
+    if (!resolved.ok()) return resolved;
+    // The name itself, not what a link of that name leads to.
     struct stat info;
-    if (HostStat(source.value.host, info) && S_ISREG(info.st_mode) &&
-        HeldAgainstChange(source.value.host))
-      return Failed(kSharingViolation);
-    return rename(source.value.host.c_str(), target.value.host.c_str()) == 0
-               ? DosStatus{}
-               : Failed(DosErrorFromErrno(errno));
+    if (target.exists && lstat(target.host.c_str(), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) return Failed(kAccessDenied);
+      if (S_ISREG(info.st_mode) && HeldAgainstChange(target.host)) return Failed(kSharingViolation);
+    }
+    return HostRename(source, target);
+  }
+
+  bool IsLink(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    struct stat info;
+    return resolved.ok() && resolved.value.exists &&
+           lstat(resolved.value.host.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
   }
 
   DosResult<DosAttr> GetAttributes(const DosPath& path) override {
@@ -414,6 +462,26 @@ class HostFileSystem final : public FileSystem {
   }
 
  private:
+  // Both ends of a rename: a file that exists, and a name on its drive.
+  static DosStatus ResolveMove(const DosPath& from, const DosPath& to, ResolvedPath& source,
+                               ResolvedPath& target) {
+    auto resolvedSource = ResolveDosPath(from.view());
+    if (!resolvedSource.ok()) return Failed(resolvedSource.error);
+    source = std::move(resolvedSource.value);
+    if (!source.exists || source.parts.empty()) return Failed(kFileNotFound);
+    auto resolvedTarget = ResolveDosPath(to.view());
+    if (!resolvedTarget.ok()) return Failed(resolvedTarget.error);
+    target = std::move(resolvedTarget.value);
+    if (target.drive != source.drive) return Failed(kNotSameDevice);
+    if (target.parts.empty()) return Failed(kAccessDenied);
+    return {};
+  }
+
+  static DosStatus HostRename(const ResolvedPath& source, const ResolvedPath& target) {
+    return rename(source.host.c_str(), target.host.c_str()) == 0 ? DosStatus{}
+                                                                 : Failed(DosErrorFromErrno(errno));
+  }
+
   bool IsCurrentOfItsDrive(const ResolvedPath& path) {
     const Drive* d = Drives().Get(path.drive);
     std::vector<std::string> current;
@@ -428,7 +496,8 @@ class HostFileSystem final : public FileSystem {
     return current == path.parts;
   }
 
-  DosResult<FileHandle> Adopt(const SharedOpen& opened, const std::string& host) {
+  DosResult<FileHandle> Adopt(const SharedOpen& opened, const std::string& host,
+                              uint8_t denies = 0) {
     if (opened.error != kNoError) return DosResult<FileHandle>::Failure(opened.error);
     std::lock_guard lock(openLock_);
     if (open_.size() >= 250) {
@@ -437,7 +506,7 @@ class HostFileSystem final : public FileSystem {
     }
     FileHandle handle = 5;  // 0 to 4 are the standard handles
     while (open_.count(handle)) ++handle;
-    open_[handle] = OpenFile{opened.fd, opened.sharingFd, host};
+    open_[handle] = OpenFile{opened.fd, opened.sharingFd, host, denies};
     return handle;
   }
 

@@ -233,6 +233,8 @@ ErrorCode DosErrorFromErrno(int error) {
       return kWriteFault;
     case EIO:
       return kReadFault;
+    case EXDEV:  // a rename between two host file systems
+      return kNotSameDevice;
     default:
       return kGeneralFailure;
   }

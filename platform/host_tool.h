@@ -49,6 +49,9 @@ HostToolOutcome RunHostTool(const HostToolCall& call);
 // program reaches its files through handles of the DOS file services, the
 // tool by host path. It goes, with everything in it, when this object does,
 // whatever the tool left there and whatever the permissions of what it left.
+// One that a killed program left behind goes with the next program's first
+// folder; the program holds a lock on its own for their life, so that a
+// folder another program uses at the same time stays.
 class HostScratch {
  public:
   // A new folder of a unique name; null with the DOS error when it cannot
@@ -74,8 +77,9 @@ class HostScratch {
   void Remove(std::string_view name);
 
  private:
-  explicit HostScratch(std::string hostPath) : hostPath_(std::move(hostPath)) {}
+  HostScratch(std::string hostPath, int held) : hostPath_(std::move(hostPath)), held_(held) {}
   std::string hostPath_;
+  int held_;  // the host descriptor holding the folder's lock
 };
 
 }  // namespace dos

@@ -1,9 +1,11 @@
 // Host tools on a POSIX host: posix_spawn with the output on one pipe, no
 // input, and a deadline after which the tool is killed.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,6 +159,48 @@ int WaitUntil(pid_t pid, Clock::time_point deadline, bool& timedOut) {
   }
 }
 
+constexpr std::string_view kScratchPrefix = "QELSCRATCH-";
+
+// A scratch folder is held, for as long as it is in use, by a lock on it
+// that goes with its program however that ends: SIGKILL too. -1 when the
+// folder is held already, or gone (another program removed it meanwhile).
+int HoldFolder(const std::string& folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return -1;
+  struct stat held, named;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0 ||
+      lstat(folder.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+      held.st_dev != named.st_dev) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The scratch folders of ours that no program holds: their programs were
+// killed before they could remove them. Two programs may run at once, so a
+// folder that is held stays.
+void RemoveAbandoned(const std::string& parent) {
+  std::vector<std::string> ours;
+  if (DIR* dir = opendir(parent.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      std::string path = parent + entry->d_name;
+      struct stat info;
+      if (std::string_view(entry->d_name).starts_with(kScratchPrefix) &&
+          lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid())
+        ours.push_back(std::move(path));
+    }
+    closedir(dir);
+  }
+  for (const std::string& folder : ours) {
+    int held = HoldFolder(folder);
+    if (held < 0) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    close(held);
+  }
+}
+
 bool IsExecutableFile(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -216,23 +260,37 @@ HostToolOutcome RunHostTool(const HostToolCall& call) {
 }
 
 std::unique_ptr<HostScratch> HostScratch::Make(ErrorCode& error) {
-  std::string pattern = GetEnv("TMPDIR");
-  if (pattern.empty() || pattern.front() != '/') pattern = "/tmp";
-  if (pattern.back() != '/') pattern += '/';
-  pattern += "QELTOOL-XXXXXX";
-  if (!mkdtemp(pattern.data())) {
-    error = errno == ENOENT || errno == ENOTDIR ? kPathNotFound : DosErrorFromErrno(errno);
-    return nullptr;
+  std::string parent = GetEnv("TMPDIR");
+  if (parent.empty() || parent.front() != '/') parent = "/tmp";
+  if (parent.back() != '/') parent += '/';
+  static std::once_flag swept;
+  std::call_once(swept, [&parent] { RemoveAbandoned(parent); });
+  // A folder another program's sweep took before it was held is gone: the
+  // next name then.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string folder = parent + std::string(kScratchPrefix) + "XXXXXX";
+    if (!mkdtemp(folder.data())) {
+      error = errno == ENOENT || errno == ENOTDIR ? kPathNotFound : DosErrorFromErrno(errno);
+      return nullptr;
+    }
+    int held = HoldFolder(folder);
+    if (held < 0) {
+      rmdir(folder.c_str());
+      continue;
+    }
+    error = kNoError;
+    TrackScratch(folder, true);
+    return std::unique_ptr<HostScratch>(new HostScratch(std::move(folder), held));
   }
-  error = kNoError;
-  TrackScratch(pattern, true);
-  return std::unique_ptr<HostScratch>(new HostScratch(std::move(pattern)));
+  error = kAccessDenied;
+  return nullptr;
 }
 
 HostScratch::~HostScratch() {
   std::error_code ignored;
   std::filesystem::remove_all(hostPath_, ignored);
   TrackScratch(hostPath_, false);
+  close(held_);
 }
 
 DosResult<FileHandle> HostScratch::Create(std::string_view name) {

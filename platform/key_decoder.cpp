@@ -118,7 +118,9 @@ DecodedKey DecodeEscape(std::string_view bytes, bool final) {
   if (bytes.size() == 1) return final ? Key({kEsc, 0x01}, 1) : Incomplete();
   char next = bytes[1];
   if (next == '[' || next == 'O') {
-    if (bytes.size() == 2 && final) return Key({kEsc, 0x01}, 1);
+    // Nothing after it: Alt-[ is Esc and "[", Alt-Shift-O is Alt-O.
+    if (bytes.size() == 2 && final)
+      return next == 'O' ? Key({0, ScanOf('o')}, 2) : Key({kEsc, 0x01}, 1);
     return DecodeSequence(bytes, 2, next == 'O', final);
   }
   // ESC then a key is how terminals send Alt with that key.
@@ -189,6 +191,22 @@ constexpr NamedKey kNamedKeys[] = {
     {"F9", {0, 0x43}},     {"F10", {0, 0x44}},
 };
 
+// "A-A" to "A-Z" (any case): Alt with a letter, as its scan code alone.
+std::optional<PcKey> AltLetterKey(std::string_view name) {
+  if (name.size() != 3 || std::toupper(static_cast<unsigned char>(name[0])) != 'A' ||
+      name[1] != '-' || !std::isalpha(static_cast<unsigned char>(name[2])))
+    return std::nullopt;
+  return PcKey{0, ScanOf(static_cast<char>(std::tolower(static_cast<unsigned char>(name[2]))))};
+}
+
+std::optional<PcKey> NamedKeyOf(std::string_view name) {
+  for (const NamedKey& named : kNamedKeys)
+    if (name.size() == std::char_traits<char>::length(named.name) &&
+        strncasecmp(named.name, name.data(), name.size()) == 0)
+      return named.key;
+  return AltLetterKey(name);
+}
+
 }  // namespace
 
 std::optional<std::vector<PcKey>> ParseTypedKeys(std::string_view text, std::string& error) {
@@ -200,11 +218,8 @@ std::optional<std::vector<PcKey>> ParseTypedKeys(std::string_view text, std::str
       at += 2;
     } else if (text[at] == '<') {
       std::size_t close = text.find('>', at);
-      std::string name(text.substr(at + 1, close == std::string_view::npos ? 0 : close - at - 1));
-      const NamedKey* found = nullptr;
-      for (const NamedKey& named : kNamedKeys)
-        if (close != std::string_view::npos && strcasecmp(named.name, name.c_str()) == 0)
-          found = &named;
+      std::optional<PcKey> found;
+      if (close != std::string_view::npos) found = NamedKeyOf(text.substr(at + 1, close - at - 1));
       if (!found) {
         error = "QELKEYS: unknown key \"" +
                 std::string(text.substr(at, close == std::string_view::npos ? std::string_view::npos
@@ -212,7 +227,7 @@ std::optional<std::vector<PcKey>> ParseTypedKeys(std::string_view text, std::str
                 "\"";
         return std::nullopt;
       }
-      keys.push_back(found->key);
+      keys.push_back(*found);
       at = close + 1;
     } else {
       auto ch = UnicodeToCp437(NextUtf8(text, at));

@@ -1,9 +1,12 @@
 // ARJ.EXE beside Debian's arj: each reads what the other writes; names arj
 // itself cannot take; archives that would write elsewhere, are damaged or
 // are encrypted.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -251,10 +254,29 @@ TEST(ArjExeTest, KilledWhileArjRunsItLeavesNothingOnTheDrives) {
     kill(std::stoi(stopped.arj), SIGKILL);
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Host("c")))
-      if (entry.path().filename().string().rfind("QELTOOL-", 0) == 0) left.push_back(entry.path());
+      if (entry.path().filename().string().rfind("QELSCRATCH-", 0) == 0)
+        left.push_back(entry.path());
     EXPECT_EQ(left, std::vector<std::string>{}) << r.tail;
     EXPECT_FALSE(std::filesystem::is_empty(machine.Host("host"))) << r.tail;
   }
+  // The next ARJ.EXE removes what the killed ones left, but not the folder
+  // of one that runs at the same time.
+  machine.MakeFolder("host/QELSCRATCH-inuse");
+  int held = open(machine.Host("host/QELSCRATCH-inuse").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  RunOptions options{.program = "ARJ.EXE",
+                     .arguments = SplitTail(UnpackParameters(Arj(), "C:\\P.ARJ")),
+                     .drives = "C=%ROOT%/c",
+                     .environment = {"TMPDIR=" + machine.Host("host")},
+                     .currentFolder = "c/out",
+                     .timeoutSeconds = 60};
+  ExpectRan(RunProgram(machine, options));
+  close(held);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(machine.Host("host")))
+    left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"QELSCRATCH-inuse"});
 }
 
 }  // namespace

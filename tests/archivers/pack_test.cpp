@@ -47,6 +47,10 @@ class RecordingFiles final : public qeltest::ForwardingFiles {
     calls.push_back("delete " + path.str());
     return inner_.Delete(path);
   }
+  dos::DosStatus RenameOver(const dos::DosPath& from, const dos::DosPath& to) override {
+    calls.push_back("rename over " + from.str() + " " + to.str());
+    return inner_.RenameOver(from, to);
+  }
 
   // The place of the first call that begins with `text`, or -1.
   long Find(const std::string& text) const {
@@ -82,6 +86,8 @@ class PackTest : public ::testing::Test {
   qeltest::TempMachine machine_;
 };
 
+// The new archive takes the old one's place in one step: there is never a
+// moment without an archive of that name.
 TEST_F(PackTest, TheArchiveIsBuiltAsideAndOnlyThenPutInPlaceAndTheFilesDeleted) {
   ASSERT_EQ(Run(), Failure::kNone);
   RecordingFiles files;
@@ -91,18 +97,14 @@ TEST_F(PackTest, TheArchiveIsBuiltAsideAndOnlyThenPutInPlaceAndTheFilesDeleted) 
   std::string built = calls.at(0).substr(7);  // the first file made
   EXPECT_EQ(built.rfind("C:\\TMP\\", 0), 0u) << built;
   EXPECT_EQ(files.Find("create C:\\ARC\\P.ZIP"), -1) << "the archive itself was written to";
+  EXPECT_EQ(files.Find("rename C:\\ARC\\P.ZIP"), -1) << "the old archive was moved aside";
   long committed = files.Find("commit " + built);
   long closed = files.Find("close " + built);
-  long aside = files.Find("rename C:\\ARC\\P.ZIP C:\\ARC\\");
-  long placed = files.Find("rename " + built + " C:\\ARC\\P.ZIP");
-  long oldGone =
-      files.Find("delete " + calls.at(aside).substr(std::string("rename C:\\ARC\\P.ZIP ").size()));
+  long placed = files.Find("rename over " + built + " C:\\ARC\\P.ZIP");
   long firstDeleted = files.Find("delete NEW.TXT");
   ASSERT_GE(committed, 0);
   EXPECT_LT(committed, closed);
-  EXPECT_LT(closed, aside);
-  EXPECT_LT(aside, placed);
-  EXPECT_LT(placed, oldGone);
+  EXPECT_LT(closed, placed);
   EXPECT_LT(placed, firstDeleted);
   for (long i = 0; i < placed; ++i)
     EXPECT_NE(calls[i].rfind("delete", 0), 0u) << calls[i] << " before the archive was in place";

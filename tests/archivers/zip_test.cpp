@@ -308,6 +308,26 @@ TEST_F(ZipTest, NamesReachingOutsideTheCurrentDirectoryAreRefused) {
   }
 }
 
+// A ZIP made on Unix may hold two names that are one file to DOS: the
+// second is refused, naming both, and never written into the first's file.
+TEST_F(ZipTest, TwoMembersThatAreOneFileToDosAreNotBothWritten) {
+  machine_.WriteFile("arc/CASE.ZIP", StoredZip({{"UPPER.TXT", "upper"},
+                                                {"upper.txt", "lower"},
+                                                {"sub/a.txt", "first"},
+                                                {"SUB/A.TXT", "second"},
+                                                {"OTHER.TXT", "other"}}));
+  RunResult run = Pkunzip("-d -n C:\\ARC\\CASE.ZIP");
+  ExpectRan(run, 1);
+  EXPECT_EQ(LinesWith(run.errors, "Refused").size(), 2u) << run.errors;
+  EXPECT_NE(run.errors.find("upper.txt: one file to DOS with UPPER.TXT"), std::string::npos)
+      << run.errors;
+  TreeState out = Snapshot(machine_, "out");
+  EXPECT_EQ(out["UPPER.TXT"].content, "upper");
+  EXPECT_EQ(out["sub/a.txt"].content, "first");
+  EXPECT_EQ(out["OTHER.TXT"].content, "other");
+  EXPECT_EQ(out.size(), 4u) << "a second file or a temporary was left";
+}
+
 class DamagedZipTest : public ZipTest {
  protected:
   // Two members: a stored text and a deflated one.

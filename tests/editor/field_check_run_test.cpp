@@ -91,17 +91,18 @@ TEST(FieldCheckRunTest, CommonChecksCompleteWhatTheyPass) {
   cfg.machine.WriteFile("TOOLS/PKZIP.EXE", "");
   cfg.machine.WriteFile("WORK/ARJ.EXE", "");
   cfg.machine.MakeFolder("WORK/OLD");
-  // Field 2 gets its "\"; field 4, emptied, is found again on the PATH;
-  // field 6 becomes a full path; field 16 a full directory.
+  // Field 2 gets its "\"; field 4, emptied, is found again on the PATH (and
+  // left for QEL to find likewise); field 6 becomes a full path; field 16 a
+  // full directory.
   std::string keys = "<Down><Down>c:\\tmp<Enter><Enter><End>" + Repeat("<BS>", 18) +
                      "<Enter><Enter>arj.exe<Enter><C-PgDn>" + Repeat("<Up>", 7) + "old<Enter><F10>";
   RunResult run = cfg.Run({.keys = keys, .environment = {"PATH=%ROOT%/TOOLS"}});
   EXPECT_EQ(run.exitStatus, 0);
   std::string ini = cfg.Ini();
-  for (const char* line :
-       {"TemporaryArchiveDir=C:\\TMP\\\r\n", "PKZIPPath=C:\\TOOLS\\PKZIP.EXE\r\n",
-        "ARJPath=C:\\WORK\\ARJ.EXE\r\n", "MakeBackup=C:\\WORK\\OLD\\\r\n"})
+  for (const char* line : {"TemporaryArchiveDir=C:\\TMP\\\r\n", "ARJPath=C:\\WORK\\ARJ.EXE\r\n",
+                           "MakeBackup=C:\\WORK\\OLD\\\r\n"})
     EXPECT_NE(ini.find(line), std::string::npos) << line << ini;
+  EXPECT_EQ(ini.find("PKZIPPath"), std::string::npos) << ini;
   EXPECT_EQ(ini.find("SwapDirectory"), std::string::npos) << "an empty field passes, unwritten";
 }
 

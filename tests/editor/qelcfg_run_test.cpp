@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/configuration.h"
+#include "platform/environment.h"
 #include "tests/editor/qelcfg_machine.h"
 
 namespace qeltest {
@@ -86,13 +87,12 @@ TEST_F(QelcfgRunTest, ANewFileInCommonModeHoldsTheHeaderAndTheCommonSections) {
   RunResult run = cfg.Run({.keys = "<Down>n<C-PgDn><Up><Up><Up><Up>y<F10>",
                            .environment = {"TEMP=%ROOT%/TMP", "PATH=%ROOT%/TOOLS"}});
   ExpectConfirmation(run);
-  EXPECT_EQ(cfg.Ini(),
-            Lines({"% File initially created by QELCFG", "[COMMON]", "UseArchiver=ZIP",
-                   "UseSubdirectories=FALSE", "TemporaryArchiveDir=C:\\TMP",
-                   "SwapDirectory=C:\\TMP", "PKZIPPath=C:\\TOOLS\\PKZIP.EXE",
-                   "PKUNZIPPath=C:\\TOOLS\\PKUNZIP.EXE", "LZHPath=C:\\TOOLS\\LHARC.EXE",
-                   "[ADVANCED]", "CreateNew=TRUE", "CalcCorrectSpace=TRUE", "AddToPath=TRUE",
-                   "WaitAfterExecute=FALSE", "RestoreScreen=TRUE", "UseEMS=TRUE", "UseXMS=TRUE"}));
+  // The archivers the search found are not written: QEL searches as well.
+  EXPECT_EQ(cfg.Ini(), Lines({"% File initially created by QELCFG", "[COMMON]", "UseArchiver=ZIP",
+                              "UseSubdirectories=FALSE", "TemporaryArchiveDir=C:\\TMP",
+                              "SwapDirectory=C:\\TMP", "[ADVANCED]", "CreateNew=TRUE",
+                              "CalcCorrectSpace=TRUE", "AddToPath=TRUE", "WaitAfterExecute=FALSE",
+                              "RestoreScreen=TRUE", "UseEMS=TRUE", "UseXMS=TRUE"}));
 }
 
 TEST_F(QelcfgRunTest, ANewFileInProductModeIsOneQelReadsBackWithTheSameValues) {
@@ -106,8 +106,7 @@ TEST_F(QelcfgRunTest, ANewFileInProductModeIsOneQelReadsBackWithTheSameValues) {
   ExpectConfirmation(run);
   EXPECT_EQ(cfg.Ini(),
             Lines({"% File initially created by QELCFG", "[COMMON]", "UseArchiver=ZIP",
-                   "UseSubdirectories=TRUE", "PKZIPPath=C:\\TOOLS\\PKZIP.EXE",
-                   "PKUNZIPPath=C:\\TOOLS\\PKUNZIP.EXE"}) +
+                   "UseSubdirectories=TRUE"}) +
                 kDefaultAdvanced +
                 Lines({"[MYPROD-COMMON]", "UseArchiver=ZIP", "UseSubdirectories=TRUE",
                        "ProductDirectory=C:\\PROD\\", "ProductArchiveDirectory=C:\\PROD\\",
@@ -116,10 +115,15 @@ TEST_F(QelcfgRunTest, ANewFileInProductModeIsOneQelReadsBackWithTheSameValues) {
                        "CalcCorrectSpace=TRUE", "AddToPath=FALSE", "WaitAfterExecute=FALSE",
                        "RestoreScreen=TRUE", "UseEMS=TRUE", "UseXMS=TRUE", "SetVideoMode=3"}));
 
-  // The launcher's own reading of it, on the same machine.
+  // The launcher's own reading of it, on the same machine, with the PATH
+  // QELCFG searched.
+  dos::EnvBlock withPath = dos::EnvBlock::FromStrings({"PATH=C:\\TOOLS"});
+  dos::SetCurrentEnvironment(&withPath);
   qel::ProductConfig config;
   config.ProductName = "MYPROD";
-  ASSERT_EQ(qel::LoadProductConfig(config, "C:\\WORK"), "");
+  std::string message = qel::LoadProductConfig(config, "C:\\WORK");
+  dos::SetCurrentEnvironment(nullptr);
+  ASSERT_EQ(message, "");
   EXPECT_EQ(config.UseArchiver, "ZIP");
   EXPECT_TRUE(config.UseSubdirectories);
   EXPECT_EQ(config.PKZIPPath, "C:\\TOOLS\\PKZIP.EXE");
@@ -216,8 +220,9 @@ TEST_F(QelcfgRunTest, ValuesThatStandForNothingAreShownAsMarkersAndNotWrittenBac
 }
 
 TEST_F(QelcfgRunTest, ATextClearedInTheFormLeavesTheFilesValue) {
-  cfg.WriteIni(Lines(
-      {"[Common]", "PKZIPExtraParm=-ex", "[P-Advanced]", "NoBackup=yes", "MakeBackup=C:\\BAK"}));
+  cfg.WriteIni(
+      Lines({"[Common]", "PKZIPExtraParm=-ex", "[P-Common]", "ProductDirectory=C:\\PROD",
+             "ProductMainProgram=GO.BAT", "[P-Advanced]", "NoBackup=yes", "MakeBackup=C:\\BAK"}));
   // Field 10 holds "-ex " as loaded: four backspaces clear it.
   ExpectConfirmation(
       cfg.Run({.keys = Repeat("<Down>", 10) + "<End>" + Repeat("<BS>", 4) + "<F10>"}));
@@ -228,7 +233,8 @@ TEST_F(QelcfgRunTest, ATextClearedInTheFormLeavesTheFilesValue) {
 }
 
 TEST_F(QelcfgRunTest, AProductNameIsUpperCasedAndCutToEightCharacters) {
-  ExpectConfirmation(cfg.Run({.arguments = {"averylongname"}, .keys = "<F10>"}));
+  ExpectConfirmation(cfg.Run(
+      {.arguments = {"averylongname"}, .keys = "<Enter>C:\\PROD<Enter><Enter>GO.BAT<F10>"}));
   EXPECT_NE(cfg.Ini().find("[AVERYLON-COMMON]\r\n"), std::string::npos) << cfg.Ini();
 }
 

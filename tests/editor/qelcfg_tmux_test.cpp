@@ -95,5 +95,36 @@ TEST(QelcfgTmuxTest, APasteLongerThanTheTypeAheadBufferArrivesWhole) {
   EXPECT_NE(cfg.Ini().find("TemporaryArchiveDir=" + pasted), std::string::npos) << cfg.Ini();
 }
 
+// The smallest terminal QELCFG takes: the legend shares the last row with
+// the bar of a failed check, and Alt-X comes as the terminal sends it.
+TEST(QelcfgTmuxTest, At80By24TheLegendIsOnTheLastRowAndAltXLeaves) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  QelcfgMachine cfg;
+  const std::string ini = "[Common]\r\nUseArchiver=ARJ\r\n";
+  cfg.WriteIni(ini);
+  std::vector<std::string> command = {"/bin/sh", "-c", "\"$@\"; echo \"[exit $?]\"; exec sleep 300",
+                                      "sh", cfg.machine.Host("BIN/QELCFG")};
+  TmuxSession tmux(command, {"QELDRIVES=C=" + cfg.machine.root(), "LANG=C.UTF-8"},
+                   cfg.machine.Host("WORK"), "tmux-256color", 80, 24);
+  ASSERT_TRUE(tmux.WaitForText("Alt-X Quit")) << tmux.Text();
+  EXPECT_EQ(RowText(tmux, 24),
+            " Enter/\u2191\u2193 Field  PgUp/PgDn Page  Ins:Insert     F10/Esc Save and end  Alt-X "
+            "Quit");
+  EXPECT_EQ(At(tmux.Capture(), 24, 1).attr, 0x30);
+  tmux.SendKeys("IC");  // Insert
+  ASSERT_TRUE(tmux.WaitForText("Ins:Overwrite")) << tmux.Text();
+  tmux.SendKeys("zoo", true);
+  tmux.SendKeys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Only ZIP,LZH,SQZ,HYP or ARJ allowed !")) << tmux.Text();
+  EXPECT_EQ(RowText(tmux, 24).find("Alt-X"), std::string::npos) << "the bar has the row";
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  tmux.SendKeys("x", true);
+  ASSERT_TRUE(tmux.WaitForText("Ins:Overwrite")) << "the legend is back: " << tmux.Text();
+  tmux.SendKeys("M-x");
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]")) << tmux.Text();
+  EXPECT_NE(tmux.Text().find("Left without saving, QEL.INI not changed !"), std::string::npos);
+  EXPECT_EQ(cfg.Ini(), ini);
+}
+
 }  // namespace
 }  // namespace qeltest

@@ -110,6 +110,47 @@ TEST_F(FormTest, AcceptAndAbandonLeaveTheFieldFirst) {
   }
 }
 
+TEST_F(FormTest, AltXQuitsAtOnceWithoutStoringTheFieldOrAskingTheHook) {
+  auto form = Build();
+  int hooks = 0;
+  form->SetPostEditHook([&](EntryForm&) { ++hooks; });
+  TypeKeys("y<Down>y<A-X>y");
+  EXPECT_EQ(form->Run(), FormExit::kQuit);
+  EXPECT_TRUE(values[0]) << "the field left before is stored";
+  EXPECT_FALSE(values[1]) << "the one being edited is not";
+  EXPECT_EQ(hooks, 1);
+  EXPECT_EQ(dos::ReadKey(), (dos::PcKey{'y', 0x15})) << "the keys after it are not read";
+}
+
+TEST_F(FormTest, TheLegendShowsWhetherTypingInsertsOrOverwrites) {
+  auto form = Build();
+  form->SetLegend("Keys  Ins:Insert", "Keys  Ins:Overwrite");
+  TypeKeys("");
+  form->Run();
+  EXPECT_EQ(ScreenText(25, 1, 20), "Keys  Ins:Insert    ");
+  TypeKeys("<Ins>");
+  form->Run();
+  EXPECT_EQ(ScreenText(25, 1, 20), "Keys  Ins:Overwrite ");
+  TypeKeys("<Ins>");
+  form->Run();
+  EXPECT_EQ(ScreenText(25, 1, 20), "Keys  Ins:Insert    ");
+}
+
+TEST(FormLegendTest, OnAScreenOf24RowsTheLegendTakesTheLastRow) {
+  qeltest::TempMachine machine;
+  dos::TheScreen().Reset(24);
+  bool value = false;
+  EntryForm form(qeltest::kWindow, 19, qeltest::kColours);
+  form.SetLegend("Keys");
+  form.Add<YesNoField>(1, "X :", FieldPlace{1, 1, 38, 1}, value);
+  TypeKeys("");
+  form.Run();
+  EXPECT_EQ(ScreenText(24, 1, 4), "Keys");
+  EXPECT_EQ(dos::TheScreen().At(24, 1).attr, qeltest::kColours.legend);
+  form.Erase();
+  EXPECT_EQ(ScreenText(24, 1, 4), "    ");
+}
+
 TEST_F(FormTest, ThePostEditHookJudgesTheFieldJustLeft) {
   auto form = Build();
   struct Left {

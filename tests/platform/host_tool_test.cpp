@@ -88,7 +88,7 @@ TEST(HostToolTest, AScratchFolderIsReachedBothWaysAndGoesWithAllItHolds) {
     ASSERT_TRUE(scratch) << error;
     EXPECT_EQ(error, kNoError);
     host = scratch->hostPath();
-    EXPECT_EQ(host.rfind(machine.Host("host") + "/QELTOOL-", 0), 0u) << host;
+    EXPECT_EQ(host.rfind(machine.Host("host") + "/QELSCRATCH-", 0), 0u) << host;
     auto created = scratch->Create("S.ARJ");
     ASSERT_TRUE(created.ok());
     EXPECT_EQ(Files()
@@ -137,7 +137,7 @@ TEST(HostToolTest, AScratchFolderGoesToTmpWithoutAnAbsoluteTmpdir) {
       continue;
     }
     ASSERT_TRUE(scratch);
-    EXPECT_EQ(scratch->hostPath().rfind(std::string(c.parent) + "QELTOOL-", 0), 0u);
+    EXPECT_EQ(scratch->hostPath().rfind(std::string(c.parent) + "QELSCRATCH-", 0), 0u);
   }
 }
 

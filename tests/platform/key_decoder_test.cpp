@@ -72,10 +72,38 @@ TEST(KeyDecoderTest, ReadsQelkeys) {
   EXPECT_EQ(*keys, expected);
   EXPECT_TRUE(ParseTypedKeys("", error)->empty());
 
-  for (const char* bad : {"<Foo>", "x<Enter", "<>", "\u4e2d"}) {
+  for (const char* bad : {"<Foo>", "x<Enter", "<>", "\u4e2d", "<A-1>", "<A-XY>", "<B-X>"}) {
     error.clear();
     EXPECT_FALSE(ParseTypedKeys(bad, error)) << bad;
     EXPECT_NE(error.find("QELKEYS"), std::string::npos) << bad;
+  }
+}
+
+// Alt with a letter is its scan code alone, as the BIOS gives it; terminals
+// send ESC and the letter (with Shift, the capital), QELKEYS names it A-X.
+TEST(KeyDecoderTest, AltWithALetterFromTheTerminalAndFromQelkeys) {
+  const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  const uint8_t firstScan[] = {0x10, 0x1E, 0x2C};
+  for (int row = 0; row < 3; ++row) {
+    for (int i = 0; rows[row][i]; ++i) {
+      char letter = rows[row][i];
+      PcKey alt{0, static_cast<uint8_t>(firstScan[row] + i)};
+      for (char sent : {letter, static_cast<char>(letter - 'a' + 'A')}) {
+        // ESC O begins a key sequence too: it is Alt-O once nothing follows.
+        std::string bytes = std::string("\x1b") + sent;
+        DecodedKey decoded = DecodeTerminalKey(bytes, sent == 'O');
+        EXPECT_EQ(decoded.status, KeyDecode::kKey) << sent;
+        EXPECT_EQ(decoded.key, alt) << sent;
+        EXPECT_EQ(decoded.length, 2u) << sent;
+      }
+      std::string error;
+      for (std::string name : {std::string("<A-") + letter + ">",
+                               std::string("<a-") + static_cast<char>(letter - 'a' + 'A') + ">"}) {
+        auto keys = ParseTypedKeys(name, error);
+        ASSERT_TRUE(keys) << error;
+        EXPECT_EQ(*keys, std::vector<PcKey>{alt}) << name;
+      }
+    }
   }
 }
 

@@ -16,7 +16,16 @@ dos::DosResult<dos::FileHandle> FaultyFiles::Open(const dos::DosPath& path, uint
 
 dos::DosResult<dos::FileHandle> FaultyFiles::Create(const dos::DosPath& path, dos::DosAttr attr) {
   if (failCreates_) return dos::DosResult<dos::FileHandle>::Failure(dos::kAccessDenied);
-  auto handle = inner_.Create(path, attr);
+  return Created(inner_.Create(path, attr));
+}
+
+dos::DosResult<dos::FileHandle> FaultyFiles::CreateNew(const dos::DosPath& path,
+                                                       dos::DosAttr attr) {
+  if (failCreates_) return dos::DosResult<dos::FileHandle>::Failure(dos::kAccessDenied);
+  return Created(inner_.CreateNew(path, attr));
+}
+
+dos::DosResult<dos::FileHandle> FaultyFiles::Created(dos::DosResult<dos::FileHandle> handle) {
   if (handle.ok()) {
     open_.insert(handle.value);
     created_.insert(handle.value);

@@ -23,6 +23,7 @@ class FaultyFiles final : public ForwardingFiles {
   void FailWriteNumber(int n) { failWrite_ = writes_ + n; }
   // A full disk: writes past this many more bytes come back short.
   void DiskFullAfter(uint32_t bytes) { writeRoom_ = bytes; }
+  // Create and CreateNew.
   void FailCreates() { failCreates_ = true; }
   // Closing a file that Create made reports an error; it is closed all the same.
   void FailClosingCreatedFiles() { failCreatedCloses_ = true; }
@@ -34,11 +35,14 @@ class FaultyFiles final : public ForwardingFiles {
 
   dos::DosResult<dos::FileHandle> Open(const dos::DosPath& path, uint8_t mode) override;
   dos::DosResult<dos::FileHandle> Create(const dos::DosPath& path, dos::DosAttr attr) override;
+  dos::DosResult<dos::FileHandle> CreateNew(const dos::DosPath& path, dos::DosAttr attr) override;
   dos::DosResult<uint32_t> Read(dos::FileHandle handle, std::span<uint8_t> buffer) override;
   dos::DosResult<uint32_t> Write(dos::FileHandle handle, std::span<const uint8_t> data) override;
   dos::DosStatus Close(dos::FileHandle handle) override;
 
  private:
+  dos::DosResult<dos::FileHandle> Created(dos::DosResult<dos::FileHandle> handle);
+
   std::set<dos::FileHandle> open_;
   std::set<dos::FileHandle> created_;
   int reads_ = 0;

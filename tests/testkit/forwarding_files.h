@@ -38,6 +38,16 @@ class ForwardingFiles : public dos::FileSystem {
   dos::DosStatus Rename(const dos::DosPath& from, const dos::DosPath& to) override {
     return inner_.Rename(from, to);
   }
+  dos::DosResult<dos::FileHandle> CreateNew(const dos::DosPath& path, dos::DosAttr attr) override {
+    return inner_.CreateNew(path, attr);
+  }
+  dos::DosStatus Replace(dos::FileHandle held, const dos::DosPath& replacement) override {
+    return inner_.Replace(held, replacement);
+  }
+  dos::DosStatus RenameOver(const dos::DosPath& from, const dos::DosPath& to) override {
+    return inner_.RenameOver(from, to);
+  }
+  bool IsLink(const dos::DosPath& path) override { return inner_.IsLink(path); }
   dos::DosResult<dos::DosAttr> GetAttributes(const dos::DosPath& path) override {
     return inner_.GetAttributes(path);
   }

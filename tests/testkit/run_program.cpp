@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -43,19 +44,35 @@ using Clock = std::chrono::steady_clock;
 constexpr Clock::time_point kNever = Clock::time_point::max();
 
 // Milliseconds left until the earlier of the deadlines, -1 without one.
-int PollTimeout(std::optional<Clock::time_point> deadline, Clock::time_point other = kNever) {
-  if (other != kNever && (!deadline || other < *deadline)) deadline = other;
-  if (!deadline) return -1;
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+int PollTimeout(Clock::time_point deadline, Clock::time_point other = kNever) {
+  Clock::time_point until = std::min(deadline, other);
+  if (until == kNever) return -1;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+// When the child gets a signal of the test's: at a time, or once asked.
+struct Termination {
+  Clock::time_point at = kNever;
+  std::function<bool()> when;
+  int signal = SIGTERM;
+
+  bool Due() {
+    if (at != kNever && Clock::now() >= at) return true;
+    return when && when();
+  }
+  Clock::time_point Next() const { return when ? Clock::now() + std::chrono::milliseconds(1) : at; }
+  void Done() {
+    at = kNever;
+    when = nullptr;
+  }
+};
+
 // Feeds `input` to the child and collects its two outputs until both close.
-// At `terminate` the child gets SIGTERM; past the deadline its process group
-// is killed.
+// When the termination is due the child gets its signal; past the deadline
+// its process group is killed.
 void Exchange(int in, int out, int err, std::string_view input, pid_t child,
-              std::optional<Clock::time_point> deadline, Clock::time_point terminate,
-              RunResult& result) {
+              Clock::time_point deadline, Termination& terminate, RunResult& result) {
   pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
   std::string* sinks[2] = {&result.output, &result.errors};
   int open = 2;
@@ -64,16 +81,16 @@ void Exchange(int in, int out, int err, std::string_view input, pid_t child,
     fds[2].fd = -1;
   }
   while (open > 0) {
-    if (deadline && Clock::now() >= *deadline) {
+    if (deadline != kNever && Clock::now() >= deadline) {
       kill(-child, SIGKILL);
       result.timedOut = true;
-      deadline.reset();
+      deadline = kNever;
     }
-    if (terminate != kNever && Clock::now() >= terminate) {
-      kill(child, SIGTERM);
-      terminate = kNever;
+    if (terminate.Due()) {
+      kill(child, terminate.signal);
+      terminate.Done();
     }
-    if (poll(fds, 3, PollTimeout(deadline, terminate)) < 0) continue;
+    if (poll(fds, 3, PollTimeout(deadline, terminate.Next())) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[4096];
@@ -100,17 +117,17 @@ void Exchange(int in, int out, int err, std::string_view input, pid_t child,
 
 // The child's wait status once it has ended. Past the deadline (a program
 // that closed its outputs but runs on) its process group is killed.
-int WaitUntil(pid_t child, std::optional<Clock::time_point> deadline, RunResult& result) {
+int WaitUntil(pid_t child, Clock::time_point deadline, RunResult& result) {
   int status = 0;
-  while (deadline && waitpid(child, &status, WNOHANG) == 0) {
-    if (Clock::now() >= *deadline) {
+  while (deadline != kNever && waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
       result.timedOut = true;
       kill(-child, SIGKILL);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (!deadline || result.timedOut) waitpid(child, &status, 0);
+  if (deadline == kNever || result.timedOut) waitpid(child, &status, 0);
   return status;
 }
 
@@ -201,12 +218,13 @@ RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
   close(err[1]);
   setpgid(child, child);
   RunResult result;
-  std::optional<Clock::time_point> deadline;
+  Clock::time_point deadline = kNever;  // none
   if (options.timeoutSeconds > 0)
     deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
-  Clock::time_point terminate = kNever;
+  Termination terminate{.when = options.terminateWhen};
   if (options.terminateAfterMs > 0)
-    terminate = Clock::now() + std::chrono::milliseconds(options.terminateAfterMs);
+    terminate.at = Clock::now() + std::chrono::milliseconds(options.terminateAfterMs);
+  if (options.terminateSignal != 0) terminate.signal = options.terminateSignal;
   Exchange(in[1], out[0], err[0], options.input, child, deadline, terminate, result);
   int status = WaitUntil(child, deadline, result);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);

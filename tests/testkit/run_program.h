@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,10 @@ struct RunOptions {
   // When not 0, the program itself (not what it started) gets SIGTERM this
   // many milliseconds after its start, as from a user's kill.
   int terminateAfterMs = 0;
+  // When set, asked every millisecond while the program runs: once it says
+  // true, the program gets `terminateSignal` (SIGKILL, say; 0 is SIGTERM).
+  std::function<bool()> terminateWhen;
+  int terminateSignal = 0;
 };
 
 struct RunResult {

@@ -1,0 +1,61 @@
+#include "fileutil/own_names.h"
+
+#include <cstdio>
+
+#include "platform/paths.h"
+
+namespace qel {
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = "~Q";
+constexpr std::size_t kStemDigits = 6, kNumberDigits = 3;
+constexpr std::string_view kRunRecordPrefix = "QEL$", kRunRecordSuffix = ".RUN";
+constexpr std::size_t kProductNameMax = 8;
+
+bool AllOf(std::string_view text, bool (*test)(char)) {
+  for (char c : text)
+    if (!test(c)) return false;
+  return true;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F'); }
+bool IsNotDot(char c) { return c != '.'; }
+
+bool IsTemporaryName(std::string_view upper) {
+  if (upper.size() != kTemporaryPrefix.size() + kStemDigits + 1 + kNumberDigits ||
+      !upper.starts_with(kTemporaryPrefix))
+    return false;
+  upper.remove_prefix(kTemporaryPrefix.size());
+  return AllOf(upper.substr(0, kStemDigits), IsHexDigit) && upper[kStemDigits] == '.' &&
+         AllOf(upper.substr(kStemDigits + 1), IsDigit);
+}
+
+bool IsRunRecordName(std::string_view upper) {
+  // The two cannot overlap: a name with both is long enough for both.
+  if (!upper.starts_with(kRunRecordPrefix) || !upper.ends_with(kRunRecordSuffix)) return false;
+  std::string_view product = upper.substr(
+      kRunRecordPrefix.size(), upper.size() - kRunRecordPrefix.size() - kRunRecordSuffix.size());
+  return !product.empty() && product.size() <= kProductNameMax && AllOf(product, IsNotDot);
+}
+
+}  // namespace
+
+std::string TemporaryName(uint32_t stem, int number) {
+  char name[24];
+  std::snprintf(name, sizeof name, "~Q%06X.%03d", static_cast<unsigned>(stem & 0xFFFFFF),
+                number % 1000);
+  return name;
+}
+
+std::string RunRecordName(std::string_view productName) {
+  return std::string(kRunRecordPrefix) + std::string(productName) + std::string(kRunRecordSuffix);
+}
+
+bool IsOwnFileName(std::string_view name) {
+  std::string upper = dos::DosUpper(name);
+  return upper == kArchiverSwapFile || upper == kMainSwapFile || IsTemporaryName(upper) ||
+         IsRunRecordName(upper);
+}
+
+}  // namespace qel

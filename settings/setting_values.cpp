@@ -1,0 +1,48 @@
+#include "settings/setting_values.h"
+
+#include "fileutil/file_util.h"
+#include "ini/ini_line.h"
+#include "platform/environment.h"
+#include "platform/paths.h"
+
+namespace qel::settings {
+
+std::string FullDirectory(std::string_view directory) {
+  return dos::AddTrailingBackslash(dos::ExpandPath(directory));
+}
+
+bool DirectoryUsable(std::string_view directory) {
+  return directory.empty() || dos::DirectoryExists(TrimTrailingBackslash(directory));
+}
+
+std::string WorkDirectoryDefault(std::string_view startDirectory) {
+  std::string temp = dos::GetEnv("TEMP");
+  return temp.empty() ? std::string(startDirectory) : temp;
+}
+
+std::string ExtraParameters(std::string_view value) {
+  std::string_view trimmed = IniTrim(value);
+  return trimmed.empty() ? std::string() : std::string(trimmed) + " ";
+}
+
+dos::PathText MainProgramPath(std::string_view program, std::string_view productDirectory) {
+  if (!IsBareFileName(program)) return dos::ExpandPath(program);
+  return dos::ExpandPath(std::string(productDirectory) + std::string(program));
+}
+
+bool IsBareFileName(std::string_view path) {
+  return path.find_first_of(":\\/") == std::string_view::npos;
+}
+
+std::string_view ProgramExtensionOf(std::string_view path) {
+  std::size_t dot = path.rfind('.');
+  std::size_t slash = path.find_last_of("\\/");
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && slash > dot)) return {};
+  return path.substr(dot + 1, 3);
+}
+
+bool IsProgramExtension(std::string_view extension) {
+  return extension == "BAT" || extension == "COM" || extension == "EXE";
+}
+
+}  // namespace qel::settings

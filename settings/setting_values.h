@@ -1,0 +1,36 @@
+// How both programs complete and judge the values of QEL.INI: directories
+// made full with their "\", the main program's path and extension, the
+// extra parameters, and where the work directories go without a setting.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/dos_string.h"
+
+namespace qel::settings {
+
+// ExpandPath, then AddTrailingBackslash.
+std::string FullDirectory(std::string_view directory);
+// True when the directory can be made current (its trailing "\" dropped
+// first, except on a root); an empty text counts as usable.
+bool DirectoryUsable(std::string_view directory);
+
+// TEMP, or the start directory when TEMP is empty: what stands in for a
+// missing TemporaryArchiveDir or SwapDirectory.
+std::string WorkDirectoryDefault(std::string_view startDirectory);
+
+// A non-empty value trimmed, with one blank after it.
+std::string ExtraParameters(std::string_view value);
+
+// A bare file name gets the product directory in front; then the path is
+// made full.
+dos::PathText MainProgramPath(std::string_view program, std::string_view productDirectory);
+// A path without a drive or directory part.
+bool IsBareFileName(std::string_view path);
+// The up to three characters after the last "." that follows the last "\".
+std::string_view ProgramExtensionOf(std::string_view path);
+// "BAT", "COM" or "EXE", compared exactly.
+bool IsProgramExtension(std::string_view extension);
+
+}  // namespace qel::settings
