@@ -21,13 +21,16 @@ constexpr std::size_t kTextMax = 255;
 
 // A NUL-terminated text read byte by byte, its first 255 characters kept.
 bool ReadZeroTerminated(ArcState& arc, std::string& text) {
-  text.clear();
+  std::array<char, kTextMax> kept;
+  std::size_t length = 0;
   for (;;) {
     int c = arc.file.ReadByte();
     if (c < 0) return false;
-    if (c == 0) return true;
-    if (text.size() < kTextMax) text += static_cast<char>(c);
+    if (c == 0) break;
+    if (length < kTextMax) kept[length++] = static_cast<char>(c);
   }
+  text.assign(kept.data(), length);
+  return true;
 }
 
 // Early archives have a first header of 30 bytes and may keep four extra
