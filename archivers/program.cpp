@@ -4,15 +4,46 @@
 
 #include "archivers/console.h"
 #include "archivers/names.h"
+#include "archivers/work_queue.h"
 #include "platform/console_output.h"
+#include "platform/program_info.h"
 #include "platform/startup.h"
 
 namespace qel::archivers {
+
+namespace {
+
+std::string HelpText(const ProgramSpec& spec) {
+  return UsageText(spec.syntax) +
+         "  --help       show this text\n"
+         "  --version    show the version\n" +
+         ExitStatusText(spec.exitCodes);
+}
+
+}  // namespace
 
 std::string ArchiveName(std::string_view operand, std::string_view extension) {
   std::string name(operand);
   if (BaseName(name).find('.') == std::string_view::npos) name += extension;
   return name;
+}
+
+PackRequest ArchiverCall::Packing() const {
+  PackRequest request;
+  request.archive = archive;
+  request.specs.assign(line.operands.begin() + 1, line.operands.end());
+  request.settings.threads = WorkerThreads();
+  return request;
+}
+
+ExtractRequest ArchiverCall::Extracting() const {
+  return {.archive = archive, .threads = WorkerThreads()};
+}
+
+bool ArchiverCall::ArchiveAlone(Report& report, std::string_view message) const {
+  if (line.operands.size() == 1) return true;
+  report.Fail(Failure::kBadCommandLine, message);
+  return false;
 }
 
 bool ArchivePathOf(const std::string& archive, dos::DosPath& path, Report& report) {
@@ -28,6 +59,7 @@ bool ArchivePathOf(const std::string& archive, dos::DosPath& path, Report& repor
 }
 
 void RunArchiver(int argc, char** argv, const ProgramSpec& spec) {
+  dos::AnswerHelpOrVersion(argc, argv, spec.syntax.program, HelpText(spec));
   dos::StartPlatform(argc, argv, dos::ConsoleKind::kLines);
   Report report;
   report.SetProgram(spec.syntax.program);
@@ -41,16 +73,18 @@ void RunArchiver(int argc, char** argv, const ProgramSpec& spec) {
   } else if (!ParseCommandLine(spec.syntax, arguments, line, error)) {
     report.Fail(Failure::kBadCommandLine, error);
     dos::WriteStandardError(UsageText(spec.syntax));
+  } else if (line.operands.empty()) {
+    report.Fail(Failure::kBadCommandLine, "No archive named");
   } else {
     // A buffer the machine cannot give ends the run with a message, and
     // what it was writing is deleted on the way out.
     try {
-      spec.run(line, report);
+      spec.run({line, ArchiveName(line.operands[0], spec.extension)}, report);
     } catch (const std::bad_alloc&) {
       report.Fail(Failure::kNoMemory, "Not enough memory");
     }
   }
-  dos::ExitProgram(spec.exitCodes[static_cast<std::size_t>(report.worst())]);
+  dos::ExitProgram(spec.exitCodes[report.worst()]);
 }
 
 }  // namespace qel::archivers

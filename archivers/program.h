@@ -1,20 +1,42 @@
 // What every archiver's main() does: start the platform as a line-mode DOS
-// program, parse the command line against the program's table, run, and
-// end with the exit code of the gravest failure met.
+// program, parse the command line against the program's table, check that
+// an archive is named, run, and end with the exit code of the gravest
+// failure met.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "archivers/extract.h"
 #include "archivers/failure.h"
+#include "archivers/pack.h"
 #include "archivers/switches.h"
 #include "platform/dos_string.h"
 
 namespace qel::archivers {
 
+// What RunArchiver hands a program's Run: the parsed command line, which
+// names an archive.
+struct ArchiverCall {
+  const CommandLine& line;
+  std::string archive;  // the first operand, with the default extension when it has none
+
+  // The requests with what every program sets alike: the archive, the files
+  // named after it, the worker threads.
+  PackRequest Packing() const;
+  ExtractRequest Extracting() const;
+  // An extraction takes the archive alone: false, after the message, when
+  // more is named.
+  bool ArchiveAlone(Report& report, std::string_view message = "One archive at a time") const;
+};
+
 struct ProgramSpec {
   Syntax syntax;
-  std::string_view banner;  // the first line of every run
+  std::string_view banner;     // the first line of every run
+  std::string_view extension;  // ".ZIP", for an archive named without one
   ExitCodes exitCodes;
-  // Turns the parsed command line into a run, and runs it.
-  Failure (*run)(const CommandLine& line, Report& report);
+  // Turns the call into a request, and runs it.
+  Failure (*run)(const ArchiverCall& call, Report& report);
 };
 
 [[noreturn]] void RunArchiver(int argc, char** argv, const ProgramSpec& spec);

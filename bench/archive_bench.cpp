@@ -1,7 +1,7 @@
 // Listing speed of the archive directory reader beside the real tools.
 //
 //   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build --target archive_bench
-//   build/bin/archive_bench
+//   build/bench/archive_bench
 //
 // Makes, in a fresh temporary folder, a ZIP of 100,000 entries with zip and
 // an ARJ and an LZH of 20,000 with arj and lha, then lists each through

@@ -1,7 +1,7 @@
 // Packing and unpacking speed of our archivers beside the real tools.
 //
 //   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build
-//   build/bin/archiver_bench [runs]
+//   build/bench/archiver_bench [runs]
 //
 // Makes, in a fresh temporary folder, a tree of 20,000 small files in 200
 // directories and a tree of 20 files of 5 MB each (text with some binary
@@ -184,7 +184,7 @@ void PrintRow(const char* tree, const char* program, const Figures& f) {
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   // Our programs from the build's bin folder, on drive C: over the work folder.
-  Environment() = "PATH=" + Quoted(fs::read_symlink("/proc/self/exe").parent_path().string()) +
+  Environment() = "PATH=" + Quoted(QEL_PROGRAMS_DIR) +
                   ":\"$PATH\" QELDRIVES=" + Quoted("C=" + Root().string()) + " ";
   std::fprintf(stderr, "archiver_bench: making the trees in %s\n", Root().c_str());
   MakeTrees();

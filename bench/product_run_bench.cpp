@@ -1,7 +1,7 @@
 // A whole product run of QEL beside the same work done by hand with Info-ZIP.
 //
 //   cmake -S . -B build && cmake --build build
-//   build/bin/product_run_bench [runs]
+//   build/bench/product_run_bench [runs]
 //
 // Makes, in a fresh temporary folder, a product of 20,000 small files in 200
 // directories, packs it with a first run, then times whole runs of QEL
@@ -145,7 +145,7 @@ class Bench {
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+  fs::path bin = QEL_PROGRAMS_DIR;
   if (std::system("command -v zip >/dev/null && command -v unzip >/dev/null") != 0) {
     std::fprintf(stderr, "product_run_bench needs zip and unzip\n");
     return 1;

@@ -1,13 +1,15 @@
-// ARCDIR [/ANY] [/SFX] [/NOLBR] [/NOCENTRAL] path
+// ARCDIR [/ANY] [/SFX] [/NOLBR] [/NOCENTRAL] [/V] path
 // Lists an archive's directory, one TAB-separated line per entry, after a
-// first line naming the format number.
+// first line naming the format number; with /V, for people.
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "archive/arc_reader.h"
+#include "archive/arcdir/verbose_listing.h"
 #include "platform/dos_files.h"
 #include "platform/paths.h"
+#include "platform/program_info.h"
 #include "platform/startup.h"
 
 namespace {
@@ -21,24 +23,26 @@ constexpr uint8_t kPathNotFound = 4;
 constexpr uint8_t kAccessDenied = 5;
 constexpr uint8_t kOtherOpenError = 6;
 
-// Printable ASCII stays; every other byte is written as \xHH.
-std::string Escaped(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u <= 0x7E) {
-      out += c;
-    } else {
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    }
-  }
-  return out;
-}
+constexpr std::string_view kUsage =
+    "Usage: ARCDIR [/ANY] [/SFX] [/NOLBR] [/NOCENTRAL] [/V] path\n"
+    "Lists an archive's directory (ZIP, ARJ, LZH, SQZ, HYP, ARC/PAK, ZOO, DWC,\n"
+    "MD, LBR) without unpacking anything: a line \"format<TAB>n\", then one line\n"
+    "per entry, its fields separated by a TAB.\n"
+    "  /ANY        try any file, whatever its extension\n"
+    "  /SFX        also EXE and COM files, and look further into the file\n"
+    "  /NOLBR      refuse LBR files\n"
+    "  /NOCENTRAL  leave out ZIP's central directory and end record\n"
+    "  /V          list for people: kind, one line per member, totals\n"
+    "  --help      show this text\n"
+    "  --version   show the version\n"
+    "Exit status: 0 listed, 1 not a recognised archive, 2 usage error,\n"
+    "  3 file not found, 4 path not found, 5 access denied,\n"
+    "  6 the file cannot be opened for another reason (the message says why)\n";
+
+bool verbose = false;
 
 void PrintEntry(const qel::ArcEntry& e) {
+  using arcdir::Escaped;
   std::printf("%u\t%s\t%s\t%d\t%d\t%08X\t%02X\t%d\t%d\t%u\t%s\n", e.EntryCode,
               Escaped(e.Path).c_str(), Escaped(e.Name).c_str(), e.OrigSize, e.PackedSize,
               e.DateTime.packed(), e.Attr, e.HeaderPos, e.EntryLength, e.FileType,
@@ -46,12 +50,7 @@ void PrintEntry(const qel::ArcEntry& e) {
 }
 
 [[noreturn]] void Usage() {
-  std::fputs(
-      "Usage: ARCDIR [/ANY] [/SFX] [/NOLBR] [/NOCENTRAL] path\n"
-      "Exit status: 0 listed, 1 not a recognised archive, 2 usage error,\n"
-      "  3 file not found, 4 path not found, 5 access denied,\n"
-      "  6 the file cannot be opened for another reason (the message says why)\n",
-      stderr);
+  std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
   dos::ExitProgram(kUsageError);
 }
 
@@ -90,6 +89,8 @@ std::string ParseCommandLine() {
       qel::ArcNoLbr = true;
     } else if (word == "/NOCENTRAL") {
       qel::ArcZipCentral = false;
+    } else if (word == "/V") {
+      verbose = true;
     } else if (word.empty() || word[0] == '/' || !path.empty()) {
       Usage();
     } else {
@@ -103,6 +104,7 @@ std::string ParseCommandLine() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dos::AnswerHelpOrVersion(argc, argv, "ARCDIR", kUsage);
   dos::StartPlatform(argc, argv);
   qel::ArcReaderInit();
   std::string path = ParseCommandLine();
@@ -111,10 +113,14 @@ int main(int argc, char** argv) {
     std::fputs("Not a recognised archive\n", stderr);
     dos::ExitProgram(kNotAnArchive);
   }
-  std::printf("format\t%u\n", qel::ArcFormat());
-  qel::ArcEntry entry;
-  while (qel::ArcNextEntry(entry)) PrintEntry(entry);
-  qel::ArcClose();
+  if (verbose) {
+    arcdir::ListVerbose(path);
+  } else {
+    std::printf("format\t%u\n", qel::ArcFormat());
+    qel::ArcEntry entry;
+    while (qel::ArcNextEntry(entry)) PrintEntry(entry);
+    qel::ArcClose();
+  }
   std::fflush(stdout);
   dos::ExitProgram(kOpened);
 }

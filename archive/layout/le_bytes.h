@@ -13,6 +13,7 @@ namespace qel::layout {
 struct Byte {
   std::size_t at;
 
+  constexpr std::size_t End() const { return at + 1; }  // the place just after it
   constexpr uint8_t Get(std::span<const uint8_t> b) const { return b[at]; }
   constexpr void Put(std::span<uint8_t> b, uint8_t v) const { b[at] = v; }
 };
@@ -20,6 +21,7 @@ struct Byte {
 struct Le16 {
   std::size_t at;
 
+  constexpr std::size_t End() const { return at + 2; }
   constexpr uint16_t Get(std::span<const uint8_t> b) const {
     return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
   }
@@ -32,6 +34,7 @@ struct Le16 {
 struct Le32 {
   std::size_t at;
 
+  constexpr std::size_t End() const { return at + 4; }
   constexpr uint32_t Get(std::span<const uint8_t> b) const {
     return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
            uint32_t{b[at + 3]} << 24;

@@ -2,10 +2,7 @@
 // command line: a command (x, m, u) first, then switches, the archive and
 // the files.
 #include "archivers/arj/arj_engine.h"
-#include "archivers/extract.h"
-#include "archivers/pack.h"
 #include "archivers/program.h"
-#include "archivers/work_queue.h"
 
 namespace qel::archivers {
 namespace {
@@ -61,27 +58,17 @@ int LevelOf(const CommandLine& line) {
   return level;
 }
 
-Failure Run(const CommandLine& line, Report& report) {
-  if (line.operands.empty()) {
-    report.Fail(Failure::kBadCommandLine, "No archive named");
-    return report.worst();
-  }
-  std::string archive = ArchiveName(line.operands[0], ".ARJ");
+Failure Run(const ArchiverCall& call, Report& report) {
+  const CommandLine& line = call.line;
   arj::ArjEngine engine;
   if (line.command == kExtract) {
-    if (line.operands.size() != 1) {
-      report.Fail(Failure::kBadCommandLine, "ARJ.EXE extracts a whole archive: no files to name");
+    if (!call.ArchiveAlone(report, "ARJ.EXE extracts a whole archive: no files to name"))
       return report.worst();
-    }
-    ExtractRequest request;
-    request.archive = archive;
+    ExtractRequest request = call.Extracting();
     request.usePaths = true;
-    request.threads = WorkerThreads();
     return Extract(engine, request, report);
   }
-  PackRequest request;
-  request.archive = archive;
-  request.specs.assign(line.operands.begin() + 1, line.operands.end());
+  PackRequest request = call.Packing();
   request.move = line.command == kMove || line.Has(kDeleteAdded);
   request.update = line.command == kUpdate;
   request.sources.recurse = line.Has(kRecurse);
@@ -90,18 +77,26 @@ Failure Run(const CommandLine& line, Report& report) {
   request.sources.readOnly = true;
   if (const std::string* work = line.Value(kWorkDirectory)) request.temporaryDirectory = *work;
   request.settings.level = LevelOf(line);
-  request.settings.threads = WorkerThreads();
   return Pack(engine, request, report);
 }
 
 // One code per kind of failure; ARJ's own where it has one (1 warning,
 // 2 fatal error, 3 CRC error, 5 disk full, 6 cannot open, 7 bad command
 // line, 8 no memory, 9 not an ARJ archive).
-constexpr ExitCodes kExitCodes = {0, 1, 13, 14, 6, 9, 15, 3, 16, 17, 2, 5, 8, 7};
+constexpr ExitCodes kExitCodes = {
+    {Failure::kNone, 0},           {Failure::kSkippedMembers, 1},
+    {Failure::kSkippedFiles, 13},  {Failure::kNothingToDo, 14},
+    {Failure::kArchiveMissing, 6}, {Failure::kDamaged, 9},
+    {Failure::kCutShort, 15},      {Failure::kBadCheck, 3},
+    {Failure::kNotMoved, 16},      {Failure::kArchiveReadOnly, 17},
+    {Failure::kCannotWrite, 2},    {Failure::kDiskFull, 5},
+    {Failure::kNoMemory, 8},       {Failure::kBadCommandLine, 7},
+};
 
 constexpr ProgramSpec kProgram = {
     {"ARJ", "ARJ command [switches] archive[.ARJ] [files...]", kCommands, kSwitches},
     "ARJ  creates, updates and extracts ARJ archives (on Debian's arj)",
+    ".ARJ",
     kExitCodes,
     Run,
 };

@@ -1,9 +1,6 @@
 // LHA.EXE: creates, updates and extracts LZH archives.
-#include "archivers/extract.h"
 #include "archivers/lzh/lzh_engine.h"
-#include "archivers/pack.h"
 #include "archivers/program.h"
-#include "archivers/work_queue.h"
 
 namespace qel::archivers {
 namespace {
@@ -27,26 +24,17 @@ constexpr SwitchSpec kSwitches[] = {
     {kMethod5, "o5", SwitchForm::kFlag, "", "-lh5- with the most thorough match search"},
 };
 
-Failure Run(const CommandLine& line, Report& report) {
-  if (line.operands.empty()) {
-    report.Fail(Failure::kBadCommandLine, "No archive named");
-    return report.worst();
-  }
-  std::string archive = ArchiveName(line.operands[0], ".LZH");
+Failure Run(const ArchiverCall& call, Report& report) {
+  const CommandLine& line = call.line;
   lzh::LzhEngine engine;
   if (*line.command == kExtract) {
-    if (line.operands.size() != 1) {
-      report.Fail(Failure::kBadCommandLine, "One archive at a time");
-      return report.worst();
-    }
+    if (!call.ArchiveAlone(report)) return report.worst();
     // As LHA does without /c: a file on the disk is replaced only by a newer one.
-    ExtractRequest request{.archive = archive, .usePaths = true, .onlyNewer = true};
-    request.threads = WorkerThreads();
+    ExtractRequest request = call.Extracting();
+    request.usePaths = request.onlyNewer = true;
     return Extract(engine, request, report);
   }
-  PackRequest request;
-  request.archive = archive;
-  request.specs.assign(line.operands.begin() + 1, line.operands.end());
+  PackRequest request = call.Packing();
   request.move = *line.command == kMove;
   request.update = *line.command == kUpdate;
   request.sources.recurse = line.Has(kRecurse);
@@ -57,17 +45,14 @@ Failure Run(const CommandLine& line, Report& report) {
   request.settings.level = line.Has(kStore)     ? kStoreOnly
                            : line.Has(kMethod5) ? kMaximum
                                                 : kDefaultLevel;
-  request.settings.threads = WorkerThreads();
   return Pack(engine, request, report);
 }
-
-// One code per kind of failure.
-constexpr ExitCodes kExitCodes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
 constexpr ProgramSpec kProgram = {
     {"LHA", "LHA command [/switches] archive[.LZH] [files...]", kCommands, kSwitches},
     "LHA  creates, updates and extracts LZH archives",
-    kExitCodes,
+    ".LZH",
+    kExitCodesInKindOrder,
     Run,
 };
 

@@ -1,7 +1,5 @@
 // PKUNZIP.EXE: extracts ZIP archives into the current directory.
-#include "archivers/extract.h"
 #include "archivers/program.h"
-#include "archivers/work_queue.h"
 #include "archivers/zip/zip_engine.h"
 
 namespace qel::archivers {
@@ -14,27 +12,30 @@ constexpr SwitchSpec kSwitches[] = {
     {kNewer, "n", SwitchForm::kFlag, "", "extract only new files and newer ones"},
 };
 
-Failure Run(const CommandLine& line, Report& report) {
-  if (line.operands.size() != 1) {
-    report.Fail(Failure::kBadCommandLine,
-                line.operands.empty() ? "No archive named" : "One archive at a time");
-    return report.worst();
-  }
-  ExtractRequest request;
-  request.archive = ArchiveName(line.operands[0], ".ZIP");
-  request.usePaths = line.Has(kDirectories);
-  request.onlyNewer = line.Has(kNewer);
-  request.threads = WorkerThreads();
+Failure Run(const ArchiverCall& call, Report& report) {
+  if (!call.ArchiveAlone(report)) return report.worst();
+  ExtractRequest request = call.Extracting();
+  request.usePaths = call.line.Has(kDirectories);
+  request.onlyNewer = call.line.Has(kNewer);
   zip::ZipEngine engine;
   return Extract(engine, request, report);
 }
 
-// One code per kind of failure; PKWARE's own where it has one.
-constexpr ExitCodes kExitCodes = {0, 1, 8, 11, 9, 3, 51, 2, 52, 53, 54, 50, 4, 10};
+// PKWARE's own code where it has one.
+constexpr ExitCodes kExitCodes = {
+    {Failure::kNone, 0},           {Failure::kSkippedMembers, 1},
+    {Failure::kSkippedFiles, 8},   {Failure::kNothingToDo, 11},
+    {Failure::kArchiveMissing, 9}, {Failure::kDamaged, 3},
+    {Failure::kCutShort, 51},      {Failure::kBadCheck, 2},
+    {Failure::kNotMoved, 52},      {Failure::kArchiveReadOnly, 53},
+    {Failure::kCannotWrite, 54},   {Failure::kDiskFull, 50},
+    {Failure::kNoMemory, 4},       {Failure::kBadCommandLine, 10},
+};
 
 constexpr ProgramSpec kProgram = {
     {"PKUNZIP", "PKUNZIP [switches] zipfile[.ZIP]", {}, kSwitches},
     "PKUNZIP  extracts ZIP archives",
+    ".ZIP",
     kExitCodes,
     Run,
 };

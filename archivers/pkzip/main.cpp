@@ -1,7 +1,5 @@
 // PKZIP.EXE: creates and updates ZIP archives.
-#include "archivers/pack.h"
 #include "archivers/program.h"
-#include "archivers/work_queue.h"
 #include "archivers/zip/zip_engine.h"
 
 namespace qel::archivers {
@@ -49,14 +47,9 @@ int LevelOf(const CommandLine& line) {
   return level;
 }
 
-Failure Run(const CommandLine& line, Report& report) {
-  if (line.operands.empty()) {
-    report.Fail(Failure::kBadCommandLine, "No archive named");
-    return report.worst();
-  }
-  PackRequest request;
-  request.archive = ArchiveName(line.operands[0], ".ZIP");
-  request.specs.assign(line.operands.begin() + 1, line.operands.end());
+Failure Run(const ArchiverCall& call, Report& report) {
+  const CommandLine& line = call.line;
+  PackRequest request = call.Packing();
   request.move = line.Has(kMove) || line.Has(kMoveUpdate);
   request.update = line.Has(kMoveUpdate);
   request.sources.recurse = line.Has(kRecurse);
@@ -68,17 +61,32 @@ Failure Run(const CommandLine& line, Report& report) {
   if (const std::string* temporary = line.Value(kTemporary))
     request.temporaryDirectory = *temporary;
   request.settings.level = LevelOf(line);
-  request.settings.threads = WorkerThreads();
   zip::ZipEngine engine;
   return Pack(engine, request, report);
 }
 
-// One code per kind of failure; PKWARE's own where it has one.
-constexpr ExitCodes kExitCodes = {0, 1, 18, 12, 13, 3, 2, 19, 20, 15, 21, 14, 4, 16};
+// PKWARE's own code where it has one.
+constexpr ExitCodes kExitCodes = {
+    {Failure::kNone, 0},
+    {Failure::kSkippedMembers, 1},
+    {Failure::kSkippedFiles, 18},
+    {Failure::kNothingToDo, 12},
+    {Failure::kArchiveMissing, 13},
+    {Failure::kDamaged, 3},
+    {Failure::kCutShort, 2},
+    {Failure::kBadCheck, 19},
+    {Failure::kNotMoved, 20},
+    {Failure::kArchiveReadOnly, 15},
+    {Failure::kCannotWrite, 21},
+    {Failure::kDiskFull, 14},
+    {Failure::kNoMemory, 4},
+    {Failure::kBadCommandLine, 16},
+};
 
 constexpr ProgramSpec kProgram = {
     {"PKZIP", "PKZIP [switches] zipfile[.ZIP] [files...]", {}, kSwitches},
     "PKZIP  creates and updates ZIP archives",
+    ".ZIP",
     kExitCodes,
     Run,
 };

@@ -1,9 +1,6 @@
 // SQZ.EXE: creates, updates and extracts SQZ archives of stored members.
-#include "archivers/extract.h"
-#include "archivers/pack.h"
 #include "archivers/program.h"
 #include "archivers/sqz/sqz_engine.h"
-#include "archivers/work_queue.h"
 
 namespace qel::archivers {
 namespace {
@@ -24,27 +21,17 @@ constexpr SwitchSpec kSwitches[] = {
      "no questions: a file on the disk is replaced only by a newer one"},
 };
 
-Failure Run(const CommandLine& line, Report& report) {
-  if (line.operands.empty()) {
-    report.Fail(Failure::kBadCommandLine, "No archive named");
-    return report.worst();
-  }
-  std::string archive = ArchiveName(line.operands[0], ".SQZ");
+Failure Run(const ArchiverCall& call, Report& report) {
+  const CommandLine& line = call.line;
   sqz::SqzFormat format;
   StoredEngine engine(format);
   if (*line.command == kExtract) {
-    if (line.operands.size() != 1) {
-      report.Fail(Failure::kBadCommandLine, "One archive at a time");
-      return report.worst();
-    }
-    return Extract(
-        engine,
-        {.archive = archive, .usePaths = true, .onlyNewer = true, .threads = WorkerThreads()},
-        report);
+    if (!call.ArchiveAlone(report)) return report.worst();
+    ExtractRequest request = call.Extracting();
+    request.usePaths = request.onlyNewer = true;
+    return Extract(engine, request, report);
   }
-  PackRequest request;
-  request.archive = archive;
-  request.specs.assign(line.operands.begin() + 1, line.operands.end());
+  PackRequest request = call.Packing();
   request.update = *line.command == kUpdate;
   request.sources.recurse = request.sources.storePaths = line.Has(kSubdirectories);
   // SQZ takes every file, whatever its attributes.
@@ -53,13 +40,11 @@ Failure Run(const CommandLine& line, Report& report) {
   return Pack(engine, request, report);
 }
 
-// One code per kind of failure.
-constexpr ExitCodes kExitCodes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-
 constexpr ProgramSpec kProgram = {
     {"SQZ", "SQZ command archive[.SQZ] [/switches] [files...]", kCommands, kSwitches},
     "SQZ  creates, updates and extracts SQZ archives (members stored)",
-    kExitCodes,
+    ".SQZ",
+    kExitCodesInKindOrder,
     Run,
 };
 

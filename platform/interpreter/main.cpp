@@ -12,10 +12,20 @@
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
+#include "platform/program_info.h"
 #include "platform/programs.h"
 #include "platform/startup.h"
 
 namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: COMMAND /C command [parameters]\n"
+    "Runs the command's first word as a program (as given, from COMMAND.COM's\n"
+    "own folder, then along PATH; .COM, .EXE and .BAT are tried when it has no\n"
+    "extension) with the rest as its parameters. A BAT file runs as a POSIX\n"
+    "shell script. The command line is never handed to a shell.\n"
+    "\n"
+    "Exit status: the program's own; 1 when it cannot be started.\n";
 
 // What stays of the interpreter while its program runs.
 constexpr uint32_t kResidentBytes = 4 * 1024;
@@ -80,6 +90,7 @@ const char* MessageOf(dos::ErrorCode error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dos::AnswerHelpOrVersion(argc, argv, "COMMAND", kHelp);
   dos::StartPlatform(argc, argv, dos::ConsoleKind::kLines);
   std::vector<std::string> words = dos::ProgramArguments();
   if (words.empty() || !IsSwitchC(words[0])) Fail("Usage: COMMAND /C command [parameters]");

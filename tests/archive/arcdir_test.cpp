@@ -23,6 +23,29 @@ TEST(ArcdirTest, PrintsFormatThenOneEscapedLinePerEntry) {
             "99\t\t\t0\t0\t00000000\t00\t109\t32\t0\tback\\slash\n");
 }
 
+// /V: the members only (not ZIP's central records), a name with its path
+// and escaped bytes, the method, the CRC from the local header (these
+// samples keep 0), the totals.
+TEST(ArcdirTest, VerboseListsTheMembersForPeople) {
+  TempMachine machine;
+  machine.WriteFile(
+      "A.ZIP", Zip({{"DIR/R\x81.TXT", "hello", 8}, {"DOCS/", ""}, {"B.TXT", "bb"}}, "a comment"));
+  Output o = RunArcdir(machine, "/v 'C:\\A.ZIP'");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(
+      o.out,
+      "Archive:  C:\\A.ZIP\n"
+      "Kind:     ZIP\n"
+      "\n"
+      "    Length      Packed  Ratio  Method    Date        Time   CRC       Name\n"
+      "----------  ----------  -----  --------  ----------  -----  --------  ----\n"
+      "         5           5     0%  Deflated  2026-12-22  11:28  00000000  DIR\\R\\x9A.TXT\n"
+      "         0           0     0%  Stored    2026-12-22  11:28  00000000  DOCS\\\n"
+      "         2           2     0%  Stored    2026-12-22  11:28  00000000  B.TXT\n"
+      "----------  ----------  -----  --------  ----------  -----  --------  ----\n"
+      "         7           7     0%                                         3 members\n");
+}
+
 TEST(ArcdirTest, SwitchesSetTheReaderOptions) {
   TempMachine machine;
   std::string zip = Zip({{"A.TXT", "a"}, {"B.TXT", "b"}});

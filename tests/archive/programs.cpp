@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/testkit/run_program.h"
+
 namespace qeltest {
 
 namespace {
@@ -50,8 +52,7 @@ bool HasProgram(const std::string& name) {
 }
 
 Output RunArcdir(const TempMachine& machine, const std::string& arguments) {
-  const char* bin = std::getenv("QEL_BIN_DIR");
-  std::string program = std::string(bin ? bin : ".") + "/ARCDIR";
+  std::string program = ProgramPath("ARCDIR");
   return RunCommand("env -u TZ QELDRIVES=" + Quoted("C=" + machine.root()) + " " + Quoted(program) +
                     " " + arguments);
 }

@@ -48,6 +48,15 @@ class RoundTripTest : public ::testing::TestWithParam<ArchiverKind> {
     return tree;
   }
 
+  // A name as the archive reader lists it: names compare without regard to
+  // case (LZH level 2 keeps it, other readers upper-case); the HYP reader
+  // keeps the first 12 characters of a name, its directory included.
+  std::string ListedName(std::string name) const {
+    name = dos::DosUpper(name);
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return kind().listedNameLimit ? name.substr(0, kind().listedNameLimit) : name;
+  }
+
   static TreeState FilesOnly(const TreeState& tree) {
     TreeState files;
     for (const auto& [path, state] : tree)
@@ -73,19 +82,12 @@ TEST_P(RoundTripTest, KeepsNamesPathsSizesDatesAttributesAndPermissions) {
 }
 
 // The project's own directory reader lists what the archiver wrote, so the
-// free-space check sees every file at its size. Names compare without
-// regard to case (LZH level 2 keeps it, other readers upper-case); the HYP
-// reader keeps the first 12 characters of a name, its directory included.
+// free-space check sees every file at its size.
 TEST_P(RoundTripTest, TheArchiveReaderListsEveryFile) {
   MakeSampleTree(machine_, "prod");
-  auto key = [this](std::string name) {
-    name = dos::DosUpper(name);
-    std::replace(name.begin(), name.end(), '/', '\\');
-    return kind().listedNameLimit ? name.substr(0, kind().listedNameLimit) : name;
-  };
   std::map<std::string, long> expected;
   for (const auto& [path, state] : FilesOnly(Snapshot(machine_, "prod")))
-    expected[key(path)] = state.size;
+    expected[ListedName(path)] = state.size;
   ExpectRan(Pack(PackMode::kNew));
   Output listing = RunArcdir(machine_, Quoted("C:\\ARC\\PROD." + kind().kind));
   ASSERT_EQ(listing.status, 0) << listing.err;
@@ -97,9 +99,63 @@ TEST_P(RoundTripTest, TheArchiveReaderListsEveryFile) {
       continue;
     std::string path = fields.at(1);
     if (!path.empty() && path.back() != '\\') path += '\\';
-    listed[key(path + fields.at(2))] = std::stol(fields.at(3));
+    listed[ListedName(path + fields.at(2))] = std::stol(fields.at(3));
   }
   EXPECT_EQ(listed, expected);
+}
+
+// The CRCs the formats keep: CRC-32 (ZIP, ARJ, SQZ, HYP) and CRC-16 (LZH).
+uint32_t Crc(const std::string& data, int bits) {
+  uint32_t crc = bits == 32 ? 0xFFFFFFFF : 0, poly = bits == 32 ? 0xEDB88320 : 0xA001;
+  for (unsigned char byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? (crc >> 1) ^ poly : crc >> 1;
+  }
+  return bits == 32 ? ~crc : crc;
+}
+
+// ARCDIR /V, for people: every file with its length and the CRC of its
+// contents (read from the format's own header), one totals line, and a
+// notice once the archive is cut short.
+TEST_P(RoundTripTest, TheListingForPeopleShowsEveryFileWithItsCrcAndACutShortArchive) {
+  MakeSampleTree(machine_, "prod");
+  std::map<std::string, std::string> contents;
+  for (const auto& [path, state] : FilesOnly(Snapshot(machine_, "prod")))
+    contents[ListedName(path)] = machine_.ReadFile("prod/" + path);
+  ExpectRan(Pack(PackMode::kNew));
+
+  Output listing = RunArcdir(machine_, "/V " + Quoted(Archive()));
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  std::vector<std::string> lines = Lines(listing.out);
+  ASSERT_GT(lines.size(), 5u) << listing.out;
+  EXPECT_EQ(lines[0], "Archive:  " + Archive());
+  EXPECT_EQ(lines[1], "Kind:     " + kind().kind);
+  std::map<std::string, std::string> listed, expected;
+  int members = 0;
+  for (std::size_t i = 5; i + 2 < lines.size(); ++i) {
+    std::vector<std::string> words = Words(lines[i]);
+    ++members;
+    if (words.back().back() == '\\') continue;  // a directory
+    ASSERT_EQ(words.size(), 8u) << lines[i];
+    int bits = words[6].size() == 8 ? 32 : 16;
+    const std::string& data = contents[ListedName(words[7])];
+    char crc[12];
+    std::snprintf(crc, sizeof crc, bits == 32 ? "%08X" : "%04X", Crc(data, bits));
+    expected[ListedName(words[7])] = std::to_string(data.size()) + " " + crc;
+    listed[ListedName(words[7])] = words[0] + " " + words[6];
+  }
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(listed.size(), contents.size());
+  std::vector<std::string> totals = Words(lines.back());
+  EXPECT_EQ(totals.back(), "members");
+  EXPECT_EQ(totals.at(totals.size() - 2), std::to_string(members));
+
+  std::string whole = machine_.ReadFile(ArchiveFile());
+  machine_.WriteFile(ArchiveFile(), whole.substr(0, whole.size() - 10));
+  Output cut = RunArcdir(machine_, "/V " + Quoted(Archive()));
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  EXPECT_EQ(Lines(cut.out).back(),
+            "The archive is cut short: the listing stops before the archive's end.");
 }
 
 TEST_P(RoundTripTest, WithoutSubDirectoriesOnlyTheFolderItselfIsPacked) {

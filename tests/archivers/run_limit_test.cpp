@@ -19,7 +19,7 @@ TEST(RunLimitTest, AProgramPastItsTimeLimitIsKilledWithWhatItStarted) {
   RunResult run = RunProgram(machine, options);
   EXPECT_TRUE(run.timedOut);
   EXPECT_EQ(run.exitStatus, -1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10 * TimeoutScale()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // QEL as a user runs it, without a terminal, judged by its QELSCREEN dump.
 #include <gtest/gtest.h>
 
+#include "platform/program_info.h"
 #include "tests/testkit/run_program.h"
 
 namespace {
@@ -63,6 +64,28 @@ TEST_F(QelRunTest, AHelpParameterAnywhereShowsTheShortUsageOverTheBanner) {
     EXPECT_EQ(screen.cursorRow, 8);
     EXPECT_EQ(screen.Text(6, 42, 6), "      ") << "the product is not taken";
   }
+}
+
+// --help and --version answer on standard output before QEL starts as a DOS
+// program, where the product name would stand; after a product name they
+// are the main program's parameters.
+TEST_F(QelRunTest, HelpAndVersionStandWhereTheProductNameWould) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;
+  } cases[] = {
+      {{"--help"}, "Usage: QEL product [/QELFIRSTTIME] [parameters...]\n"},
+      {{"/qelfirsttime", "--HELP"}, "Usage: QEL product [/QELFIRSTTIME] [parameters...]\n"},
+      {{"--version"}, "QEL (QEL) " + std::string(dos::ProjectVersion()) + "\n"}};
+  for (const Case& c : cases) {
+    RunResult result = RunProgram(machine, "QEL", c.arguments);
+    EXPECT_EQ(result.exitStatus, 0) << c.arguments.back();
+    EXPECT_EQ(result.output.substr(0, c.output.size()), c.output) << c.arguments.back();
+    EXPECT_FALSE(result.screen) << "no screen was drawn";
+  }
+  RunResult product = Run({"myprod", "--help"});
+  EXPECT_EQ(product.exitStatus, 255);
+  EXPECT_EQ(screen.Text(6, 42, 6), "MYPROD");
 }
 
 TEST_F(QelRunTest, AStepThatStopsLeavesBusyOnItsLine) {

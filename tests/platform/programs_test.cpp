@@ -44,7 +44,7 @@ TEST(CommandTailTest, SplitsAtBlanksAndTabsWithQuotesGrouping) {
 
 class ProgramsTest : public ::testing::Test {
  protected:
-  static std::string BinDir() { return std::getenv("QEL_BIN_DIR"); }
+  static std::string BinDir() { return qeltest::TestProgramsFolder(); }
   void WriteProgram(const std::string& name, const std::string& text, mode_t mode = 0755) {
     machine.WriteFile(name, text);
     chmod(machine.Host(name).c_str(), mode);
@@ -178,7 +178,7 @@ TEST_F(ProgramsTest, AChildGetsTheMemoryThatIsFree) {
 }
 
 TEST(ProgramsMemoryTest, NoRoomForTheChildsImageIsNotEnoughMemory) {
-  std::string bin = std::getenv("QEL_BIN_DIR");
+  std::string bin = qeltest::TestProgramsFolder();
   qeltest::TempMachine machine({.drives = "Y=" + bin, .environment = {"QELHEAP=560k"}});
   EXPECT_EQ(Exec(PrepareChild("Y:\\CHEXIT.EXE", "")), kNotEnoughMemory);
 }

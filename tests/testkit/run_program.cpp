@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -175,12 +176,30 @@ std::string ScreenDump::Text(int row, int column, int length) const {
   return out;
 }
 
+namespace {
+
+std::string FolderOf(const char* variable, const char* built) {
+  const char* dir = std::getenv(variable);
+  return dir && *dir ? dir : built;
+}
+
+}  // namespace
+
 std::string ProgramPath(const std::string& program) {
   if (program.find('/') != std::string::npos) return program;
-  const char* dir = std::getenv("QEL_BIN_DIR");
-  if (!dir) throw std::runtime_error("QEL_BIN_DIR is not set");
-  return std::string(dir) + "/" + program;
+  std::string path = ProgramsFolder() + "/" + program;
+  if (fs::exists(path)) return path;
+  return TestProgramsFolder() + "/" + program;
 }
+
+int TimeoutScale() {
+  const char* text = std::getenv("QEL_TEST_TIMEOUT_SCALE");
+  int scale = text ? std::atoi(text) : 1;
+  return scale > 0 ? scale : 1;
+}
+
+std::string ProgramsFolder() { return FolderOf("QEL_BIN_DIR", QEL_PROGRAMS_DIR); }
+std::string TestProgramsFolder() { return FolderOf("QEL_TEST_BIN_DIR", QEL_TEST_PROGRAMS_DIR); }
 
 RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
   // The dump lives outside the machine's drives, where no program looks.
@@ -190,6 +209,10 @@ RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
 
   std::vector<std::string> environment = {"QELDRIVES=" + machine.Expand(options.drives),
                                           "QELSCREEN=" + dumpFile};
+  // A sanitizer build's settings (CI's suppressions) reach the programs too.
+  for (const char* sanitizer : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+    if (const char* value = std::getenv(sanitizer))
+      environment.push_back(std::string(sanitizer) + "=" + value);
   for (const std::string& entry : options.environment) environment.push_back(machine.Expand(entry));
   std::string path = ProgramPath(options.program);
   std::vector<std::string> argv = {path};
@@ -219,8 +242,8 @@ RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
   setpgid(child, child);
   RunResult result;
   Clock::time_point deadline = kNever;  // none
-  if (options.timeoutSeconds > 0)
-    deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  if (int seconds = options.timeoutSeconds * TimeoutScale(); seconds > 0)
+    deadline = Clock::now() + std::chrono::seconds(seconds);
   Termination terminate{.when = options.terminateWhen};
   if (options.terminateAfterMs > 0)
     terminate.at = Clock::now() + std::chrono::milliseconds(options.terminateAfterMs);

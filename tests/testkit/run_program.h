@@ -1,4 +1,4 @@
-// Runs a built program (from QEL_BIN_DIR) on a TempMachine's drives, with no
+// Runs a built program (see ProgramPath) on a TempMachine's drives, with no
 // terminal, and collects what it left: exit status, standard output and
 // error, and the screen it wrote through QELSCREEN.
 #pragma once
@@ -34,15 +34,16 @@ struct ScreenDump {
 };
 
 struct RunOptions {
-  std::string program;  // a file in QEL_BIN_DIR, or a host path with a "/"
+  std::string program;  // a program ProgramPath finds, or a host path with a "/"
   std::vector<std::string> arguments;
   std::string drives = "C=%ROOT%";       // QELDRIVES
   std::vector<std::string> environment;  // further NAME=value; %ROOT% is expanded
   std::string currentFolder;             // below the machine's root
   std::string input;                     // standard input (a pipe)
   // When not 0, the program and everything it started are killed after this
-  // many seconds, and the result says so: no test waits for a hung program.
-  // Tests that expect an end at once set a second.
+  // many seconds (times QEL_TEST_TIMEOUT_SCALE, which a slow sanitizer build
+  // sets), and the result says so: no test waits for a hung program. Tests
+  // that expect an end at once set a second.
   int timeoutSeconds = 120;
   // When not 0, the program itself (not what it started) gets SIGTERM this
   // many milliseconds after its start, as from a user's kill.
@@ -62,11 +63,20 @@ struct RunResult {
   std::optional<ScreenDump> screen;
 };
 
-// The host path of a built program.
+// The host path of a built program or, failing that, of a test program,
+// probe or test child: build/bin and build/tests/bin, unless QEL_BIN_DIR and
+// QEL_TEST_BIN_DIR name others.
 std::string ProgramPath(const std::string& program);
+// The two folders.
+std::string ProgramsFolder();
+std::string TestProgramsFolder();
 
-// Runs the program with only QELDRIVES, QELSCREEN and the given variables in
-// its environment, and waits for it to end.
+// QEL_TEST_TIMEOUT_SCALE (default 1): a sanitizer build runs several times
+// slower, and the bounds that catch a hung program grow with it.
+int TimeoutScale();
+
+// Runs the program with only QELDRIVES, QELSCREEN, the given variables and
+// the sanitizers' settings in its environment, and waits for it to end.
 RunResult RunProgram(const TempMachine& machine, const RunOptions& options);
 RunResult RunProgram(const TempMachine& machine, const std::string& program,
                      const std::vector<std::string>& arguments,
