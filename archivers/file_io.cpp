@@ -56,8 +56,9 @@ dos::DosStatus DeleteFile(const dos::DosPath& path) {
   dos::FileSystem& files = dos::Files();
   dos::DosStatus deleted = files.Delete(path);
   if (deleted.error != dos::kAccessDenied) return deleted;
-  files.SetAttributes(path, dos::kArchiveOnly);
-  return files.Delete(path);
+  // Read-only: deleted as it is, since clearing the attribute would act
+  // through a link, or on the file's other names.
+  return files.ForceDelete(path);
 }
 
 bool InputFile::Open(const dos::DosPath& path) {

@@ -131,9 +131,9 @@ class OutputFile {
   dos::ErrorCode error_ = dos::kNoError;
 };
 
-// Deletes a file whatever its attributes: when read-only keeps it, they are
-// cleared and it goes. A file that an open holds with a deny (error 32) is
-// left as it is, attributes and all.
+// Deletes a file whatever its attributes, which stay as they are for the
+// file's other names or a link's target. A file that an open holds with a
+// deny (error 32) is left as it is, attributes and all.
 dos::DosStatus DeleteFile(const dos::DosPath& path);
 
 // Seeks a handle to an offset anywhere in a file of up to 4 GiB (a DOS

@@ -22,12 +22,16 @@ dos::PathText TrimTrailingBackslash(std::string_view path) {
 bool EraseFile(std::string_view path) {
   dos::PathText name = path;
   dos::FileSystem& files = dos::Files();
+  // A link goes as a name, whatever it leads to (nothing, too), so that
+  // what is written under the name next is not written through it.
+  if (files.IsLink(name)) return files.ForceDelete(name).ok();
   // The open tells a missing or locked file apart before anything changes.
   auto handle = files.Open(name, dos::kOpenRead);
   if (!handle.ok()) return false;
   files.Close(handle.value);
-  files.SetAttributes(name, dos::kArchiveOnly);
-  return files.Delete(name).ok();
+  // Not by clearing the attributes first: through a link, or on a file with
+  // other names, that would change what the other names see.
+  return files.ForceDelete(name).ok();
 }
 
 bool CanOpenFile(std::string_view path) {

@@ -14,8 +14,10 @@ namespace qel {
 // since only roots may keep one when made current or tested.
 dos::PathText TrimTrailingBackslash(std::string_view path);
 
-// Deletes the file whatever its read-only, hidden and system attributes;
-// false when it is missing, locked or cannot be deleted.
+// Deletes the file whatever its read-only, hidden and system attributes,
+// which it leaves as they are for a link's target or the file's other
+// names; a link goes whatever it leads to. False when it is missing, locked
+// or cannot be deleted.
 bool EraseFile(std::string_view path);
 
 // Copies a file with its date, time and attributes (plus archive). A read or

@@ -1,9 +1,8 @@
-#include "launcher/archive_backup.h"
-
+// "Backup/Delete product archive": the archive attribute cleared over the
+// product directory's tree, then the archive backed up and, when it is to be
+// made anew, deleted.
 #include "fileutil/file_util.h"
 #include "launcher/directory_walk.h"
-#include "launcher/fatal_error.h"
-#include "launcher/launch_state.h"
 #include "launcher/product_files.h"
 #include "launcher/status_screen.h"
 #include "launcher/steps.h"
@@ -23,20 +22,23 @@ void ClearArchiveBit(std::string_view, const dos::FoundFile& entry) {
 
 }  // namespace
 
-std::string ClearArchiveAttributesOf(const ProductConfig& config,
-                                     std::string_view launchDirectory) {
+StepOutcome ClearArchiveAttributes(ProductRun& run) {
+  // A resumed run's files were cleared before the archive went; what has
+  // changed since keeps its mark.
+  if (run.launch.Resumed) return GoOn();
   ShowStepStatus(kBackupDeleteLine, "Attr", kAttrWordAttr);
-  if (!MakeProductDirectoryCurrent(config)) return kNoProductDirectory;
+  if (!MakeProductDirectoryCurrent(run.config)) return StopWith(kNoProductDirectory);
   // The whole tree, whatever UseSubdirectories says.
   WalkDirectoryTree({kEveryEntry, ClearArchiveBit, {}});
-  dos::SetCurrentDirectoryAndDrive(launchDirectory);
-  return {};
+  dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
+  return GoOn();
 }
 
-std::string BackupAndDeleteArchiveOf(const ProductConfig& config) {
-  if (config.FirstTime) {
+StepOutcome BackupAndDeleteArchive(ProductRun& run) {
+  const ProductConfig& config = run.config;
+  if (config.FirstTime || run.launch.Resumed) {
     ShowNotApplicable(kBackupDeleteLine);
-    return {};
+    return GoOn();
   }
   ShowBusy(kBackupDeleteLine);
   const bool backup = !config.MakeBackup.empty();
@@ -44,9 +46,14 @@ std::string BackupAndDeleteArchiveOf(const ProductConfig& config) {
     EraseFile(BackupPath(config));
     // The backup is complete before the archive may go.
     if (!CopyFileKeepTime(ArchivePath(config), BackupPath(config)))
-      return "Unable to create a backup";
+      return StopWith("Unable to create a backup");
   }
-  if (config.CreateNew) EraseFile(ArchivePath(config));
+  if (config.CreateNew) {
+    // Recorded first: a run cut short from here on finds the product in
+    // its directory only.
+    run.record.ArchiveDeleting();
+    EraseFile(ArchivePath(config));
+  }
   if (config.CreateNew) {
     ShowStepStatus(kBackupDeleteLine, backup ? "Backup & Delete" : "Delete", kOutcomeAttr);
   } else if (backup) {
@@ -54,17 +61,7 @@ std::string BackupAndDeleteArchiveOf(const ProductConfig& config) {
   } else {
     ShowNotApplicable(kBackupDeleteLine);
   }
-  return {};
-}
-
-void ClearArchiveAttributes() {
-  std::string message = ClearArchiveAttributesOf(Config(), Launch().LaunchDirectory);
-  if (!message.empty()) FatalError(message);
-}
-
-void BackupAndDeleteArchive() {
-  std::string message = BackupAndDeleteArchiveOf(Config());
-  if (!message.empty()) FatalError(message);
+  return GoOn();
 }
 
 }  // namespace qel

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/programs.h"
+
 namespace qel {
 namespace {
 
@@ -76,25 +78,27 @@ ArchiverCommand UnpackingCommand(const ProductConfig& config) {
   const UnpackingRow& row = RowOf(kUnpacking, config);
   dos::Text255 parameters = row.switches;
   parameters += config.*row.extraParm;
-  parameters += ArchivePath(config);
+  parameters += dos::TailArgument(ArchivePath(config));
   return {config.*row.program, parameters};
 }
 
-bool PacksAnew(const ProductConfig& config) { return config.CreateNew || config.FirstTime; }
+bool PacksAnew(const ProductConfig& config, bool resumed) {
+  return config.CreateNew || config.FirstTime || resumed;
+}
 
-ArchiverCommand PackingCommand(const ProductConfig& config) {
+ArchiverCommand PackingCommand(const ProductConfig& config, bool resumed) {
   const PackingRow& row = RowOf(kPacking, config);
   dos::Text255 parameters =
-      row.switches[config.UseSubdirectories ? 0 : 1][PacksAnew(config) ? 0 : 1];
+      row.switches[config.UseSubdirectories ? 0 : 1][PacksAnew(config, resumed) ? 0 : 1];
   parameters += config.*row.extraParm;
   if (row.temporarySwitch) {
     parameters += row.temporarySwitch;
-    parameters += config.TemporaryArchiveDir;
+    parameters += dos::TailArgument(config.TemporaryArchiveDir);
     parameters += " ";
   } else {
     parameters += " ";
   }
-  parameters += ArchivePath(config);
+  parameters += dos::TailArgument(ArchivePath(config));
   parameters += row.files[config.UseSubdirectories ? 0 : 1];
   return {config.*row.program, parameters};
 }

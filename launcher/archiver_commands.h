@@ -1,5 +1,6 @@
 // The archiver command lines of the run: what unpacks the product archive
 // into the product directory, and what packs the product directory back.
+// A path with a blank in it is quoted, so that the archiver reads it whole.
 #pragma once
 
 #include "launcher/product_config.h"
@@ -15,11 +16,12 @@ struct ArchiverCommand {
 // Switch text + extra parameters + ArchivePath.
 ArchiverCommand UnpackingCommand(const ProductConfig& config);
 
-// True when packing builds the archive anew rather than updating it.
-bool PacksAnew(const ProductConfig& config);
+// True when packing builds the archive anew rather than updating it: with
+// CreateNew, on a first run, and when a resumed run has no archive.
+bool PacksAnew(const ProductConfig& config, bool resumed = false);
 
 // Switch text + extra parameters + temporary-directory part + ArchivePath +
 // file part.
-ArchiverCommand PackingCommand(const ProductConfig& config);
+ArchiverCommand PackingCommand(const ProductConfig& config, bool resumed = false);
 
 }  // namespace qel

@@ -1,20 +1,23 @@
 #include <string>
 
 #include "launcher/archiver_steps.h"
-#include "launcher/launch_state.h"
 #include "launcher/runner.h"
 #include "launcher/status_screen.h"
 #include "platform/paths.h"
 
 namespace qel {
 
-std::string RunArchiver(int line, const ArchiverCommand& command, std::string_view failed) {
-  const LaunchState& launch = Launch();
-  uint16_t result = RunChild(command.program, command.parameters);
+StepOutcome RunArchiver(ProductRun& run, int line, const ArchiverCommand& command,
+                        std::string_view failed) {
+  const LaunchState& launch = run.launch;
+  run.record.SwapFile(std::string(run.config.SwapDirectory.view()) + kArchiverSwapFile);
+  ChildResult result = RunChild(command.program, command.parameters);
   dos::SetCurrentDirectoryAndDrive(launch.LaunchDirectory);
-  if (result != 0) return "Error (" + std::to_string(result) + ") while calling archiver";
+  if (result != kChildRan)
+    return StopWith("Error (" + std::to_string(result) + ") while calling archiver");
   ShowArchiverErrorlevel(line, launch.ArchiverExitCode);
-  return launch.ArchiverExitCode == 0 ? std::string() : std::string(failed);
+  if (launch.ArchiverExitCode == 0) return GoOn();
+  return {std::string(failed), true};
 }
 
 }  // namespace qel

@@ -4,11 +4,7 @@
 
 #include "fileutil/file_util.h"
 #include "ini/ini_file.h"
-#include "launcher/fatal_error.h"
-#include "launcher/launch_state.h"
 #include "launcher/runner_settings.h"
-#include "launcher/status_screen.h"
-#include "launcher/steps.h"
 #include "platform/paths.h"
 #include "settings/archivers.h"
 #include "settings/setting_values.h"
@@ -194,13 +190,6 @@ std::string LoadProductConfig(ProductConfig& config, std::string_view launchDire
       dos::SameDirectory(config.MakeBackup, config.ProductArchiveDirectory))
     return "ProductArchiveDirectory/MakeBackup are same directories";
   return CheckArchiverKnown(config);
-}
-
-void ReadProductConfiguration() {
-  ShowBusy(kParsingIniLine);
-  std::string message = LoadProductConfig(Config(), Launch().LaunchDirectory);
-  if (!message.empty()) FatalError(message);
-  ShowDone(kParsingIniLine);
 }
 
 }  // namespace qel

@@ -12,14 +12,6 @@ const dos::DosPath kEveryName = "*.*";
 
 bool IsDots(const std::string& name) { return name == "." || name == ".."; }
 
-// A host name may hold what DOS reads as a path ("..\\X", "C:X"), or be
-// longer than a DOS path, which would be cut to name another entry. Acting
-// on such a name could reach outside the tree: the entry is left alone.
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && name.size() <= dos::PathText::kMax &&
-         name.find_first_of("\\/:") == std::string::npos && !IsDots(name);
-}
-
 bool IsSubDirectory(const dos::FoundFile& entry) {
   return entry.attr.Directory() && IsPlainName(entry.name);
 }
@@ -45,6 +37,12 @@ bool LeaveFor(const std::string& parent) {
 
 }  // namespace
 
+// Acting on a name that is not plain could reach outside the tree.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name.size() <= dos::PathText::kMax &&
+         name.find_first_of("\\/:") == std::string::npos && !IsDots(name);
+}
+
 void VisitCurrentDirectory(dos::DosAttr searchAttrs, const WalkEntryAction& entryAction) {
   dos::FindState search;
   if (dos::Files().FindFirst(kEveryName, searchAttrs, search).ok())
@@ -61,6 +59,7 @@ void WalkDirectoryTree(const WalkActions& actions) {
     dos::FindState& search = searches[level - 1];
     bool found;
     if (fresh) {
+      if (actions.enterAction) actions.enterAction(dos::CurrentDirectoryText());
       // One search serves both passes: the entry actions over the files,
       // then the sub-directories, which no entry action adds or removes.
       found = files.FindFirst(kEveryName, actions.searchAttrs, search).ok();

@@ -26,13 +26,17 @@ inline constexpr int kWalkLevels = 32;
 using WalkEntryAction =
     std::function<void(std::string_view directory, const dos::FoundFile& entry)>;
 // `directory` is the full path of a finished sub-directory, which is no
-// longer current.
-using WalkExitAction = std::function<void(std::string_view directory)>;
+// longer current; or, for an enter action, of the directory just entered,
+// which is current.
+using WalkDirectoryAction = std::function<void(std::string_view directory)>;
 
 struct WalkActions {
   dos::DosAttr searchAttrs;
-  WalkEntryAction entryAction;  // for each entry that is not a directory
-  WalkExitAction exitAction;    // may be empty
+  WalkEntryAction entryAction;     // for each entry that is not a directory
+  WalkDirectoryAction exitAction;  // may be empty
+  // For each directory as it is entered, the first one included, before its
+  // entries are searched; may be empty.
+  WalkDirectoryAction enterAction = {};
 };
 
 // The whole tree below the current directory.
@@ -41,6 +45,11 @@ void WalkDirectoryTree(const WalkActions& actions);
 // The current directory's own entries only: the entry action for each one
 // that is not a directory.
 void VisitCurrentDirectory(dos::DosAttr searchAttrs, const WalkEntryAction& entryAction);
+
+// A host name DOS would read as a path ("..\\X", "C:X"), or one longer than
+// a DOS path, which would be cut to name another entry, is not plain: no
+// walk acts on it.
+bool IsPlainName(const std::string& name);
 
 // Every entry except a volume label: read-only, hidden, system, directory
 // and archive.

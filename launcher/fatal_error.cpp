@@ -21,13 +21,16 @@ void ReleaseEnvironments(LaunchState& launch) {
   launch.StartEnvironment.Release();
 }
 
-[[noreturn]] void EndWithMessage(dos::Text255 message) {
+// How a shell reports a process ended by the signal.
+uint8_t SignalledExit(uint8_t signal) { return static_cast<uint8_t>(128 + signal); }
+
+[[noreturn]] void EndWithMessage(dos::Text255 message, const LaunchState& launch) {
   dos::Screen& screen = dos::TheScreen();
   screen.WriteText(19, 1, message, 0x0C);
   screen.SetCursor(20, 1);
   // The prompt that follows needs the cursor SaveAndHideCursor hid.
   screen.SetShape(SavedCursorState().shape);
-  dos::ExitProgram(255);
+  dos::ExitProgram(launch.StopSignal ? SignalledExit(launch.StopSignal) : 255);
 }
 
 [[noreturn]] void EndNormally(LaunchState& launch) {
@@ -47,6 +50,8 @@ void ReleaseEnvironments(LaunchState& launch) {
     screen.SetCursor(launch.StartCursorRow, launch.StartCursorColumn);
   }
   screen.SetTextAttr(launch.StartTextAttr);
+  // Ended by a signal, the main program's exit code is no success.
+  if (launch.MainEndSignal) dos::ExitProgram(SignalledExit(launch.MainEndSignal));
   dos::ExitProgram(static_cast<uint8_t>(launch.MainExitCode & 0xFF));
 }
 
@@ -56,7 +61,7 @@ void FatalError(std::string_view message) {
   LaunchState& launch = Launch();
   ReleaseEnvironments(launch);
   dos::SetCurrentDirectoryAndDrive(launch.LaunchDirectory);
-  if (!message.empty()) EndWithMessage(message);
+  if (!message.empty()) EndWithMessage(message, launch);
   EndNormally(launch);
 }
 

@@ -4,7 +4,6 @@
 
 #include "archive/arc_reader.h"
 #include "fileutil/file_util.h"
-#include "launcher/fatal_error.h"
 #include "launcher/status_screen.h"
 #include "launcher/steps.h"
 #include "platform/dos_files.h"
@@ -55,27 +54,28 @@ int64_t EntryNeed(uint8_t entryCode, int32_t origSize, int32_t clusterSize) {
   return (int64_t{origSize} / clusterSize + 1) * clusterSize;
 }
 
-std::string CheckFreeSpaceOf(const ProductConfig& config) {
+StepOutcome CheckFreeSpace(ProductRun& run) {
+  const ProductConfig& config = run.config;
   const dos::DirText& directory = config.ProductDirectory;
   if (config.FirstTime || !config.CalcCorrectSpace || directory.size() < 2 || directory[1] != ':') {
     ShowNotApplicable(kCalculatingSpaceLine);
-    return {};
+    return GoOn();
   }
   ShowBusy(kCalculatingSpaceLine);
   std::string notReady = std::string("Drive ") + directory[0] + ": not ready";
   int letter = dos::DosUpCase(directory[0]) - 'A' + 1;
-  if (letter < 1 || letter > 26) return notReady;
+  if (letter < 1 || letter > 26) return StopWith(notReady);
   auto disk = dos::Files().GetDiskFree(static_cast<dos::DriveNumber>(letter));
-  if (!disk.ok()) return notReady;
+  if (!disk.ok()) return StopWith(notReady);
   int64_t clusterSize = int64_t{disk.value.bytesPerSector} * disk.value.sectorsPerCluster;
-  if (clusterSize <= 0 || clusterSize > INT32_MAX) return notReady;
+  if (clusterSize <= 0 || clusterSize > INT32_MAX) return StopWith(notReady);
   int64_t freeSpace = int64_t{disk.value.freeClusters} * clusterSize;
 
   std::optional<int64_t> walked = ArchiveNeed(config, static_cast<int32_t>(clusterSize));
   if (!walked) {
     // No archive to measure: the unpacking step reports a missing one.
     ShowNotApplicable(kCalculatingSpaceLine);
-    return {};
+    return GoOn();
   }
   ShowDone(kCalculatingSpaceLine);
   int64_t need = *walked;
@@ -84,13 +84,8 @@ std::string CheckFreeSpaceOf(const ProductConfig& config) {
     if (dos::FileExists(backup)) need -= SizeOrZero(backup);  // the old backup is replaced
     need += SizeOrZero(ArchivePath(config));                  // by a copy of the archive
   }
-  if (need > freeSpace) return "Not enough space on target drive to hold files";
-  return {};
-}
-
-void CheckFreeSpace() {
-  std::string message = CheckFreeSpaceOf(Config());
-  if (!message.empty()) FatalError(message);
+  if (need > freeSpace) return StopWith("Not enough space on target drive to hold files");
+  return GoOn();
 }
 
 }  // namespace qel

@@ -21,8 +21,10 @@ constexpr std::string_view kHelp =
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
-    "Exit status: the main program's exit code after a whole run; 255 when the\n"
-    "run stopped with a message, or after the usage screen.\n"
+    "Exit status: the main program's exit code after a whole run; 128 + n when\n"
+    "it, or an archiver that stopped the run, was ended by signal n; 255 when\n"
+    "the run stopped with a message, or after the usage screen.\n"
+    "A run cut short is finished by the next QEL of the product.\n"
     "QELDRIVES maps DOS drives to host folders (unset: C=/). See QEL(1).\n";
 
 // --help and --version stand where the product name would.

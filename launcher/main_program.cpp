@@ -21,19 +21,20 @@ bool IsBatchFile(std::string_view program) {
   return program.size() >= 4 && program.substr(program.size() - 4) == ".BAT";
 }
 
-// The main program's part: SwapExec's result, 0 when it ran.
-int16_t RunOnTheWholeScreen(const ProductConfig& config, const LaunchState& launch) {
+ChildResult RunOnTheWholeScreen(const ProductConfig& config, const LaunchState& launch) {
   dos::Screen& screen = dos::TheScreen();
   screen.SetShape(dos::CursorShape{});
   screen.SetTextAttr(kMainScreenAttr);
   screen.Clear(kMainScreenAttr);
   if (config.SetVideoMode != -1) screen.SetVideoMode(static_cast<uint8_t>(config.SetVideoMode));
-  dos::Text255 commandLine = config.ProductMainProgram;
+  // Quoted when it holds a blank: SwapExec, and the command interpreter,
+  // take the first word for the program.
+  dos::Text255 commandLine = dos::TailArgument(config.ProductMainProgram);
   commandLine += " ";
   commandLine += config.MainProgramParams;
   dos::PathText swapFile = config.SwapDirectory;
   swapFile += kMainSwapFile;
-  int16_t result = SwapExec(commandLine, IsBatchFile(config.ProductMainProgram), swapFile);
+  ChildResult result = SwapExec(commandLine, IsBatchFile(config.ProductMainProgram), swapFile);
   if (config.WaitAfterExecute) {
     // A fresh key: what was typed while the program ran does not count.
     dos::DiscardTypeAhead();
@@ -45,17 +46,20 @@ int16_t RunOnTheWholeScreen(const ProductConfig& config, const LaunchState& laun
 
 }  // namespace
 
-void RunMainProgram() {
-  const ProductConfig& config = Config();
-  LaunchState& launch = Launch();
+// Never stops the run: the product is packed back however the program ended.
+StepOutcome RunMainProgram(ProductRun& run) {
+  const ProductConfig& config = run.config;
+  LaunchState& launch = run.launch;
   ShowBusy(kExecuteLine);
+  run.record.SwapFile(std::string(config.SwapDirectory.view()) + kMainSwapFile);
   dos::Screen& screen = dos::TheScreen();
   dos::SavedRegion saved = screen.SaveWhole();
   const int row = screen.CursorRow(), column = screen.CursorColumn();
-  int16_t result = RunOnTheWholeScreen(config, launch);
+  ChildResult result = RunOnTheWholeScreen(config, launch);
   // A program that never ran has no exit word: the last one is an
   // archiver's, and QEL must not end with it.
-  launch.MainExitCode = result == 0 ? dos::LastExitWord() : kNotStartedExit;
+  launch.MainExitCode = result == kChildRan ? dos::LastExitWord() : kNotStartedExit;
+  launch.MainEndSignal = result == kChildRan ? dos::LastEndSignal() : 0;
 
   dos::SetCurrentEnvironment(launch.StartEnvironment.block());
   launch.ProductEnvironment.Release();
@@ -65,11 +69,12 @@ void RunMainProgram() {
   }
   screen.SetShape(dos::kHiddenCursor);
   screen.SetCursor(row, column);
-  if (result == 0) {
+  if (result == kChildRan) {
     ShowErrorlevel(kExecuteLine, launch.MainExitCode, 0x0B);
   } else {
     ShowStepStatus(kExecuteLine, "Not started (error " + std::to_string(result) + ")", 0x0E);
   }
+  return GoOn();
 }
 
 }  // namespace qel

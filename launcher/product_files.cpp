@@ -4,6 +4,7 @@
 
 #include "fileutil/file_util.h"
 #include "launcher/directory_walk.h"
+#include "launcher/run_record.h"
 #include "launcher/runner.h"
 #include "platform/paths.h"
 
@@ -43,34 +44,67 @@ std::string FullName(std::string_view directory, std::string_view name) {
   return full + std::string(name);
 }
 
+// The name of an entry in the current directory that the deletion hands on:
+// its full path, or its own name should that be too long for a DOS path.
+dos::PathText EraseName(const std::string& full, const std::string& name) {
+  return full.size() <= dos::PathText::kMax ? full : name;
+}
+
+// The entries the clean-up never deletes, in the form ResolvedForm gives:
+// the archive and the run's record beside it.
+struct KeptNames {
+  explicit KeptNames(const ProductConfig& config)
+      : archive(ResolvedForm(ArchivePath(config))), record(ResolvedForm(RunRecordPath(config))) {}
+  bool Keeps(const std::string& full) const {
+    std::string resolved = ResolvedForm(full);
+    return resolved == archive || resolved == record;
+  }
+  std::string archive, record;
+};
+
+// Runs the walk over the folders the clean-up empties.
+void WalkRemovable(const ProductConfig& config, const WalkActions& actions) {
+  if (config.UseSubdirectories) {
+    WalkDirectoryTree(actions);
+    return;
+  }
+  if (actions.enterAction) actions.enterAction(dos::CurrentDirectoryText());
+  if (actions.entryAction) VisitCurrentDirectory(actions.searchAttrs, actions.entryAction);
+}
+
 }  // namespace
 
 bool MakeProductDirectoryCurrent(const ProductConfig& config) {
-  return dos::SetCurrentDirectoryAndDrive(TrimTrailingBackslash(config.ProductDirectory));
+  dos::PathText directory = TrimTrailingBackslash(config.ProductDirectory);
+  // A link that takes it outside every drive leaves the archivers no DOS
+  // directory to work in, and them the run no product to work on.
+  return dos::ResolvesInsideDrives(directory) && dos::SetCurrentDirectoryAndDrive(directory);
 }
 
 void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action) {
   const std::string top = dos::CurrentDirectoryText();
-  const std::string archive = ResolvedForm(ArchivePath(config));
-  const std::string swapFiles[] = {
-      ResolvedForm(std::string(config.SwapDirectory.view()) + kArchiverSwapFile),
-      ResolvedForm(std::string(config.SwapDirectory.view()) + kMainSwapFile)};
+  const KeptNames kept(config);
   WalkEntryAction visit = [&](std::string_view directory, const dos::FoundFile& entry) {
     std::string full = FullName(directory, entry.name);
-    std::string resolved = ResolvedForm(full);
-    if (resolved == archive) return;
-    bool swapFile = resolved == swapFiles[0] || resolved == swapFiles[1];
+    if (kept.Keeps(full)) return;
     std::string relative = full.substr(FullName(top, "").size());
-    // A name too long for a DOS path would be cut to name another file; the
-    // entry's own name, in its current directory, always fits.
-    dos::PathText eraseName = full.size() <= dos::PathText::kMax ? full : entry.name;
-    action(RemovableFile{directory, entry, relative, eraseName, swapFile});
+    action(RemovableFile{directory, entry, relative, EraseName(full, entry.name)});
   };
-  if (config.UseSubdirectories) {
-    WalkDirectoryTree({kEveryEntry, visit, {}});
-  } else {
-    VisitCurrentDirectory(kEveryEntry, visit);
-  }
+  WalkRemovable(config, {kEveryEntry, visit, {}});
+}
+
+void RemoveLinks(const ProductConfig& config) {
+  const KeptNames kept(config);
+  dos::FileSystem& files = dos::Files();
+  WalkDirectoryAction removeHere = [&](std::string_view directory) {
+    auto links = files.FindLinks(dos::DosPath("."));
+    if (!links.ok()) return;
+    for (const std::string& name : links.value) {
+      std::string full = FullName(directory, name);
+      if (IsPlainName(name) && !kept.Keeps(full)) files.ForceDelete(EraseName(full, name));
+    }
+  };
+  WalkRemovable(config, {kEveryEntry, {}, {}, removeHere});
 }
 
 }  // namespace qel

@@ -13,7 +13,8 @@
 namespace qel {
 
 // Makes the product directory current, with its drive (a root keeps its
-// "\\"); false when it cannot be.
+// "\\"); false when it cannot be, or when a link takes it outside every
+// drive.
 bool MakeProductDirectoryCurrent(const ProductConfig& config);
 
 // The message of a step that cannot make the product directory current.
@@ -23,18 +24,26 @@ struct RemovableFile {
   std::string_view directory;  // full path of the directory that holds it (current)
   const dos::FoundFile& entry;
   std::string relativePath;  // below the product directory, "\" between the parts
-  dos::PathText eraseName;   // the name the deletion hands to EraseFile
-  // One of the launcher's own swap files in SwapDirectory, which a killed
-  // launcher may have left: deleted with the rest, but no product file.
-  bool swapFile = false;
+  // The name the deletion hands to EraseFile: a name too long for a DOS
+  // path would be cut to name another file, so the entry's own name, in its
+  // current directory, when the full one is.
+  dos::PathText eraseName;
 };
 using RemovableFileAction = std::function<void(const RemovableFile&)>;
 
 // With the product directory current: the whole tree with UseSubdirectories,
-// else the product directory's own files. The product archive is kept: a
+// else the product directory's own files. The product archive and the run's
+// record (which lie there when the archive directory is the product
+// directory) are kept: a
 // file's full name is compared with ArchivePath without regard to case and
 // in the form DOS resolves both to ("/" read as "\", "." and ".." taken
 // out), so that a setting written another way never gets it deleted.
 void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action);
+
+// With the product directory current, the same folders as
+// ForEachRemovableFile: the symbolic links in them (to a folder, to a file
+// or to nothing), which go as links, whatever they lead to. The archive is
+// kept, should it be a link.
+void RemoveLinks(const ProductConfig& config);
 
 }  // namespace qel

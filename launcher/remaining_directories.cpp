@@ -1,8 +1,7 @@
+// "Delete of remaining sub-directories": the emptied ones, bottom up.
 #include <string>
 
-#include "launcher/clean_up.h"
 #include "launcher/directory_walk.h"
-#include "launcher/launch_state.h"
 #include "launcher/product_files.h"
 #include "launcher/status_screen.h"
 #include "launcher/steps.h"
@@ -22,21 +21,20 @@ void RemoveFinished(std::string_view directory) {
 
 }  // namespace
 
-void RemoveRemainingDirectoriesOf(const ProductConfig& config, std::string_view launchDirectory) {
+// Never stops the run: what cannot be removed stays.
+StepOutcome RemoveRemainingDirectories(ProductRun& run) {
+  const ProductConfig& config = run.config;
   if (!config.UseSubdirectories) {
     ShowNotApplicable(kDeleteDirectoriesLine);
-    return;
+    return GoOn();
   }
   ShowBusy(kDeleteDirectoriesLine);
-  if (!MakeProductDirectoryCurrent(config)) return;
+  if (!MakeProductDirectoryCurrent(config)) return GoOn();
   // Hidden and system directories are neither entered nor removed.
   WalkDirectoryTree({dos::DosAttr(dos::DosAttr::kDirectory), {}, RemoveFinished});
-  dos::SetCurrentDirectoryAndDrive(launchDirectory);
+  dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
   ShowDone(kDeleteDirectoriesLine);
-}
-
-void RemoveRemainingDirectories() {
-  RemoveRemainingDirectoriesOf(Config(), Launch().LaunchDirectory);
+  return GoOn();
 }
 
 }  // namespace qel

@@ -1,8 +1,7 @@
+// "Delete of remaining files": every file left in the product directory but
+// the archive, once the archive is known to hold them, and every link.
 #include "fileutil/file_util.h"
 #include "launcher/archive_check.h"
-#include "launcher/clean_up.h"
-#include "launcher/fatal_error.h"
-#include "launcher/launch_state.h"
 #include "launcher/product_files.h"
 #include "launcher/status_screen.h"
 #include "launcher/steps.h"
@@ -10,21 +9,19 @@
 
 namespace qel {
 
-std::string DeleteRemainingFilesOf(const ProductConfig& config, std::string_view launchDirectory) {
+StepOutcome DeleteRemainingFiles(ProductRun& run) {
+  const ProductConfig& config = run.config;
   ShowBusy(kDeleteFilesLine);
-  if (!MakeProductDirectoryCurrent(config)) return kNoProductDirectory;
+  if (!MakeProductDirectoryCurrent(config)) return StopWith(kNoProductDirectory);
   // An archiver that ended well may still have left a file out: nothing
   // goes that the archive does not hold.
-  if (!ArchiveHoldsProduct(config)) return "Archive incomplete, product files kept";
+  if (!ArchiveHoldsProduct(config)) return {"Archive incomplete, product files kept", true};
   ForEachRemovableFile(config, [](const RemovableFile& file) { EraseFile(file.eraseName); });
-  dos::SetCurrentDirectoryAndDrive(launchDirectory);
+  // What a main program linked into the product is none of the product's.
+  RemoveLinks(config);
+  dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
   ShowDone(kDeleteFilesLine);
-  return {};
-}
-
-void DeleteRemainingFiles() {
-  std::string message = DeleteRemainingFilesOf(Config(), Launch().LaunchDirectory);
-  if (!message.empty()) FatalError(message);
+  return GoOn();
 }
 
 }  // namespace qel

@@ -1,13 +1,42 @@
 #include "launcher/run_sequence.h"
 
 #include "launcher/command_line.h"
+#include "launcher/configuration.h"
 #include "launcher/fatal_error.h"
 #include "launcher/product_config.h"
+#include "launcher/run_record.h"
 #include "launcher/status_screen.h"
 #include "launcher/steps.h"
 #include "launcher/usage.h"
 
 namespace qel {
+namespace {
+
+constexpr RunStep kRunSteps[] = {
+    {"configuration", ReadProductConfiguration},
+    {"record", TakeRunRecord},
+    {"free space", CheckFreeSpace},
+    {"unpacking", UnpackProductArchive},
+    {"attributes", ClearArchiveAttributes},
+    {"backup", BackupAndDeleteArchive},
+    {"environment", PrepareWorkingEnvironment},
+    {"main program", RunMainProgram},
+    {"repacking", RepackProduct},
+    {"files", DeleteRemainingFiles},
+    {"directories", RemoveRemainingDirectories},
+};
+
+}  // namespace
+
+std::span<const RunStep> RunSteps() { return kRunSteps; }
+
+StepOutcome ReadProductConfiguration(ProductRun& run) {
+  ShowBusy(kParsingIniLine);
+  std::string message = LoadProductConfig(run.config, run.launch.LaunchDirectory);
+  if (!message.empty()) return StopWith(message);
+  ShowDone(kParsingIniLine);
+  return GoOn();
+}
 
 void TakeCommandLine(const std::vector<std::string>& params) {
   CommandLine line = ParseCommandLine(params);
@@ -24,16 +53,25 @@ void TakeCommandLine(const std::vector<std::string>& params) {
 void RunSequence(const std::vector<std::string>& params) {
   CheckUsage(params);
   TakeCommandLine(params);
-  ReadProductConfiguration();
-  CheckFreeSpace();
-  UnpackProductArchive();
-  ClearArchiveAttributes();
-  BackupAndDeleteArchive();
-  PrepareWorkingEnvironment();
-  RunMainProgram();
-  RepackProduct();
-  DeleteRemainingFiles();
-  RemoveRemainingDirectories();
+  RunRecord record;
+  ProductRun run{Config(), Launch(), record};
+  bool mainProgramRan = false;
+  for (const RunStep& step : RunSteps()) {
+    record.Reached(step.name);
+    mainProgramRan = mainProgramRan || step.procedure == RunMainProgram;
+    StepOutcome outcome = step.procedure(run);
+    if (!outcome.Stops()) continue;
+    if (outcome.archiverFailed) {
+      // What the archiver said about it stays on the screen.
+      ShowArchiverLines(run.launch.ArchiverLines);
+      run.launch.StopSignal = run.launch.ArchiverEndSignal;
+    }
+    // Before the main program, and with the archive (if any) where it was,
+    // the product is as the run found it: nothing for a next run to finish.
+    if (!mainProgramRan && !record.Now().archiveDeleted) record.Finish();
+    FatalError(outcome.message);
+  }
+  record.Finish();
   FatalError("");
 }
 

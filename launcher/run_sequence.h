@@ -1,5 +1,5 @@
-// Steps 3 to 15 of a run: the usage check, the command line, the step
-// procedures in their fixed order and the normal end.
+// The spine of a run: the usage check, the command line, the steps in their
+// fixed order and the end.
 #pragma once
 
 #include <string>
@@ -9,8 +9,8 @@ namespace qel {
 
 [[noreturn]] void RunSequence(const std::vector<std::string>& params);
 
-// Step 4: the command line into ProductConfig, the name on its status line.
-// Ends the run when the name cannot name a product.
+// The command line into ProductConfig, the name on its status line. Ends the
+// run when the name cannot name a product.
 void TakeCommandLine(const std::vector<std::string>& params);
 
 }  // namespace qel

@@ -17,6 +17,17 @@ namespace qel {
 
 using ParametersText = dos::DosString<127>;
 
+// What a child run comes to: it ran, or why it did not. A number it is shown
+// as ("Error (1) while calling archiver", "Not started (error -5)").
+using ChildResult = int16_t;
+// The child was started and has ended; its exit word is kept.
+inline constexpr ChildResult kChildRan = 0;
+// Swapping the launcher out failed: the child did not run.
+inline constexpr ChildResult kSwapOutFailed = 1;
+// SwapExec only: no swap space could be reserved, nothing was started.
+inline constexpr ChildResult kNoSwapSpace = -5;
+// Any other result is the DOS error code of a failed start.
+
 // Where each service's resident part ends in the launcher's block: its
 // hooks, the window writer's state and the copy-in code stay there.
 inline constexpr uint32_t kWindowSwapExecResident = 5 * 1024;
@@ -28,28 +39,25 @@ void StartRunnerServices();
 
 // Runs an archiver in the output window with the launcher swapped out;
 // stores its exit word in ArchiverExitCode and puts the screen back as it
-// was. 0: it ran; 1: swapping out failed and it did not run; otherwise the
-// DOS error code of the failed start. No swap space ends the run with
-// "Unable to create swap spawn-env.".
-uint16_t RunChild(dos::PathText programPath, ParametersText parameters);
+// was. No swap space ends the run with "Unable to create swap spawn-env.".
+ChildResult RunChild(dos::PathText programPath, ParametersText parameters);
 
 // Reserves a medium for the next WindowSwapExec: for the image up to
 // `usedTop` (an offset into the launcher's memory block, dos::ProgramUsedTop).
 bool PrepareWindowSwap(uint32_t usedTop, dos::PathText swapFileName);
 // Runs the program with the window's edges (1-based columns and rows) and
-// attribute; results as for RunChild. A failure to take the image back ends
-// the launcher at once: 255 (memory block), 254 (swap file), 253 (EMS).
-uint16_t WindowSwapExec(dos::PathText programPath, ParametersText parameters, int left, int top,
-                        int right, int bottom, uint8_t attribute);
+// attribute. A failure to take the image back ends the launcher at once:
+// 255 (memory block), 254 (swap file), 253 (EMS).
+ChildResult WindowSwapExec(dos::PathText programPath, ParametersText parameters, int left, int top,
+                           int right, int bottom, uint8_t attribute);
 // Gives back what PrepareWindowSwap reserved.
 void ReleaseWindowSwap();
 
 // Runs the main program on the whole screen: the command line's first word
-// with the rest as its tail, or, with `useInterpreter`, COMSPEC with
-// "/C " and the command line. −5: no swap space (nothing started); 1:
-// swapping out failed (nothing started); 0: it ran; otherwise the DOS error
-// code of the failed start. A failure to take the image back ends the
+// (the text between double quotes when it starts with one) with the rest as
+// its tail, or, with `useInterpreter`, COMSPEC with
+// "/C " and the command line. A failure to take the image back ends the
 // launcher at once with 1.
-int16_t SwapExec(dos::Text255 commandLine, bool useInterpreter, dos::PathText swapFileName);
+ChildResult SwapExec(dos::Text255 commandLine, bool useInterpreter, dos::PathText swapFileName);
 
 }  // namespace qel

@@ -70,18 +70,19 @@ ChildRunHooks::~ChildRunHooks() {
   }
 }
 
-uint16_t RunSwappedOut(SwapSpace& space, uint32_t resident, const dos::ChildStart& start,
-                       const SwapInFailure& failure) {
+ChildResult RunSwappedOut(SwapSpace& space, uint32_t resident, const dos::ChildStart& start,
+                          const SwapInFailure& failure) {
   dos::MemoryBlock& block = dos::ProgramBlock();
   std::size_t fullSize = block.Bytes().size();
-  if (space.Size() <= 0 || resident + static_cast<std::size_t>(space.Size()) > fullSize) return 1;
+  if (space.Size() <= 0 || resident + static_cast<std::size_t>(space.Size()) > fullSize)
+    return kSwapOutFailed;
   if (!space.CopyOut(block.Bytes().subspan(resident, static_cast<uint32_t>(space.Size()))))
-    return 1;
+    return kSwapOutFailed;
   if (!block.Resize(resident).ok()) {
     SwapBackIn(space, block, resident, failure);
-    return 1;
+    return kSwapOutFailed;
   }
-  uint16_t result = dos::Exec(start);
+  ChildResult result = static_cast<ChildResult>(dos::Exec(start));
   if (!block.Resize(static_cast<uint32_t>(fullSize)).ok()) dos::ExitProgram(failure.memoryBlock);
   SwapBackIn(space, block, resident, failure);
   return result;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "launcher/runner.h"
 #include "launcher/swap_space.h"
 #include "platform/low_memory.h"
 #include "platform/programs.h"
@@ -43,8 +44,9 @@ class ChildRunHooks {
 struct SwapInFailure {
   uint8_t memoryBlock, swapFile, ems, xms;
 };
-// 1 when swapping out failed (nothing started), else what Exec answered.
-uint16_t RunSwappedOut(SwapSpace& space, uint32_t resident, const dos::ChildStart& start,
-                       const SwapInFailure& failure);
+// kSwapOutFailed when swapping out failed (nothing started), else what Exec
+// answered.
+ChildResult RunSwappedOut(SwapSpace& space, uint32_t resident, const dos::ChildStart& start,
+                          const SwapInFailure& failure);
 
 }  // namespace qel::detail

@@ -1,4 +1,5 @@
-// Steps 1 and 2 of a run: start-up and recording the launch state.
+// The start of a run: the runner services and the memory policy, then what
+// the launch found recorded before anything changes.
 #pragma once
 
 namespace qel {

@@ -1,13 +1,17 @@
 #include "launcher/status_screen.h"
 
+#include <algorithm>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 
 namespace qel {
 namespace {
 
 constexpr int kStatusColumn = 42;
+constexpr int kMessageRow = 19;
 constexpr uint8_t kFrameAttr = 0x03, kLabelAttr = 0x03, kBannerAttr = 0x0B;
 
 struct StepLine {
@@ -69,6 +73,17 @@ void ShowErrorlevel(int line, uint16_t exitWord, uint8_t attribute) {
 
 void ShowArchiverErrorlevel(int line, uint16_t exitWord) {
   ShowErrorlevel(line, exitWord, exitWord == 0 ? 0x0B : 0x0E);
+}
+
+void ShowArchiverLines(const std::vector<std::string>& lines) {
+  dos::Screen& screen = dos::TheScreen();
+  std::size_t room = static_cast<std::size_t>(std::max(0, screen.Rows() - kMessageRow));
+  std::size_t first = lines.size() > room ? lines.size() - room : 0;
+  for (std::size_t i = first; i < lines.size(); ++i)
+    screen.WriteText(kMessageRow + 1 + static_cast<int>(i - first), 1, lines[i], 0x07);
+  std::string all;
+  for (const std::string& line : lines) all += dos::Cp437ToUtf8(line) + "\n";
+  dos::WritePlainOutput(all);
 }
 
 }  // namespace qel

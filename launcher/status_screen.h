@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qel {
 
@@ -27,5 +29,9 @@ void ShowNotApplicable(int line);  // "N/A ", 0x0E
 void ShowErrorlevel(int line, uint16_t exitWord, uint8_t attribute);
 // The same for an archiver: light cyan for 0, yellow for any other word.
 void ShowArchiverErrorlevel(int line, uint16_t exitWord);
+// An archiver's last lines in the rows under the message row, as many of
+// the last as fit, light grey; without a terminal, all of them in the plain
+// output too, ahead of the final screen.
+void ShowArchiverLines(const std::vector<std::string>& lines);
 
 }  // namespace qel

@@ -1,19 +1,59 @@
-// The step procedures of a run, in the order the run sequence calls them.
-// Each takes no arguments, reads Config() and Launch(), writes its status
-// words and either returns or ends the run through FatalError.
+// The steps of a run and their one signature. Each step reads the run's
+// configuration and launch state, writes its status words on its line and
+// comes to an outcome: the run goes on, or it stops with a message. The run
+// sequence calls them in the order of RunSteps() and ends the run through
+// FatalError at the first that stops.
 #pragma once
+
+#include <span>
+#include <string>
+
+#include "launcher/launch_state.h"
+#include "launcher/product_config.h"
+#include "launcher/run_record.h"
 
 namespace qel {
 
-void ReadProductConfiguration();    // "Parsing QEL.INI"
-void CheckFreeSpace();              // "Calculating space on target drive"
-void UnpackProductArchive();        // "Decompress of product archive"
-void ClearArchiveAttributes();      // "Backup/Delete product archive" ("Attr")
-void BackupAndDeleteArchive();      // "Backup/Delete product archive"
-void PrepareWorkingEnvironment();   // "Creating working environment"
-void RunMainProgram();              // "Execute of main program"
-void RepackProduct();               // "Compressing to product archive"
-void DeleteRemainingFiles();        // "Delete of remaining files"
-void RemoveRemainingDirectories();  // "Delete of remaining sub-directories"
+// The run in progress, as every step sees it.
+struct ProductRun {
+  ProductConfig& config;
+  LaunchState& launch;
+  RunRecord& record;
+};
+
+// What a step comes to.
+struct StepOutcome {
+  std::string message;  // empty: the run goes on
+  // The stop follows an archiver's failure: its last lines stay under the
+  // message, and one ended by a signal ends QEL as that signal would.
+  bool archiverFailed = false;
+
+  bool Stops() const { return !message.empty(); }
+};
+
+inline StepOutcome GoOn() { return {}; }
+inline StepOutcome StopWith(std::string message) { return {std::move(message)}; }
+
+using StepProcedure = StepOutcome (*)(ProductRun& run);
+
+struct RunStep {
+  const char* name;  // how the run record names the step
+  StepProcedure procedure;
+};
+
+// The steps in the order they run.
+std::span<const RunStep> RunSteps();
+
+StepOutcome ReadProductConfiguration(ProductRun& run);   // "Parsing QEL.INI"
+StepOutcome TakeRunRecord(ProductRun& run);              // (the product's lock)
+StepOutcome CheckFreeSpace(ProductRun& run);             // "Calculating space on target drive"
+StepOutcome UnpackProductArchive(ProductRun& run);       // "Decompress of product archive"
+StepOutcome ClearArchiveAttributes(ProductRun& run);     // "Backup/Delete product archive" ("Attr")
+StepOutcome BackupAndDeleteArchive(ProductRun& run);     // "Backup/Delete product archive"
+StepOutcome PrepareWorkingEnvironment(ProductRun& run);  // "Creating working environment"
+StepOutcome RunMainProgram(ProductRun& run);             // "Execute of main program"
+StepOutcome RepackProduct(ProductRun& run);              // "Compressing to product archive"
+StepOutcome DeleteRemainingFiles(ProductRun& run);       // "Delete of remaining files"
+StepOutcome RemoveRemainingDirectories(ProductRun& run);  // "Delete of remaining sub-directories"
 
 }  // namespace qel

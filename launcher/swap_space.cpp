@@ -106,8 +106,16 @@ bool SwapSpace::ReserveFile(uint32_t size, std::string_view fileName, const Swap
   dos::FileSystem& files = dos::Files();
   if (!rules.diskettesAllowed && files.IsFloppy(drive)) return false;
   if (FreeBytes(drive) <= size) return false;
-  if (rules.resetExistingFile) files.SetAttributes(name, dos::kNormalFile);
-  auto created = files.Create(name, kSwapFileAttr);
+  // A read-only file of that name stands in the way; a link does not, since
+  // what it leads to is none of the swap file's.
+  auto existing = files.GetAttributes(name);
+  if (existing.ok() && existing.value.ReadOnly() && !rules.resetExistingFile && !files.IsLink(name))
+    return false;
+  // A file of that name (one a killed launcher left, or a link someone put
+  // there) goes as a name, and the swap file is made new: never written
+  // through a link, nor into a file with other names.
+  files.ForceDelete(name);
+  auto created = files.CreateNew(name, kSwapFileAttr);
   if (!created.ok()) return false;
   // Opened again for this program alone, so that no other program reads,
   // writes, deletes or packs the image while the child runs: an archiver
@@ -116,8 +124,7 @@ bool SwapSpace::ReserveFile(uint32_t size, std::string_view fileName, const Swap
   auto opened = files.Open(name, dos::kOpenReadWrite | dos::kDenyAll | dos::kNoInherit);
   if (!opened.ok()) {
     // A file that cannot serve is not left behind.
-    files.SetAttributes(name, dos::kNormalFile);
-    files.Delete(name);
+    files.ForceDelete(name);
     return false;
   }
   file_ = opened.value;
@@ -213,8 +220,7 @@ void SwapSpace::Release() {
     case SwapMedium::kFile: {
       dos::FileSystem& files = dos::Files();
       files.Close(file_);
-      files.SetAttributes(fileName_, dos::kNormalFile);
-      files.Delete(fileName_);
+      files.ForceDelete(fileName_);
       break;
     }
     case SwapMedium::kNone:

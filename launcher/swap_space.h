@@ -19,7 +19,8 @@ struct SwapRules {
   bool emsAllowed = false;
   bool xmsAllowed = false;
   bool diskettesAllowed = true;
-  // An existing file gets normal attributes before it is created anew.
+  // A read-only file of the swap file's name is no obstacle (it is reset);
+  // otherwise it is, as creating over it is refused.
   bool resetExistingFile = false;
 };
 

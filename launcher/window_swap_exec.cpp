@@ -2,6 +2,7 @@
 // status screen, the launcher swapped out to EMS or a swap file.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "fileutil/console.h"
 #include "launcher/fatal_error.h"
@@ -32,8 +33,8 @@ bool PrepareWindowSwap(uint32_t usedTop, dos::PathText swapFileName) {
 
 void ReleaseWindowSwap() { detail::WindowSwapSpace().Release(); }
 
-uint16_t WindowSwapExec(dos::PathText programPath, ParametersText parameters, int left, int top,
-                        int right, int bottom, uint8_t attribute) {
+ChildResult WindowSwapExec(dos::PathText programPath, ParametersText parameters, int left, int top,
+                           int right, int bottom, uint8_t attribute) {
   dos::Screen& screen = dos::TheScreen();
   screen.SetCursor(std::clamp(screen.CursorRow(), top, bottom),
                    std::clamp(screen.CursorColumn(), left, right));
@@ -47,7 +48,7 @@ uint16_t WindowSwapExec(dos::PathText programPath, ParametersText parameters, in
                                {.memoryBlock = 255, .swapFile = 254, .ems = 253, .xms = 254});
 }
 
-uint16_t RunChild(dos::PathText programPath, ParametersText parameters) {
+ChildResult RunChild(dos::PathText programPath, ParametersText parameters) {
   dos::Screen& screen = dos::TheScreen();
   dos::SavedRegion saved = screen.SaveWhole();
   screen.SetShape(dos::kHiddenCursor);
@@ -61,9 +62,12 @@ uint16_t RunChild(dos::PathText programPath, ParametersText parameters) {
     FatalError("Unable to create swap spawn-env.");
   }
   screen.SetCursor(kWindowTop, 1);
-  uint16_t result =
+  ChildResult result =
       WindowSwapExec(programPath, parameters, 1, kWindowTop, screen.Columns(), bottom, kWindowAttr);
-  Launch().ArchiverExitCode = dos::LastExitWord();
+  LaunchState& launch = Launch();
+  launch.ArchiverExitCode = dos::LastExitWord();
+  launch.ArchiverEndSignal = dos::LastEndSignal();
+  launch.ArchiverLines = result == kChildRan ? dos::LastWindowLines() : std::vector<std::string>{};
   ReleaseWindowSwap();
   if (hooked) SetConsoleHook(true);
   if (saved) {

@@ -1,7 +1,6 @@
 #include "launcher/working_environment.h"
 
 #include "fileutil/file_util.h"
-#include "launcher/fatal_error.h"
 #include "launcher/status_screen.h"
 #include "launcher/steps.h"
 #include "platform/environment.h"
@@ -33,11 +32,15 @@ dos::Text255 ExtendedPath(const ProductConfig& config, std::string_view path) {
   return extended;
 }
 
-std::string PrepareWorkingEnvironmentOf(const ProductConfig& config, LaunchState& launch) {
+StepOutcome PrepareWorkingEnvironment(ProductRun& run) {
+  const ProductConfig& config = run.config;
+  LaunchState& launch = run.launch;
   ShowBusy(kWorkingEnvironmentLine);
-  if (!config.StartingDirectory.empty() &&
-      !dos::SetCurrentDirectoryAndDrive(TrimTrailingBackslash(config.StartingDirectory)))
-    return "Unable to ChDir to starting directory";
+  // Outside every drive (through a link) it is no place to start a program.
+  dos::PathText starting = TrimTrailingBackslash(config.StartingDirectory);
+  if (!starting.empty() &&
+      (!dos::ResolvesInsideDrives(starting) || !dos::SetCurrentDirectoryAndDrive(starting)))
+    return StopWith("Unable to ChDir to starting directory");
   const dos::EnvBlock* start = launch.StartEnvironment.block();
   if (config.AddToPath && start) {
     dos::EnvBlock copy = start->CopyInto(start->Size() + kPathRoom);
@@ -46,17 +49,12 @@ std::string PrepareWorkingEnvironmentOf(const ProductConfig& config, LaunchState
       launch.ProductEnvironment.Own(std::move(copy));
       dos::Text255 path = ExtendedPath(config, start->Get("PATH").value_or(""));
       if (!launch.ProductEnvironment.OwnedCopy()->Set("PATH", path))
-        return "Unable to set PATH env.var.";
+        return StopWith("Unable to set PATH env.var.");
       dos::SetCurrentEnvironment(launch.ProductEnvironment.block());
     }
   }
   ShowDone(kWorkingEnvironmentLine);
-  return {};
-}
-
-void PrepareWorkingEnvironment() {
-  std::string message = PrepareWorkingEnvironmentOf(Config(), Launch());
-  if (!message.empty()) FatalError(message);
+  return GoOn();
 }
 
 }  // namespace qel

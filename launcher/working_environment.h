@@ -3,10 +3,10 @@
 // main program's directory and the product directory.
 #pragma once
 
-#include <string>
+#include <string_view>
 
-#include "launcher/launch_state.h"
 #include "launcher/product_config.h"
+#include "platform/dos_string.h"
 
 namespace qel {
 
@@ -14,8 +14,5 @@ namespace qel {
 // directory, + ";" + the product directory unless that is the same, cut to
 // 255 characters.
 dos::Text255 ExtendedPath(const ProductConfig& config, std::string_view path);
-
-// Returns the message that ends the run, or "".
-std::string PrepareWorkingEnvironmentOf(const ProductConfig& config, LaunchState& launch);
 
 }  // namespace qel

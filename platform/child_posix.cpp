@@ -56,17 +56,24 @@ class CStrings {
   std::vector<char*> pointers_;
 };
 
-void Replace(std::vector<std::string>& environment, const std::string& name, uint32_t value) {
+void Replace(std::vector<std::string>& environment, const std::string& name,
+             const std::string& value) {
   std::string prefix = name + "=";
   std::erase_if(environment, [&](const std::string& e) { return e.starts_with(prefix); });
-  environment.push_back(prefix + std::to_string(value));
+  environment.push_back(prefix + value);
+}
+
+void Replace(std::vector<std::string>& environment, const std::string& name, uint32_t value) {
+  Replace(environment, name, std::to_string(value));
 }
 
 // A platform program started as a child gets the memory that is free while
 // it runs: the conventional memory its parent does not hold (less its own
-// code block), and the expanded and extended memory not allocated.
+// code block), and the expanded and extended memory not allocated. It is
+// handed its DOS directory too.
 std::vector<std::string> ChildEnvironment(const ChildStart& start) {
   std::vector<std::string> environment = start.environment;
+  Replace(environment, kHandedDirectoryVariable, start.dosDirectory);
   Replace(environment, "QELHEAP", FreeConventionalMemory() - kCodeBlockBytes);
   Replace(environment, "QELEMS", Ems().DeviceReady() ? Ems().FreeKiB() : 0);
   Replace(environment, "QELXMS", Xms().DriverFound() ? Xms().FreeKiB() : 0);
@@ -274,7 +281,8 @@ Forked ForkChild(const ChildStart& start, char** argv, char** envp, int terminal
 
 ChildOutcome Ended(int execError, int status) {
   if (execError) return {DosErrorOfFailedStart(execError)};
-  return {kNoError, ExitWordOf(status)};
+  uint8_t signal = WIFSIGNALED(status) ? static_cast<uint8_t>(WTERMSIG(status)) : 0;
+  return {kNoError, ExitWordOf(status), signal};
 }
 
 ChildOutcome RunOnWholeScreen(const ChildStart& start, char** argv, char** envp) {
@@ -345,11 +353,22 @@ bool Forward(int from, int master) {
   return got > 0;
 }
 
+// The lines that scrolled out, then the window's own rows, as the last
+// kKeptWindowLines.
+void AddWindowRows(std::vector<std::string>& lines, const Rect& window) {
+  for (int row = window.top; row <= window.bottom; ++row)
+    lines.push_back(WindowRowText(TheScreen(), window, row));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  if (lines.size() > kKeptWindowLines)
+    lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(kKeptWindowLines));
+}
+
 // Draws what the child writes until it has ended and its terminal has
-// nothing more to say.
-int PumpWindow(pid_t pid, int master, const OutputWindow& window) {
+// nothing more to say; `lines` gets the rows that scrolled out.
+int PumpWindow(pid_t pid, int master, const OutputWindow& window, std::vector<std::string>& lines) {
   Screen& screen = TheScreen();
   WindowWriter writer(window.rect, window.attr, screen.CursorRow(), screen.CursorColumn());
+  writer.KeepScrolledOut(&lines);
   ConsoleStream stream;
   int input = detail::TerminalInputDescriptor();
   bool ended = false;
@@ -370,6 +389,8 @@ int PumpWindow(pid_t pid, int master, const OutputWindow& window) {
       if (got > 0) {
         screen.BeginUpdate();
         stream.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), screen, writer);
+        if (lines.size() > 2 * kKeptWindowLines)
+          lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(kKeptWindowLines));
         screen.SetCursor(writer.Row(), writer.Column());
         screen.EndUpdate();
         drained = false;
@@ -421,8 +442,11 @@ ChildOutcome RunInWindow(const ChildStart& start, char** argv, char** envp) {
       ssize_t ignored = write(master, &eof, 1);
       (void)ignored;
     }
-    outcome = Ended(child.execError, PumpWindow(child.pid, master, *start.window));
+    std::vector<std::string> lines;
+    outcome = Ended(child.execError, PumpWindow(child.pid, master, *start.window, lines));
     running = {};
+    AddWindowRows(lines, start.window->rect);
+    outcome.windowLines = std::move(lines);
   }
   close(master);
   return outcome;

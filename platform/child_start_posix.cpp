@@ -41,13 +41,15 @@ bool LooksLikeAProgram(const std::string& host) {
 
 ChildStart Prepared(std::string hostProgram, std::vector<std::string> arguments) {
   ChildStart start;
-  auto directory = ResolveDosPath(CurrentDirectoryText());
-  if (!directory.ok() || !directory.value.exists) {
+  std::string current = CurrentDirectoryText();
+  auto directory = ResolveDosPath(current);
+  if (!directory.ok() || !directory.value.exists || !ResolvesInsideDrives(current)) {
     start.error = kPathNotFound;
     return start;
   }
   start.hostProgram = std::move(hostProgram);
   start.arguments = std::move(arguments);
+  start.dosDirectory = current;
   start.hostDirectory = directory.value.host;
   start.environment = ToHostEnvironment(CurrentEnvironment());
   return start;

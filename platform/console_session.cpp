@@ -10,6 +10,7 @@
 #include "platform/screen.h"
 #include "platform/screen_dump.h"
 #include "platform/startup.h"
+#include "platform/terminal.h"
 #include "platform/terminal_host.h"
 
 namespace dos::detail {
@@ -78,3 +79,14 @@ std::string StartConsole(const std::vector<std::string>& environment, bool useTe
 }
 
 }  // namespace dos::detail
+
+namespace dos {
+
+void WritePlainOutput(std::string_view text) {
+  const detail::ConsoleState& state = detail::State();
+  if (state.terminal || state.lines) return;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace dos

@@ -72,11 +72,27 @@ class FileSystem {
   // Returns the new position from the start of the file.
   virtual DosResult<uint32_t> Seek(FileHandle handle, int32_t offset, SeekOrigin origin) = 0;
   virtual DosStatus Close(FileHandle handle) = 0;
+  // Hands the open file on to every child started from now on, as DOS
+  // hands a program's handles to its children (a handle is otherwise never
+  // inherited here): its sharing then holds for as long as the program or
+  // any of them runs, also when the program is gone first. The child gets
+  // the file, not a handle of its own.
+  virtual DosStatus HandToChildren(FileHandle) { return Failed(kInvalidFunction); }
   virtual DosStatus Commit(FileHandle handle) = 0;
   virtual DosResult<DosDateTime> GetFileTime(FileHandle handle) = 0;
   virtual DosStatus SetFileTime(FileHandle handle, DosDateTime time) = 0;
 
   virtual DosStatus Delete(const DosPath& path) = 0;
+  // Deletes a file whatever its read-only, hidden and system attributes, as
+  // clearing them first would, but without changing them: a file with other
+  // names keeps them and what they show, and a symbolic link goes itself,
+  // whatever it leads to (a file, a folder or nothing). Refused like Delete
+  // otherwise: 5 for a directory, 32 while an open holds the file with a
+  // deny. (A file system without links clears the attributes and deletes.)
+  virtual DosStatus ForceDelete(const DosPath& path) {
+    SetAttributes(path, kArchiveOnly);
+    return Delete(path);
+  }
   // Renames or moves a file within its drive; an existing target is refused.
   // Two host file systems under one drive cannot rename between them: 17.
   virtual DosStatus Rename(const DosPath& from, const DosPath& to) = 0;
@@ -136,6 +152,14 @@ class FileSystem {
   virtual DosStatus FindNext(FindState& state) = 0;
 
   virtual DosResult<DiskFree> GetDiskFree(DriveNumber drive) = 0;
+
+  // The names of the symbolic links directly in a folder, whatever they lead
+  // to: a search shows a link to a file as that file and leaves out one to a
+  // folder or to nothing, so that no walk follows it; what empties a folder
+  // finds them here. A file system without links has none.
+  virtual DosResult<std::vector<std::string>> FindLinks(const DosPath&) {
+    return std::vector<std::string>{};
+  }
 
   // The host's permission bits of a file or directory: read, write and
   // execute for owner, group and others (0777). DOS itself has no such

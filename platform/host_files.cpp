@@ -220,6 +220,16 @@ class HostFileSystem final : public FileSystem {
     return result == 0 ? DosStatus{} : Failed(kAccessDenied);
   }
 
+  DosStatus HandToChildren(FileHandle handle) override {
+    std::lock_guard lock(openLock_);
+    auto it = open_.find(handle);
+    if (it == open_.end()) return Failed(kInvalidHandle);
+    // Kept open across exec: the descriptor, and the one holding the locks.
+    for (int fd : {it->second.fd, it->second.sharingFd})
+      if (fd >= 0 && fcntl(fd, F_SETFD, 0) != 0) return Failed(kInvalidHandle);
+    return {};
+  }
+
   DosStatus Commit(FileHandle handle) override {
     int fd = Descriptor(handle);
     if (fd < 0) return Failed(kInvalidHandle);
@@ -261,6 +271,40 @@ class HostFileSystem final : public FileSystem {
       return Failed(kSharingViolation);
     return unlink(resolved.value.host.c_str()) == 0 ? DosStatus{}
                                                     : Failed(DosErrorFromErrno(errno));
+  }
+
+  DosStatus ForceDelete(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return Failed(resolved.error);
+    struct stat info;
+    if (!resolved.value.exists || resolved.value.parts.empty() ||
+        lstat(resolved.value.host.c_str(), &info) != 0)
+      return Failed(kFileNotFound);
+    if (S_ISDIR(info.st_mode)) return Failed(kAccessDenied);
+    // A link is a name of its own: what holds its target does not hold it.
+    if (S_ISREG(info.st_mode) && HeldAgainstChange(resolved.value.host))
+      return Failed(kSharingViolation);
+    return unlink(resolved.value.host.c_str()) == 0 ? DosStatus{}
+                                                    : Failed(DosErrorFromErrno(errno));
+  }
+
+  DosResult<std::vector<std::string>> FindLinks(const DosPath& folder) override {
+    using Names = std::vector<std::string>;
+    auto resolved = ResolveDosPath(folder.view());
+    if (!resolved.ok()) return DosResult<Names>::Failure(resolved.error);
+    DIR* dir = resolved.value.exists ? opendir(resolved.value.host.c_str()) : nullptr;
+    if (!dir) return DosResult<Names>::Failure(kPathNotFound);
+    Names links;
+    while (dirent* entry = readdir(dir)) {
+      std::string host = resolved.value.host + "/" + entry->d_name;
+      struct stat info;
+      if (entry->d_type == DT_LNK ||
+          (entry->d_type == DT_UNKNOWN && lstat(host.c_str(), &info) == 0 && S_ISLNK(info.st_mode)))
+        links.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(links.begin(), links.end());
+    return links;
   }
 
   DosStatus Rename(const DosPath& from, const DosPath& to) override {

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/drive_map.h"
 #include "platform/paths.h"
@@ -178,6 +179,39 @@ bool SameDirectory(std::string_view a, std::string_view b) {
   if (first.ok() && second.ok())
     return SameIgnoringCase(DosFormOf(first.value), DosFormOf(second.value));
   return SameIgnoringCase(a, b);
+}
+
+namespace {
+
+// The host path with every link resolved, or "" when it cannot be.
+std::string RealPath(const std::string& host) {
+  char* real = realpath(host.c_str(), nullptr);
+  if (!real) return {};
+  std::string path = real;
+  std::free(real);
+  return path;
+}
+
+bool IsWithin(const std::string& path, const std::string& folder) {
+  if (folder == "/") return true;
+  return path.compare(0, folder.size(), folder) == 0 &&
+         (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+}  // namespace
+
+bool ResolvesInsideDrives(std::string_view directory) {
+  auto resolved = ResolveDosPath(directory);
+  if (!resolved.ok() || !resolved.value.exists) return false;
+  std::string real = RealPath(resolved.value.host);
+  if (real.empty()) return false;
+  for (int i = 0; i < 26; ++i) {
+    const Drive* drive = Drives().Get(i);
+    if (!drive) continue;
+    std::string root = RealPath(drive->hostRoot);
+    if (!root.empty() && IsWithin(real, root)) return true;
+  }
+  return false;
 }
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {

@@ -39,6 +39,12 @@ bool FileExists(std::string_view path);
 // (Built on the drive table, in host_paths.cpp.)
 bool SameDirectory(std::string_view a, std::string_view b);
 
+// True when the directory exists and, its links followed, lies in the
+// folder of a mapped drive: a child started there stands on a DOS drive. A
+// link to a folder that no drive maps leads outside every drive, where no
+// DOS program may work. (In host_paths.cpp.)
+bool ResolvesInsideDrives(std::string_view directory);
+
 // The name itself, then the running program's directory, then each PATH
 // directory. The result is the name as found (bare when found as given,
 // otherwise directory + name); empty when nothing is found. Directories never

@@ -11,6 +11,8 @@ namespace {
 struct ProgramsState {
   Programs* installed = nullptr;
   uint16_t lastExitWord = 0;
+  uint8_t lastEndSignal = 0;
+  std::vector<std::string> lastWindowLines;
 };
 
 ProgramsState& State() {
@@ -39,6 +41,14 @@ std::vector<std::string> SplitCommandTail(std::string_view tail) {
   return arguments;
 }
 
+std::string TailArgument(std::string_view argument) {
+  std::string text(argument);
+  if (argument.find_first_of(" \t") == std::string_view::npos) return text;
+  text.insert(text.begin(), '"');
+  text.push_back('"');
+  return text;
+}
+
 Programs& ThePrograms() { return State().installed ? *State().installed : detail::HostPrograms(); }
 
 void SetPrograms(Programs* programs) { State().installed = programs; }
@@ -46,10 +56,16 @@ void SetPrograms(Programs* programs) { State().installed = programs; }
 ErrorCode Exec(const ChildStart& start) {
   if (start.error != kNoError) return start.error;
   ChildOutcome outcome = ThePrograms().Run(start);
-  if (outcome.error == kNoError) State().lastExitWord = outcome.exitWord;
+  if (outcome.error == kNoError) {
+    State().lastExitWord = outcome.exitWord;
+    State().lastEndSignal = outcome.signal;
+    State().lastWindowLines = std::move(outcome.windowLines);
+  }
   return outcome.error;
 }
 
 uint16_t LastExitWord() { return State().lastExitWord; }
+uint8_t LastEndSignal() { return State().lastEndSignal; }
+const std::vector<std::string>& LastWindowLines() { return State().lastWindowLines; }
 
 }  // namespace dos

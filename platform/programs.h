@@ -39,9 +39,19 @@ struct ChildStart {
   std::string hostProgram;
   std::vector<std::string> arguments;    // as the child's argv, its program first
   std::vector<std::string> environment;  // the current environment, in host form
-  std::string hostDirectory;             // the current DOS directory
-  std::optional<OutputWindow> window;    // none: the whole screen
+  // The current DOS directory, which the child starts in, and its host
+  // folder. A directory that leads outside every drive cannot be started
+  // in (3): the child would find no DOS directory of its own there.
+  std::string dosDirectory;
+  std::string hostDirectory;
+  std::optional<OutputWindow> window;  // none: the whole screen
 };
+
+// The host variable that hands a platform child the DOS directory its parent
+// gave it, which it starts in when it names the folder it was started in
+// (the host resolves the links on the way, so the folder alone could not
+// tell a drive's link from what it leads to).
+inline constexpr const char* kHandedDirectoryVariable = "QELCWD";
 
 // Prepares running `program` with `tail`, split into arguments as a DOS C
 // runtime splits it. The file must exist (2; 3 when a directory on its way
@@ -55,11 +65,24 @@ ChildStart PrepareBatchFile(std::string_view batchFile, std::string_view tail);
 // The arguments of a command tail: separated by blanks and tabs, double
 // quotes grouping (and removed); nothing else is special.
 std::vector<std::string> SplitCommandTail(std::string_view tail);
+// An argument (a path, say) as a command tail holds it so that the split
+// gives it back whole: in double quotes when it holds a blank or a tab.
+std::string TailArgument(std::string_view argument);
 
 struct ChildOutcome {
   ErrorCode error = kNoError;  // 0: the child ran and ended
   uint16_t exitWord = 0;
+  // The number of the host signal that ended it (2 for Ctrl-C, 9, 15, ...),
+  // which the exit word cannot tell apart; 0 when it ended by itself.
+  uint8_t signal = 0;
+  // A child in the output window: what the window showed, every row that
+  // scrolled out and then the window's own, top first (code page 437,
+  // trailing blanks and blank rows at the bottom left out; at most the last
+  // kKeptWindowLines).
+  std::vector<std::string> windowLines{};
 };
+
+inline constexpr std::size_t kKeptWindowLines = 1000;
 
 class Programs {
  public:
@@ -79,5 +102,9 @@ ErrorCode Exec(const ChildStart& start);
 
 // The exit word of the last child that ended; kept until the next one ends.
 uint16_t LastExitWord();
+// The signal that ended it, 0 when it ended by itself.
+uint8_t LastEndSignal();
+// What its output window showed (ChildOutcome::windowLines).
+const std::vector<std::string>& LastWindowLines();
 
 }  // namespace dos

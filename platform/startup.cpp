@@ -1,5 +1,6 @@
 #include "platform/startup.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,8 +18,10 @@
 #include "platform/expanded_memory.h"
 #include "platform/extended_memory.h"
 #include "platform/host_environment.h"
+#include "platform/host_paths.h"
 #include "platform/memory.h"
 #include "platform/program_end.h"
+#include "platform/programs.h"
 
 extern char** environ;
 
@@ -161,6 +164,25 @@ std::string ReadKiB(const std::vector<std::string>& environment, const char* nam
   return "";
 }
 
+// The DOS directory a parent handed over, where it names the folder the
+// program was started in, is the current one: the longest-match rule would
+// name the folder that a link leads to.
+void TakeHandedDirectory(const std::vector<std::string>& environment, const std::string& host) {
+  std::string handed = HostVariable(environment, kHandedDirectoryVariable).value_or("");
+  if (handed.size() < 3 || handed[1] != ':' || handed[2] != '\\') return;
+  auto resolved = ResolveDosPath(handed);
+  struct stat there, here;
+  if (!resolved.ok() || !resolved.value.exists || stat(resolved.value.host.c_str(), &there) != 0 ||
+      stat(host.c_str(), &here) != 0 || !S_ISDIR(there.st_mode) || there.st_dev != here.st_dev ||
+      there.st_ino != here.st_ino)
+    return;
+  std::string current;
+  for (const std::string& part : resolved.value.parts)
+    current += (current.empty() ? "" : "\\") + part;
+  Drives().SetCurrent(resolved.value.drive);
+  Drives().Get(resolved.value.drive)->currentDir = current;
+}
+
 std::string HostProgramDirectory(const char* argv0) {
   char buffer[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -178,6 +200,7 @@ std::string ConfigurePlatform(const HostSettings& settings) {
   if (!error.empty()) return error;
   drives.AddProgramDrive(settings.programDirectory);
   drives.SetStart(settings.currentDirectory);
+  TakeHandedDirectory(settings.environment, settings.currentDirectory);
 
   uint32_t heapSize = 400 * 1024;
   if (auto text = HostVariable(settings.environment, "QELHEAP"); text && !text->empty()) {

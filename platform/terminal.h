@@ -1,6 +1,8 @@
 // The host terminal the screen is drawn on, if the program has one.
 #pragma once
 
+#include <string_view>
+
 namespace dos {
 
 // True when the program draws its screen on a terminal.
@@ -18,5 +20,10 @@ void ResumeTerminal();
 void RepaintTerminal();
 
 void RingTerminalBell();
+
+// Without a terminal, writes the text to standard output now, ahead of the
+// final screen printed at the end, as a child on the whole screen writes
+// there; with one (or in a line-mode program), nothing.
+void WritePlainOutput(std::string_view text);
 
 }  // namespace dos

@@ -51,10 +51,20 @@ void WindowWriter::Write(Screen& screen, uint8_t ch) {
 }
 
 void WindowWriter::LineFeed(Screen& screen) {
-  if (row_ < window_.bottom)
+  if (row_ < window_.bottom) {
     ++row_;
-  else
-    screen.ScrollUp(window_, 1, attr_);
+    return;
+  }
+  if (scrolledOut_) scrolledOut_->push_back(WindowRowText(screen, window_, window_.top));
+  screen.ScrollUp(window_, 1, attr_);
+}
+
+std::string WindowRowText(const Screen& screen, const Rect& window, int row) {
+  std::string text;
+  for (int column = window.left; column <= window.right; ++column)
+    text += static_cast<char>(screen.At(row, column).ch);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen.h"
 
@@ -30,6 +31,9 @@ class WindowWriter {
   void Put(Screen& screen, uint8_t ch);
   // Sets the cursor (video service 02h), clamped into the window.
   void MoveTo(int row, int column);
+  // From now on each row that scrolls out of the window is appended to
+  // `lines` as text (code page 437, trailing blanks removed).
+  void KeepScrolledOut(std::vector<std::string>* lines) { scrolledOut_ = lines; }
 
   int Row() const { return row_; }
   int Column() const { return column_; }
@@ -42,7 +46,11 @@ class WindowWriter {
   Rect window_;
   uint8_t attr_;
   int row_, column_;
+  std::vector<std::string>* scrolledOut_ = nullptr;
 };
+
+// A row of the window as text: code page 437, trailing blanks removed.
+std::string WindowRowText(const Screen& screen, const Rect& window, int row);
 
 class ConsoleStream {
  public:

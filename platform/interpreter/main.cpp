@@ -111,6 +111,9 @@ int main(int argc, char** argv) {
   dos::ProgramBlock().Resize(kResidentBytes);
   if (dos::ErrorCode error = dos::Exec(start)) Fail(MessageOf(error));
 
+  // Ended by a signal, the interpreter ends by the same one, so that its
+  // parent learns how the program ended.
+  if (uint8_t signal = dos::LastEndSignal()) dos::detail::EndBySignal(signal);
   uint16_t word = dos::LastExitWord();
   if (word >= dos::kEndedByCtrlC)
     dos::detail::EndBySignal(word < dos::kEndedByCriticalError ? SIGINT : SIGTERM);

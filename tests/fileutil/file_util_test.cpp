@@ -1,6 +1,8 @@
 #include "fileutil/file_util.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -50,6 +52,28 @@ TEST_F(FileUtilTest, EraseFileDeletesWhateverItsAttributes) {
     EXPECT_TRUE(EraseFile("C:\\victim.dat")) << int(bits);
     EXPECT_FALSE(machine.Exists("VICTIM.DAT")) << int(bits);
   }
+}
+
+// A read-only file the product reaches by a link or a second name: the name
+// goes, and the file stays as its other names show it.
+TEST_F(FileUtilTest, EraseFileNeverActsThroughALinkOrAnotherName) {
+  machine.WriteFile("MINE/KEEP.TXT", "mine");
+  std::string kept = machine.Host("MINE/KEEP.TXT");
+  ASSERT_TRUE(dos::Files()
+                  .SetAttributes("C:\\MINE\\KEEP.TXT",
+                                 dos::DosAttr(dos::DosAttr::kReadOnly | dos::DosAttr::kHidden))
+                  .ok());
+  ASSERT_EQ(link(kept.c_str(), machine.Host("HARD.TXT").c_str()), 0);
+  ASSERT_EQ(symlink(kept.c_str(), machine.Host("SOFT.TXT").c_str()), 0);
+  for (const char* name : {"C:\\HARD.TXT", "C:\\SOFT.TXT"}) EXPECT_TRUE(EraseFile(name)) << name;
+  EXPECT_FALSE(machine.Exists("HARD.TXT"));
+  EXPECT_FALSE(machine.Exists("SOFT.TXT"));
+  struct stat info {};
+  ASSERT_EQ(stat(kept.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+  EXPECT_EQ(dos::Files().GetAttributes("C:\\MINE\\KEEP.TXT").value,
+            dos::DosAttr(dos::DosAttr::kReadOnly | dos::DosAttr::kHidden));
+  EXPECT_EQ(machine.ReadFile("MINE/KEEP.TXT"), "mine");
 }
 
 TEST_F(FileUtilTest, EraseFileRefusesWhatIsNoFile) {

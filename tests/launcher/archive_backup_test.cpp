@@ -1,12 +1,11 @@
 // "Backup/Delete product archive": archive attributes cleared over the whole
 // tree, then the outcome table of backing up and deleting the archive.
-#include "launcher/archive_backup.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "launcher/status_screen.h"
+#include "launcher/steps.h"
 #include "platform/dos_files.h"
 #include "platform/paths.h"
 #include "tests/launcher/step_machine.h"
@@ -30,7 +29,8 @@ class ArchiveBackupTest : public testing::Test {
     qeltest::SetHostTime(machine.Host("ARC/EDITOR.ZIP"), kArchiveTime);
   }
   TempMachine machine{qeltest::StepMachineOptions()};
-  ProductConfig config = qeltest::EditorConfig();
+  qeltest::StepRun step;
+  ProductConfig& config = step.config;
 };
 
 TEST_F(ArchiveBackupTest, ArchiveAttributesGoEverywhereInTheTreeOtherBitsStay) {
@@ -43,7 +43,7 @@ TEST_F(ArchiveBackupTest, ArchiveAttributesGoEverywhereInTheTreeOtherBitsStay) {
                   .ok());
   config.UseSubdirectories = false;  // the whole tree all the same
   ShowBusy(kBackupDeleteLine);
-  EXPECT_EQ(ClearArchiveAttributesOf(config, qeltest::kLaunchDirectory), "");
+  EXPECT_EQ(ClearArchiveAttributes(step.run).message, "");
   EXPECT_EQ(AttrOf("C:\\PROD\\A.TXT"), dos::kNormalFile);
   EXPECT_EQ(AttrOf("C:\\PROD\\SUB\\DEEP\\B.TXT"), dos::kNormalFile);
   EXPECT_EQ(AttrOf("C:\\PROD\\SUB\\H.TXT"), dos::DosAttr(dos::DosAttr::kHidden));
@@ -55,8 +55,7 @@ TEST_F(ArchiveBackupTest, ArchiveAttributesGoEverywhereInTheTreeOtherBitsStay) {
 
 TEST_F(ArchiveBackupTest, AProductDirectoryThatCannotBeMadeCurrentStops) {
   config.ProductDirectory = "C:\\GONE\\";
-  EXPECT_EQ(ClearArchiveAttributesOf(config, qeltest::kLaunchDirectory),
-            "Unable to ChDir to product-directory");
+  EXPECT_EQ(ClearArchiveAttributes(step.run).message, "Unable to ChDir to product-directory");
 }
 
 TEST_F(ArchiveBackupTest, TheOutcomeTable) {
@@ -78,13 +77,14 @@ TEST_F(ArchiveBackupTest, TheOutcomeTable) {
     TempMachine fresh{qeltest::StepMachineOptions()};
     fresh.WriteFile("ARC/EDITOR.ZIP", "the product archive");
     qeltest::SetHostTime(fresh.Host("ARC/EDITOR.ZIP"), kArchiveTime);
-    ProductConfig run = qeltest::EditorConfig();
+    qeltest::StepRun freshRun;
+    ProductConfig& run = freshRun.config;
     run.FirstTime = c.firstTime;
     run.CreateNew = c.createNew;
     if (c.backup) run.MakeBackup = "C:\\BAK\\";
     ShowStepStatus(kBackupDeleteLine, "Attr", 0x8B);
     std::string label = std::string(c.text) + (c.firstTime ? " first time" : "");
-    EXPECT_EQ(BackupAndDeleteArchiveOf(run), "") << label;
+    EXPECT_EQ(BackupAndDeleteArchive(freshRun.run).message, "") << label;
     EXPECT_EQ(StatusText(kBackupDeleteLine, 16),
               std::string(c.text) + std::string(16 - strlen(c.text), ' '))
         << label;
@@ -102,7 +102,7 @@ TEST_F(ArchiveBackupTest, ASecondRunReplacesTheBackup) {
   machine.WriteFile("BAK/EDITOR.BAK", "an older archive, and longer than this one");
   config.MakeBackup = "C:\\BAK\\";
   config.CreateNew = false;
-  EXPECT_EQ(BackupAndDeleteArchiveOf(config), "");
+  EXPECT_EQ(BackupAndDeleteArchive(step.run).message, "");
   EXPECT_EQ(machine.ReadFile("BAK/EDITOR.BAK"), "the product archive");
 }
 
@@ -110,7 +110,7 @@ TEST_F(ArchiveBackupTest, AFailedBackupKeepsTheArchiveAndLeavesNoPartialCopy) {
   config.MakeBackup = "C:\\BAK\\";
   qeltest::FaultyFiles faulty;
   faulty.DiskFullAfter(5);
-  EXPECT_EQ(BackupAndDeleteArchiveOf(config), "Unable to create a backup");
+  EXPECT_EQ(BackupAndDeleteArchive(step.run).message, "Unable to create a backup");
   EXPECT_EQ(machine.ReadFile("ARC/EDITOR.ZIP"), "the product archive");
   EXPECT_FALSE(machine.Exists("BAK/EDITOR.BAK"));
   EXPECT_EQ(StatusText(kBackupDeleteLine, 4), "Busy");

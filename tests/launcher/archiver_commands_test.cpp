@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/programs.h"
+
 namespace qel {
 namespace {
 
@@ -79,6 +81,22 @@ TEST(ArchiverCommandsTest, Packing) {
   }
   EXPECT_EQ(PackingCommand(Product("ZIP")).program, "C:\\BIN\\PKZIP.EXE");
   EXPECT_EQ(PackingCommand(Product("ARJ")).program, "C:\\BIN\\ARJ.EXE");
+}
+
+// A path with a blank reaches the archiver whole: quoted, as the command
+// tail's split reads it back.
+TEST(ArchiverCommandsTest, PathsWithBlanksAreQuoted) {
+  ProductConfig config = Product("ZIP");
+  config.ProductArchiveDirectory = "C:\\MY ARC\\";
+  config.TemporaryArchiveDir = "C:\\MY TEMP\\";
+  EXPECT_EQ(UnpackingCommand(config).parameters, "-d -n \"C:\\MY ARC\\EDITOR.ZIP\"");
+  EXPECT_EQ(PackingCommand(config).parameters,
+            "-m -p -r -wHSR  -b\"C:\\MY TEMP\\\" \"C:\\MY ARC\\EDITOR.ZIP\" *.*");
+  EXPECT_EQ(dos::SplitCommandTail(PackingCommand(config).parameters.view()),
+            (std::vector<std::string>{"-m", "-p", "-r", "-wHSR", "-bC:\\MY TEMP\\",
+                                      "C:\\MY ARC\\EDITOR.ZIP", "*.*"}));
+  config.UseArchiver = "SQZ";
+  EXPECT_EQ(PackingCommand(config).parameters, "a  \"C:\\MY ARC\\EDITOR.SQZ\" /s /p0 *.*");
 }
 
 }  // namespace

@@ -54,10 +54,12 @@ class ChildStepsTest : public testing::Test {
 
   qeltest::TempMachine machine{qeltest::StepMachineOptions({"COMSPEC=C:\\BIN\\COMMAND.COM"})};
   qeltest::ChildDouble child;
+  RunRecord record;
+  ProductRun run{Config(), Launch(), record};
 };
 
 TEST_F(ChildStepsTest, UnpackingRunsTheArchiverInTheProductDirectory) {
-  EXPECT_EQ(TryUnpackProductArchive(), "");
+  EXPECT_EQ(UnpackProductArchive(run).message, "");
   ASSERT_EQ(child.runs, 1);
   const dos::ChildStart& start = child.last;
   EXPECT_EQ(Args(start), (Arguments{"/BIN/PKUNZIP.EXE", "-d", "-n", "C:\\ARC\\EDITOR.ZIP"}));
@@ -71,32 +73,32 @@ TEST_F(ChildStepsTest, UnpackingRunsTheArchiverInTheProductDirectory) {
 
 TEST_F(ChildStepsTest, UnpackingThatDoesNotApplyOrCannotStart) {
   Config().FirstTime = true;
-  EXPECT_EQ(TryUnpackProductArchive(), "");
+  EXPECT_EQ(UnpackProductArchive(run).message, "");
   EXPECT_EQ(StatusText(kDecompressLine, 4), "N/A ");
   EXPECT_EQ(StatusAttr(kDecompressLine), 0x0E);
   Config().FirstTime = false;
   std::remove(machine.Host("ARC/EDITOR.ZIP").c_str());
-  EXPECT_EQ(TryUnpackProductArchive(), "Product-archive does not exist");
+  EXPECT_EQ(UnpackProductArchive(run).message, "Product-archive does not exist");
   EXPECT_EQ(StatusText(kDecompressLine, 4), "Busy");
   EXPECT_EQ(child.runs, 0);
   machine.WriteFile("ARC/EDITOR.ZIP", "an archive");
   Config().PKUNZIPPath = "C:\\BIN\\GONE.EXE";
-  EXPECT_EQ(TryUnpackProductArchive(), "Error (2) while calling archiver");
+  EXPECT_EQ(UnpackProductArchive(run).message, "Error (2) while calling archiver");
 }
 
 TEST_F(ChildStepsTest, AFailedArchiverStopsTheRunAfterItsErrorlevelIsShown) {
   child.outcome.exitWord = 1;
-  EXPECT_EQ(TryUnpackProductArchive(), "Archiver failed, product-archive kept");
+  EXPECT_EQ(UnpackProductArchive(run).message, "Archiver failed, product-archive kept");
   EXPECT_EQ(StatusText(kDecompressLine, 19), "Done (errorlevel 1)");
   EXPECT_EQ(StatusAttr(kDecompressLine), 0x0E);
   child.outcome.exitWord = 0x0200;  // ended by a signal
-  EXPECT_EQ(TryRepackProduct(), "Archiver failed, product files kept");
+  EXPECT_EQ(RepackProduct(run).message, "Archiver failed, product files kept");
   EXPECT_EQ(StatusText(kCompressingLine, 21), "Done (errorlevel 512)");
   EXPECT_EQ(StatusAttr(kCompressingLine), 0x0E);
 }
 
 TEST_F(ChildStepsTest, RepackingPacksTheProductDirectory) {
-  EXPECT_EQ(TryRepackProduct(), "");
+  EXPECT_EQ(RepackProduct(run).message, "");
   ASSERT_EQ(child.runs, 1);
   EXPECT_EQ(Args(child.last), (Arguments{"/BIN/PKZIP.EXE", "-m", "-p", "-r", "-wHSR",
                                          "-bC:\\WORK\\", "C:\\ARC\\EDITOR.ZIP", "*.*"}));
@@ -116,7 +118,7 @@ TEST_F(ChildStepsTest, TheMainProgramRunsOnAClearedWholeScreenAndTheStatusScreen
     EXPECT_EQ(screen.At(6, 3).attr, 0x07);
     EXPECT_FALSE(screen.Shape().Hidden());
   };
-  RunMainProgram();
+  RunMainProgram(run);
   ASSERT_EQ(child.runs, 1);
   EXPECT_EQ(Args(child.last), (Arguments{"/PROD/EDITOR.EXE", "a", "B"}));
   EXPECT_EQ(child.last.hostDirectory, machine.Host("WORK"));
@@ -132,7 +134,7 @@ TEST_F(ChildStepsTest, TheMainProgramRunsOnAClearedWholeScreenAndTheStatusScreen
 TEST_F(ChildStepsTest, ABatchFileRunsThroughTheCommandInterpreter) {
   Config().ProductMainProgram = "C:\\PROD\\START.BAT";
   Config().MainProgramParams = "A B";
-  RunMainProgram();
+  RunMainProgram(run);
   ASSERT_EQ(child.runs, 1);
   EXPECT_EQ(Args(child.last),
             (Arguments{"/BIN/COMMAND.COM", "/C", "C:\\PROD\\START.BAT", "A", "B"}));
@@ -142,7 +144,7 @@ TEST_F(ChildStepsTest, AMainProgramThatCannotStartIsReportedAndEndsQelWith255) {
   Launch().ArchiverExitCode = 0;
   dos::TheScreen().WriteText(13, 42, "Busy", 0x8D);
   Config().ProductMainProgram = "C:\\PROD\\GONE.EXE";
-  RunMainProgram();
+  RunMainProgram(run);
   EXPECT_EQ(StatusText(kExecuteLine, 21), "Not started (error 2)");
   EXPECT_EQ(StatusAttr(kExecuteLine), 0x0E);
   EXPECT_EQ(Launch().MainExitCode, 255);
@@ -153,7 +155,7 @@ TEST_F(ChildStepsTest, TheProductEnvironmentIsTheMainProgramsOnly) {
   launch.ProductEnvironment.Own(dos::MasterEnvironment().CopyInto(4096));
   launch.ProductEnvironment.OwnedCopy()->Set("PATH", "C:\\PROD");
   dos::SetCurrentEnvironment(launch.ProductEnvironment.block());
-  RunMainProgram();
+  RunMainProgram(run);
   ASSERT_EQ(child.runs, 1);
   const Arguments& environment = child.last.environment;
   EXPECT_NE(std::find(environment.begin(), environment.end(), "PATH=" + machine.Host("PROD")),
@@ -168,7 +170,7 @@ TEST_F(ChildStepsTest, TheVideoModeIsSetForTheProgramAndPutBack) {
   child.during = [&modeDuring](const dos::ChildStart&) {
     modeDuring = dos::TheScreen().VideoMode();
   };
-  RunMainProgram();
+  RunMainProgram(run);
   EXPECT_EQ(modeDuring, 1);
   EXPECT_EQ(dos::TheScreen().VideoMode(), 3);
   EXPECT_EQ(dos::TheScreen().At(6, 3).ch, 'C');
@@ -178,7 +180,7 @@ TEST_F(ChildStepsTest, WaitAfterExecuteTakesAFreshKey) {
   Config().WaitAfterExecute = true;
   dos::SetTypedKeys({dos::PcKey{'y', 0x15}});
   child.during = [](const dos::ChildStart&) { dos::TypeAhead(dos::PcKey{'n', 0x31}); };
-  RunMainProgram();
+  RunMainProgram(run);
   // The key typed while the program ran is gone, and so is the fresh one.
   EXPECT_FALSE(dos::KeyPressed());
   EXPECT_TRUE(dos::NoMoreKeyboard());

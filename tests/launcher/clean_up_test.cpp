@@ -1,13 +1,13 @@
 // The two clean-up steps: every file deleted but the archive, once the
 // archive holds them; emptied sub-directories removed from the bottom up.
-#include "launcher/clean_up.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "launcher/archive_check.h"
 #include "launcher/status_screen.h"
+#include "launcher/steps.h"
 #include "platform/paths.h"
 #include "tests/archive/samples.h"
 #include "tests/launcher/step_machine.h"
@@ -37,7 +37,8 @@ class CleanUpTest : public testing::Test {
   void PackTo(const std::string& archive) { machine.WriteFile(archive, qeltest::Zip(packed)); }
 
   TempMachine machine{qeltest::StepMachineOptions()};
-  ProductConfig config = qeltest::EditorConfig();
+  qeltest::StepRun step;
+  ProductConfig& config = step.config;
   std::vector<ZipMember> packed;
 };
 
@@ -46,7 +47,7 @@ TEST_F(CleanUpTest, EveryFileGoesAndTheEmptiedTreeAfterIt) {
                   .SetAttributes("C:\\PROD\\A.TXT",
                                  dos::DosAttr(dos::DosAttr::kReadOnly | dos::DosAttr::kHidden))
                   .ok());
-  EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory), "");
+  EXPECT_EQ(DeleteRemainingFiles(step.run).message, "");
   EXPECT_EQ(StatusText(kDeleteFilesLine, 4), "Done");
   EXPECT_EQ(StatusAttr(kDeleteFilesLine), 0x0B);
   EXPECT_FALSE(machine.Exists("PROD/A.TXT"));
@@ -55,7 +56,7 @@ TEST_F(CleanUpTest, EveryFileGoesAndTheEmptiedTreeAfterIt) {
   EXPECT_EQ(dos::CurrentDirectoryText(), qeltest::kLaunchDirectory);
 
   qeltest::StepFiles files;
-  RemoveRemainingDirectoriesOf(config, qeltest::kLaunchDirectory);
+  RemoveRemainingDirectories(step.run);
   EXPECT_EQ(files.removedDirectories,
             (std::vector<std::string>{"C:\\PROD\\SUB\\DEEP", "C:\\PROD\\SUB"}));
   EXPECT_FALSE(machine.Exists("PROD/SUB"));
@@ -64,15 +65,25 @@ TEST_F(CleanUpTest, EveryFileGoesAndTheEmptiedTreeAfterIt) {
   EXPECT_EQ(dos::CurrentDirectoryText(), qeltest::kLaunchDirectory);
 }
 
-TEST_F(CleanUpTest, ALinkToAFolderOutsideIsNeverFollowed) {
-  // A main program may leave a link to the user's own files behind.
+// A main program may leave links to the user's own files behind: they go
+// as links, and what they lead to stays as it was.
+TEST_F(CleanUpTest, LinksGoThemselvesAndNeverTheirTargets) {
+  namespace fs = std::filesystem;
   machine.WriteFile("MINE/KEEP.TXT", "mine");
-  std::filesystem::create_directory_symlink(machine.Host("MINE"), machine.Host("PROD/SUB/MINE"));
-  EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory), "");
-  RemoveRemainingDirectoriesOf(config, qeltest::kLaunchDirectory);
+  std::string mine = machine.Host("MINE/KEEP.TXT");
+  chmod(mine.c_str(), 0444);
+  fs::create_directory_symlink(machine.Host("MINE"), machine.Host("PROD/SUB/MINE"));
+  fs::create_symlink(machine.Host("NOWHERE"), machine.Host("PROD/SUB/DEEP/DANGLING"));
+  fs::create_symlink(mine, machine.Host("PROD/KEEP.LNK"));
+  Put("PROD/KEEP.LNK", "mine");  // a link to a file is packed as that file
+  PackTo("ARC/EDITOR.ZIP");
+  EXPECT_EQ(DeleteRemainingFiles(step.run).message, "");
+  RemoveRemainingDirectories(step.run);
   EXPECT_EQ(machine.ReadFile("MINE/KEEP.TXT"), "mine");
-  EXPECT_FALSE(machine.Exists("PROD/SUB/B.TXT"));
-  EXPECT_FALSE(machine.Exists("PROD/SUB/DEEP"));
+  struct stat info {};
+  ASSERT_EQ(stat(mine.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+  EXPECT_TRUE(fs::is_empty(machine.Host("PROD")));
 }
 
 TEST_F(CleanUpTest, TheArchiveInTheProductDirectoryStaysHoweverItsDirectoryIsWritten) {
@@ -80,7 +91,7 @@ TEST_F(CleanUpTest, TheArchiveInTheProductDirectoryStaysHoweverItsDirectoryIsWri
   for (const char* directory :
        {"C:\\PROD\\", "c:\\prod\\", "C:/PROD/", "C:\\WORK\\..\\PROD\\.\\"}) {
     config.ProductArchiveDirectory = directory;
-    EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory), "") << directory;
+    EXPECT_EQ(DeleteRemainingFiles(step.run).message, "") << directory;
     EXPECT_TRUE(machine.Exists("PROD/editor.zip")) << directory;
   }
   EXPECT_FALSE(machine.Exists("PROD/A.TXT"));
@@ -88,10 +99,10 @@ TEST_F(CleanUpTest, TheArchiveInTheProductDirectoryStaysHoweverItsDirectoryIsWri
 
 TEST_F(CleanUpTest, WithoutSubdirectoriesOnlyTheProductDirectorysOwnFilesGo) {
   config.UseSubdirectories = false;
-  EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory), "");
+  EXPECT_EQ(DeleteRemainingFiles(step.run).message, "");
   EXPECT_FALSE(machine.Exists("PROD/A.TXT"));
   EXPECT_TRUE(machine.Exists("PROD/SUB/B.TXT"));
-  RemoveRemainingDirectoriesOf(config, qeltest::kLaunchDirectory);
+  RemoveRemainingDirectories(step.run);
   EXPECT_EQ(StatusText(kDeleteDirectoriesLine, 4), "N/A ");
   EXPECT_EQ(StatusAttr(kDeleteDirectoriesLine), 0x0E);
   EXPECT_TRUE(machine.Exists("PROD/SUB/DEEP/C.TXT"));
@@ -101,8 +112,8 @@ TEST_F(CleanUpTest, WhatCannotBeDeletedStaysWithTheDirectoriesAboveIt) {
   qeltest::StepFiles files;
   files.refuseDeleting = {"C.TXT"};
   machine.MakeFolder("PROD/EMPTY");
-  EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory), "");
-  RemoveRemainingDirectoriesOf(config, qeltest::kLaunchDirectory);
+  EXPECT_EQ(DeleteRemainingFiles(step.run).message, "");
+  RemoveRemainingDirectories(step.run);
   EXPECT_TRUE(machine.Exists("PROD/SUB/DEEP/C.TXT"));
   EXPECT_FALSE(machine.Exists("PROD/SUB/B.TXT"));
   EXPECT_FALSE(machine.Exists("PROD/EMPTY"));
@@ -113,17 +124,16 @@ TEST_F(CleanUpTest, WhatCannotBeDeletedStaysWithTheDirectoriesAboveIt) {
 TEST_F(CleanUpTest, AHiddenDirectoryLosesItsFilesButStays) {
   ASSERT_TRUE(
       dos::Files().SetAttributes("C:\\PROD\\SUB", dos::DosAttr(dos::DosAttr::kHidden)).ok());
-  EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory), "");
-  RemoveRemainingDirectoriesOf(config, qeltest::kLaunchDirectory);
+  EXPECT_EQ(DeleteRemainingFiles(step.run).message, "");
+  RemoveRemainingDirectories(step.run);
   EXPECT_FALSE(machine.Exists("PROD/SUB/DEEP/C.TXT"));
   EXPECT_TRUE(machine.Exists("PROD/SUB/DEEP"));
 }
 
 TEST_F(CleanUpTest, AProductDirectoryThatCannotBeMadeCurrent) {
   config.ProductDirectory = "C:\\GONE\\";
-  EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory),
-            "Unable to ChDir to product-directory");
-  RemoveRemainingDirectoriesOf(config, qeltest::kLaunchDirectory);
+  EXPECT_EQ(DeleteRemainingFiles(step.run).message, "Unable to ChDir to product-directory");
+  RemoveRemainingDirectories(step.run);
   EXPECT_EQ(StatusText(kDeleteDirectoriesLine, 4), "Busy");  // and nothing more
 }
 
@@ -131,8 +141,7 @@ TEST_F(CleanUpTest, NothingIsDeletedWhenTheArchiveLacksAFile) {
   Put("PROD/SUB/LEFTOUT.TXT", "not packed");
   packed.pop_back();
   PackTo("ARC/EDITOR.ZIP");
-  EXPECT_EQ(DeleteRemainingFilesOf(config, qeltest::kLaunchDirectory),
-            "Archive incomplete, product files kept");
+  EXPECT_EQ(DeleteRemainingFiles(step.run).message, "Archive incomplete, product files kept");
   EXPECT_EQ(StatusText(kDeleteFilesLine, 4), "Busy");
   for (const char* file : {"PROD/A.TXT", "PROD/SUB/B.TXT", "PROD/SUB/LEFTOUT.TXT"})
     EXPECT_TRUE(machine.Exists(file)) << file;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "launcher/launch_state.h"
+#include "launcher/steps.h"
 #include "platform/dos_files.h"
 #include "tests/testkit/temp_machine.h"
 
@@ -101,6 +103,13 @@ class FreeSpaceCheckTest : public testing::Test {
     config_.ProductDirectory = "C:\\PROD\\";
     config_.ProductArchiveDirectory = "C:\\ARC\\";
   }
+  // The step's message for these settings.
+  static std::string Check(ProductConfig config) {
+    LaunchState launch;
+    RunRecord record;
+    ProductRun run{config, launch, record};
+    return CheckFreeSpace(run).message;
+  }
   uint32_t cluster_ = 0;
   std::unique_ptr<TempMachine> machine_;
   ProductConfig config_;
@@ -110,9 +119,9 @@ TEST_F(FreeSpaceCheckTest, NeedEqualToTheFreeSpacePassesOneClusterMoreFails) {
   Start(3, "");
   std::string zip = ZipOf({{"A.TXT", 1}, {"B.TXT", cluster_}, {"DOCS/", 0}, {"DOCS/C.TXT", 0}});
   machine_->WriteFile("ARC/EDITOR.ZIP", zip);
-  EXPECT_EQ(CheckFreeSpaceOf(config_), "");  // 1 + 1 + 0 + 0 clusters
+  EXPECT_EQ(Check(config_), "");  // 1 + 1 + 0 + 0 clusters
   machine_->WriteFile("ARC/EDITOR.ZIP", ZipOf({{"A.TXT", 1}, {"B.TXT", 2 * cluster_ + 1}}));
-  EXPECT_EQ(CheckFreeSpaceOf(config_), "Not enough space on target drive to hold files");
+  EXPECT_EQ(Check(config_), "Not enough space on target drive to hold files");
 }
 
 TEST_F(FreeSpaceCheckTest, TheBackupCountsAgainstTheTargetDrive) {
@@ -120,40 +129,40 @@ TEST_F(FreeSpaceCheckTest, TheBackupCountsAgainstTheTargetDrive) {
   std::string zip = ZipOf({{"A.TXT", 1}});  // one cluster of need
   machine_->WriteFile("ARC/EDITOR.ZIP", zip + std::string(200, 'x'));
   config_.MakeBackup = "C:\\BAK\\";
-  EXPECT_EQ(CheckFreeSpaceOf(config_), "Not enough space on target drive to hold files");
+  EXPECT_EQ(Check(config_), "Not enough space on target drive to hold files");
   // An old backup is replaced: only the growth counts.
   machine_->WriteFile("BAK/EDITOR.BAK", std::string(zip.size() + 200, 'o'));
-  EXPECT_EQ(CheckFreeSpaceOf(config_), "");
+  EXPECT_EQ(Check(config_), "");
   machine_->WriteFile("BAK/EDITOR.BAK", std::string(zip.size() + 199, 'o'));
-  EXPECT_EQ(CheckFreeSpaceOf(config_), "Not enough space on target drive to hold files");
+  EXPECT_EQ(Check(config_), "Not enough space on target drive to hold files");
 }
 
 TEST_F(FreeSpaceCheckTest, CasesWithoutATest) {
   Start(0, ZipOf({{"BIG.DAT", 1u << 30}}));
   ProductConfig firstTime = config_;
   firstTime.FirstTime = true;
-  EXPECT_EQ(CheckFreeSpaceOf(firstTime), "");
+  EXPECT_EQ(Check(firstTime), "");
   ProductConfig noCalc = config_;
   noCalc.CalcCorrectSpace = false;
-  EXPECT_EQ(CheckFreeSpaceOf(noCalc), "");
+  EXPECT_EQ(Check(noCalc), "");
   ProductConfig noDrive = config_;
   noDrive.ProductDirectory = "\\\\SERVER\\PROD\\";
-  EXPECT_EQ(CheckFreeSpaceOf(noDrive), "");
+  EXPECT_EQ(Check(noDrive), "");
   ProductConfig missing = config_;
   missing.ProductName = "OTHER";  // no OTHER.ZIP: the unpacking step reports it
-  EXPECT_EQ(CheckFreeSpaceOf(missing), "");
-  EXPECT_EQ(CheckFreeSpaceOf(config_), "Not enough space on target drive to hold files");
+  EXPECT_EQ(Check(missing), "");
+  EXPECT_EQ(Check(config_), "Not enough space on target drive to hold files");
 }
 
 TEST_F(FreeSpaceCheckTest, DriveLettersInEitherCase) {
   Start(0, ZipOf({{"A.TXT", 1}}));
   ProductConfig lower = config_;
   lower.ProductDirectory = "c:\\prod\\";
-  EXPECT_EQ(CheckFreeSpaceOf(lower), "Not enough space on target drive to hold files");
+  EXPECT_EQ(Check(lower), "Not enough space on target drive to hold files");
   for (const char* dir : {"Q:\\PROD\\", "q:\\prod\\", "1:\\X\\"}) {
     ProductConfig unmapped = config_;
     unmapped.ProductDirectory = dir;
-    EXPECT_EQ(CheckFreeSpaceOf(unmapped), std::string("Drive ") + dir[0] + ": not ready");
+    EXPECT_EQ(Check(unmapped), std::string("Drive ") + dir[0] + ": not ready");
   }
 }
 
@@ -168,11 +177,11 @@ TEST_F(FreeSpaceCheckTest, AnSqzDirectoryBlockTakesOneCluster) {
   Start(0, "");
   machine_->WriteFile("ARC/EDITOR.SQZ", sqz + std::string(32, '\0'));
   config_.UseArchiver = "SQZ";
-  EXPECT_EQ(CheckFreeSpaceOf(config_), "Not enough space on target drive to hold files");
+  EXPECT_EQ(Check(config_), "Not enough space on target drive to hold files");
   Start(1, "");
   machine_->WriteFile("ARC/EDITOR.SQZ", sqz + std::string(32, '\0'));
   config_.UseArchiver = "SQZ";
-  EXPECT_EQ(CheckFreeSpaceOf(config_), "");
+  EXPECT_EQ(Check(config_), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -44,24 +45,38 @@ ProductMachine::ProductMachine()
     : machine_(MachineOptions{.folders = {"PROD", "ARC", "BAK", "TEMP", "BIN"}}) {}
 
 void ProductMachine::WriteIni(const ProductSettings& s) {
-  std::vector<std::string> lines = {"[Common]", "UseArchiver=" + s.kind,
-                                    "UseSubdirectories=" + YesNo(s.useSubdirectories),
-                                    "TemporaryArchiveDir=C:\\TEMP", "SwapDirectory=C:\\TEMP"};
+  settings_ = s;
+  for (const std::string* folder : {&s.productDirectory, &s.archiveDirectory, &s.backupDirectory,
+                                    &s.temporaryDirectory, &s.swapDirectory})
+    machine_.MakeFolder(HostFolder(*folder));
+  std::vector<std::string> lines = {
+      "[Common]", "UseArchiver=" + s.kind, "UseSubdirectories=" + YesNo(s.useSubdirectories),
+      "TemporaryArchiveDir=" + s.temporaryDirectory, "SwapDirectory=" + s.swapDirectory};
   lines.insert(lines.end(), s.more.begin(), s.more.end());
   lines.insert(
       lines.end(),
       {"[Advanced]", "CreateNew=" + YesNo(s.createNew),
-       "MakeBackup=" + std::string(s.backup ? "C:\\BAK" : ""), "AddToPath=" + YesNo(s.addToPath),
-       "WaitAfterExecute=" + YesNo(s.waitAfterExecute), "RestoreScreen=" + YesNo(s.restoreScreen),
-       "[EDITOR-Common]", "ProductDirectory=C:\\PROD", "ProductArchiveDirectory=C:\\ARC",
+       "MakeBackup=" + (s.backup ? s.backupDirectory : std::string()),
+       "AddToPath=" + YesNo(s.addToPath), "WaitAfterExecute=" + YesNo(s.waitAfterExecute),
+       "RestoreScreen=" + YesNo(s.restoreScreen), "[EDITOR-Common]",
+       "ProductDirectory=" + s.productDirectory, "ProductArchiveDirectory=" + s.archiveDirectory,
        "ProductMainProgram=" + s.mainProgram, "StartingDirectory=" + s.startingDirectory});
   machine_.WriteFile("QEL.INI", Ini(lines));
 }
 
+std::string ProductMachine::HostFolder(const std::string& dosDirectory) {
+  std::string folder = dosDirectory.substr(dosDirectory.find(':') + 1);
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  while (!folder.empty() && folder.front() == '/') folder.erase(0, 1);
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
 void ProductMachine::PlaceProduct(const Files& files) {
   for (const auto& [path, state] : files) {
-    std::string host = machine_.Host("PROD/" + path);
-    machine_.WriteFile("PROD/" + path, state.content);
+    std::string relative = ProductFolder() + "/" + path;
+    std::string host = machine_.Host(relative);
+    machine_.WriteFile(relative, state.content);
     SetHostTime(host, state.time);
     // A file named *.SYS is hidden and system, as DOS keeps such files.
     if (path.size() > 4 && path.substr(path.size() - 4) == ".SYS")
@@ -76,17 +91,26 @@ void ProductMachine::WriteMainProgram(const std::string& relative, const std::st
                      "{ echo \"dir=$(pwd)\"; echo \"args=$*\"; echo \"path=$PATH\"; } > " +
                          root +
                          "/SEEN.TXT\n"
-                         "(cd " +
-                         root + "/PROD && find . -type f | sort) > " + root + "/SEEN-FILES.TXT\n" +
-                         then + "\n");
+                         "(cd '" +
+                         root + "/" + ProductFolder() + "' && find . -type f | sort) > " + root +
+                         "/SEEN-FILES.TXT\n" + then + "\n");
   chmod(machine_.Host(relative).c_str(), 0755);
   SetHostTime(machine_.Host(relative), kProductTime);
 }
 
-void ProductMachine::WriteArchiver(const std::string& name, const std::string& script) {
-  std::string relative = "BIN/" + name;
+void ProductMachine::WriteArchiver(const std::string& name, const std::string& script,
+                                   const std::string& folder) {
+  std::string relative = folder + "/" + name;
   machine_.WriteFile(relative, "#!/bin/sh\nREAL='" + ProgramPath(name) + "'\n" + script + "\n");
   chmod(machine_.Host(relative).c_str(), 0755);
+}
+
+ProductSettings ProductMachine::WithZipStandIn(ProductSettings settings, const std::string& name,
+                                               const std::string& script) {
+  WriteArchiver(name, script);
+  settings.more.push_back((name == "PKZIP.EXE" ? "PKZIPPath=C:\\BIN\\" : "PKUNZIPPath=C:\\BIN\\") +
+                          name);
+  return settings;
 }
 
 RunResult ProductMachine::RunQel(const std::vector<std::string>& arguments, RunOptions options) {
@@ -135,8 +159,8 @@ Files ProductMachine::Unpacked(const std::string& archive, const std::string& ki
 
 void ProductMachine::ExpectNothingLost(const Files& product, const std::string& kind,
                                        const std::string& what) {
-  const Files places[] = {FilesIn("PROD"), Unpacked("ARC/EDITOR." + kind, kind),
-                          Unpacked("BAK/EDITOR.BAK", kind)};
+  const Files places[] = {FilesIn(ProductFolder()), Unpacked(ArchiveFile(kind), kind),
+                          Unpacked(BackupFile(), kind)};
   for (const auto& [path, state] : product) {
     bool kept = false;
     for (const Files& place : places) {
@@ -161,6 +185,50 @@ Files ProductMachine::StandardProduct() {
   int64_t time = kProductTime;
   for (auto& [path, state] : files) state.time = time += 2;
   return files;
+}
+
+Files ProductMachine::PackStandardProduct(const ProductSettings& settings) {
+  WriteIni(settings);
+  PlaceProduct(StandardProduct());
+  WriteMainProgram("PROD/MAIN.EXE");
+  Files files = FilesIn("PROD");
+  RunResult first = RunQel({"EDITOR", "/QELFIRSTTIME"});
+  EXPECT_EQ(first.exitStatus, 0) << first.output;
+  return files;
+}
+
+std::map<std::string, std::string> Fingerprints(const std::string& hostFolder) {
+  std::map<std::string, std::string> prints;
+  std::error_code ignored;
+  for (auto it = fs::recursive_directory_iterator(hostFolder, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    std::string path = it->path().string();
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) continue;
+    char attr[32] = {};
+    lgetxattr(path.c_str(), "user.DOSATTRIB", attr, sizeof attr - 1);
+    // A folder's time changes with what comes and goes in it, not with it.
+    std::string print = std::to_string(info.st_mode) + " " + attr;
+    if (!S_ISDIR(info.st_mode))
+      print += " " + std::to_string(info.st_mtime) + " " + std::to_string(info.st_nlink);
+    if (S_ISLNK(info.st_mode)) {
+      print += " -> " + fs::read_symlink(it->path(), ignored).string();
+    } else if (S_ISREG(info.st_mode)) {
+      std::ifstream file(path, std::ios::binary);
+      print += " " + std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    prints[fs::relative(it->path(), hostFolder).string()] = print;
+  }
+  return prints;
+}
+
+void PlaceCanary(TempMachine& machine, const std::string& folder) {
+  machine.WriteFile(folder + "/KEEP.TXT", "the user's own file");
+  machine.WriteFile(folder + "/READONLY.TXT", "read-only");
+  machine.WriteFile(folder + "/DEEP/HIDDEN.TXT", "hidden");
+  chmod(machine.Host(folder + "/READONLY.TXT").c_str(), 0444);
+  setxattr(machine.Host(folder + "/DEEP/HIDDEN.TXT").c_str(), "user.DOSATTRIB", "0x22", 4, 0);
+  SetHostTime(machine.Host(folder + "/KEEP.TXT"), kProductTime);
 }
 
 std::string StatusWord(const ScreenDump& screen, int line) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ struct ProductSettings {
   std::string mainProgram = "C:\\PROD\\MAIN.EXE";
   std::string startingDirectory = "C:\\PROD";
   std::vector<std::string> more;  // further [Common] lines, such as PKZIPPath=...
+  // Where things are, folders on C: (the machine's root).
+  std::string productDirectory = "C:\\PROD";
+  std::string archiveDirectory = "C:\\ARC";
+  std::string backupDirectory = "C:\\BAK";  // when `backup`
+  std::string temporaryDirectory = "C:\\TEMP";
+  std::string swapDirectory = "C:\\TEMP";
 };
 
 // A file's contents and modification time.
@@ -32,6 +39,9 @@ struct FileState {
   std::string content;
   int64_t time = 0;
   friend bool operator==(const FileState&, const FileState&) = default;
+  friend void PrintTo(const FileState& state, std::ostream* out) {
+    *out << state.content.size() << " bytes, time " << state.time;
+  }
 };
 using Files = std::map<std::string, FileState>;  // relative path, "/" between the parts
 
@@ -40,15 +50,22 @@ class ProductMachine {
   ProductMachine();
 
   TempMachine& machine() { return machine_; }
+  // Writes QEL.INI and makes the settings' folders; the helpers below go by
+  // the folders of the last settings written.
   void WriteIni(const ProductSettings& settings);
-  // The product's files, placed in C:\PROD with fixed dates.
+  // The product's files, placed in the product directory with fixed dates.
   void PlaceProduct(const Files& files);
   // A main program (a script named as the settings name it) that writes what
   // it saw to SEEN.TXT at the root, then runs `then` (shell lines).
   void WriteMainProgram(const std::string& relative, const std::string& then = "");
-  // A stand-in archiver at C:\BIN\name: shell lines run with REAL set to the
-  // host path of the built program of that name.
-  void WriteArchiver(const std::string& name, const std::string& script);
+  // A stand-in archiver at C:\BIN\name (or in another folder below the
+  // root): shell lines run with REAL set to the host path of the built
+  // program of that name.
+  void WriteArchiver(const std::string& name, const std::string& script,
+                     const std::string& folder = "BIN");
+  // The settings with PKZIP.EXE or PKUNZIP.EXE a stand-in at C:\BIN.
+  ProductSettings WithZipStandIn(ProductSettings settings, const std::string& name,
+                                 const std::string& script);
 
   RunResult RunQel(const std::vector<std::string>& arguments, RunOptions options = {});
 
@@ -60,14 +77,38 @@ class ProductMachine {
   // Every file of `product` is, with its contents, in the archive, the
   // backup or the product directory.
   void ExpectNothingLost(const Files& product, const std::string& kind, const std::string& what);
+  // The folders below the root (host form) of the product directory, the
+  // archive and the backup.
+  std::string ProductFolder() const { return HostFolder(settings_.productDirectory); }
+  std::string ArchiveFile(const std::string& kind) const {
+    return HostFolder(settings_.archiveDirectory) + "/EDITOR." + kind;
+  }
+  std::string BackupFile() const { return HostFolder(settings_.backupDirectory) + "/EDITOR.BAK"; }
+  // "C:\A B\C" below the root: "A B/C".
+  static std::string HostFolder(const std::string& dosDirectory);
 
   // The standard product: files in sub-directories, a hidden one among them.
   static Files StandardProduct();
+  // Writes the settings, places the standard product with a main program
+  // (PROD/MAIN.EXE, ending with 0) and packs it with a first run; what its
+  // files were.
+  Files PackStandardProduct(const ProductSettings& settings = {});
 
  private:
   TempMachine machine_;
+  ProductSettings settings_;
   int unpacks_ = 0;
 };
+
+// Everything about each entry below a host folder that a run could change,
+// links not followed: kind, permission bits, DOS attributes, a file's time
+// and count of names, and its contents or a link's target. Keyed by the
+// path below the folder.
+std::map<std::string, std::string> Fingerprints(const std::string& hostFolder);
+
+// A folder of files outside every product, one read-only and one hidden
+// among them, at `folder` below the machine's root: no run may change it.
+void PlaceCanary(TempMachine& machine, const std::string& folder = "CANARY");
 
 // The status word at column 42 of a step line (1-10), with its attribute.
 std::string StatusWord(const ScreenDump& screen, int line);

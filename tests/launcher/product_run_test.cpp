@@ -142,15 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SwapInProductTest,
 
 class ProductRunTest : public testing::Test {
  protected:
-  // Packs the standard product with a first run.
-  Files Packed(const ProductSettings& settings) {
-    product.WriteIni(settings);
-    product.PlaceProduct(ProductMachine::StandardProduct());
-    Files files = WithMainProgram(product, ProductMachine::StandardProduct());
-    RunResult first = product.RunQel({"EDITOR", "/QELFIRSTTIME"});
-    EXPECT_EQ(first.exitStatus, 0) << first.output;
-    return files;
-  }
+  Files Packed(const ProductSettings& settings) { return product.PackStandardProduct(settings); }
   ProductMachine product;
 };
 

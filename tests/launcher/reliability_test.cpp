@@ -19,32 +19,22 @@ struct Failure {
   const char* message;  // at row 19, "" when none is expected
 };
 
-const std::string kPkunzip = "PKUNZIPPath=C:\\BIN\\PKUNZIP.EXE";
-const std::string kPkzip = "PKZIPPath=C:\\BIN\\PKZIP.EXE";
-
 // The archiver gets Ctrl-C as it works (or just after), and the stand-in
 // ends by Ctrl-C too, as the command interpreter passes it on.
 const std::string kCtrlCWhileItRuns =
     "\"$REAL\" \"$@\" >/dev/null & sleep 0.02; kill -INT $!; wait $!; trap - INT; kill -INT $$";
 
-ProductSettings WithArchiver(ProductMachine& product, ProductSettings settings,
-                             const std::string& name, const std::string& script) {
-  product.WriteArchiver(name, script);
-  settings.more.push_back(name == "PKZIP.EXE" ? kPkzip : kPkunzip);
-  return settings;
-}
-
 std::vector<Failure> Failures() {
   return {
       {"the unpacking archiver fails half-way",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKUNZIP.EXE",
-                             "\"$REAL\" \"$@\" >/dev/null; rm SUB/DATA.DAT; exit 3");
+         return p.WithZipStandIn(s, "PKUNZIP.EXE",
+                                 "\"$REAL\" \"$@\" >/dev/null; rm SUB/DATA.DAT; exit 3");
        },
        255, "Archiver failed, product-archive kept"},
       {"the unpacking archiver cannot be started",
        [](ProductMachine& p, ProductSettings s) {
-         s = WithArchiver(p, s, "PKUNZIP.EXE", "exit 0");
+         s = p.WithZipStandIn(s, "PKUNZIP.EXE", "exit 0");
          chmod(p.machine().Host("BIN/PKUNZIP.EXE").c_str(), 0644);
          return s;
        },
@@ -68,31 +58,31 @@ std::vector<Failure> Failures() {
          s.mainProgram = "C:\\BIN\\KILLED.EXE";
          return s;
        },
-       -1, ""},
+       137, ""},
       {"the packing archiver fails at once",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKZIP.EXE", "exit 1");
+         return p.WithZipStandIn(s, "PKZIP.EXE", "exit 1");
        },
        255, "Archiver failed, product files kept"},
       {"the packing archiver fails after packing",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKZIP.EXE", "\"$REAL\" \"$@\" >/dev/null; exit 1");
+         return p.WithZipStandIn(s, "PKZIP.EXE", "\"$REAL\" \"$@\" >/dev/null; exit 1");
        },
        255, "Archiver failed, product files kept"},
       {"the packing archiver ends well but leaves a file out",
        [](ProductMachine& p, ProductSettings s) {
          std::string file = p.machine().Host("PROD/SUB/DATA.DAT");
          std::string aside = p.machine().Host("ASIDE");
-         return WithArchiver(p, s, "PKZIP.EXE",
-                             "mv '" + file + "' '" + aside +
-                                 "'; \"$REAL\" \"$@\" >/dev/null; mv '" + aside + "' '" + file +
-                                 "'");
+         return p.WithZipStandIn(s, "PKZIP.EXE",
+                                 "mv '" + file + "' '" + aside +
+                                     "'; \"$REAL\" \"$@\" >/dev/null; mv '" + aside + "' '" + file +
+                                     "'");
        },
        255, "Archive incomplete, product files kept"},
       {"SIGTERM while unpacking",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKUNZIP.EXE",
-                             "\"$REAL\" \"$@\" >/dev/null; kill -TERM $PPID; sleep 5");
+         return p.WithZipStandIn(s, "PKUNZIP.EXE",
+                                 "\"$REAL\" \"$@\" >/dev/null; kill -TERM $PPID; sleep 5");
        },
        255, ""},
       {"SIGTERM while the main program runs",
@@ -104,36 +94,26 @@ std::vector<Failure> Failures() {
        255, ""},
       {"SIGTERM before packing",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKZIP.EXE", "kill -TERM $PPID; sleep 5; \"$REAL\" \"$@\"");
+         return p.WithZipStandIn(s, "PKZIP.EXE", "kill -TERM $PPID; sleep 5; \"$REAL\" \"$@\"");
        },
        255, ""},
       {"SIGTERM while packing",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKZIP.EXE",
-                             "\"$REAL\" \"$@\" >/dev/null & sleep 0.02; kill -TERM $PPID; wait");
+         return p.WithZipStandIn(
+             s, "PKZIP.EXE", "\"$REAL\" \"$@\" >/dev/null & sleep 0.02; kill -TERM $PPID; wait");
        },
        255, ""},
       {"Ctrl-C while unpacking",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKUNZIP.EXE", kCtrlCWhileItRuns);
+         return p.WithZipStandIn(s, "PKUNZIP.EXE", kCtrlCWhileItRuns);
        },
-       255, "Archiver failed, product-archive kept"},
+       130, "Archiver failed, product-archive kept"},
       {"Ctrl-C while packing",
        [](ProductMachine& p, ProductSettings s) {
-         return WithArchiver(p, s, "PKZIP.EXE", kCtrlCWhileItRuns);
+         return p.WithZipStandIn(s, "PKZIP.EXE", kCtrlCWhileItRuns);
        },
-       255, "Archiver failed, product files kept"},
+       130, "Archiver failed, product files kept"},
   };
-}
-
-// A product packed by a first run, ready to be broken.
-Files Packed(ProductMachine& product, const ProductSettings& settings) {
-  product.WriteIni(settings);
-  product.PlaceProduct(ProductMachine::StandardProduct());
-  product.WriteMainProgram("PROD/MAIN.EXE");
-  Files files = product.FilesIn("PROD");
-  EXPECT_EQ(product.RunQel({"EDITOR", "/QELFIRSTTIME"}).exitStatus, 0);
-  return files;
 }
 
 using ReliabilityTest = testing::TestWithParam<bool>;
@@ -142,7 +122,7 @@ TEST_P(ReliabilityTest, NoFailureCostsAFile) {
   for (const Failure& failure : Failures()) {
     ProductMachine product;
     ProductSettings settings{.backup = GetParam()};
-    Files files = Packed(product, settings);
+    Files files = product.PackStandardProduct(settings);
     product.WriteIni(failure.arrange(product, settings));
     RunResult run = product.RunQel({"EDITOR"}, {.timeoutSeconds = 30});
     if (failure.exitStatus >= 0) {
@@ -157,34 +137,69 @@ TEST_P(ReliabilityTest, NoFailureCostsAFile) {
   }
 }
 
-// SIGTERM at moments spread over a whole run, whatever step they fall in.
-void SigtermSweep(const ProductSettings& settings) {
+INSTANTIATE_TEST_SUITE_P(Backup, ReliabilityTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("WithBackup") : std::string("NoBackup");
+                         });
+
+struct Sweep {
+  const char* kind;
+  bool powerCut;  // QEL and everything it started killed together; else SIGTERM to QEL
+  bool backup;
+  friend void PrintTo(const Sweep& sweep, std::ostream* out) {
+    *out << sweep.kind << (sweep.powerCut ? " power cut" : " SIGTERM")
+         << (sweep.backup ? " with backup" : "");
+  }
+};
+
+class CutShortTest : public testing::TestWithParam<Sweep> {};
+
+// A run cut short at moments spread over it, whatever step they fall in:
+// nothing is lost, and the next run finishes the job (the archive then
+// holds every file with its contents).
+TEST_P(CutShortTest, AtAnyMomentTheNextRunFinishesTheJob) {
+  const Sweep& sweep = GetParam();
+  const ProductSettings settings{.kind = sweep.kind, .backup = sweep.backup};
   ProductMachine timed;
-  Packed(timed, settings);
+  timed.PackStandardProduct(settings);
   auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(timed.RunQel({"EDITOR"}).exitStatus, 0);
   int whole = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                    std::chrono::steady_clock::now() - start)
                                    .count());
-  for (int tenth = 0; tenth <= 10; ++tenth) {
+  // Every fifth of the run; the fixed moments' test holds each step.
+  for (int tenth = 0; tenth <= 10; tenth += 2) {
     ProductMachine product;
-    Files files = Packed(product, settings);
+    Files files = product.PackStandardProduct(settings);
     int after = std::max(1, whole * tenth / 10);
-    product.RunQel({"EDITOR"}, {.timeoutSeconds = 30, .terminateAfterMs = after});
-    product.ExpectNothingLost(files, settings.kind,
-                              settings.kind + ", SIGTERM after " + std::to_string(after) + " ms");
+    RunOptions cut{.timeoutSeconds = 30};
+    (sweep.powerCut ? cut.killAllAfterMs : cut.terminateAfterMs) = after;
+    product.RunQel({"EDITOR"}, cut);
+    std::string what = std::string(sweep.kind) +
+                       (sweep.powerCut ? ", all killed after " : ", SIGTERM after ") +
+                       std::to_string(after) + " ms";
+    product.ExpectNothingLost(files, sweep.kind, what);
+    RunResult next = product.RunQel({"EDITOR"});
+    EXPECT_EQ(next.exitStatus, 0) << what << next.output;
+    EXPECT_EQ(product.Unpacked(product.ArchiveFile(sweep.kind), sweep.kind), files) << what;
   }
 }
 
-// For ZIP, whose packing moves the files into the archive, and for SQZ,
-// whose packing leaves them to the clean-up.
-TEST_P(ReliabilityTest, SigtermAtAnyMomentCostsNoFile) {
-  for (const char* kind : {"ZIP", "SQZ"}) SigtermSweep({.kind = kind, .backup = GetParam()});
-}
-
-INSTANTIATE_TEST_SUITE_P(Backup, ReliabilityTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("WithBackup") : std::string("NoBackup");
+// A power cut for every kind (ZIP, ARJ and LZH packing moves the files into
+// the archive, SQZ and HYP packing leaves them to the clean-up), with and
+// without a backup for the two ways; SIGTERM for those two.
+INSTANTIATE_TEST_SUITE_P(Ends, CutShortTest,
+                         testing::Values(Sweep{"ZIP", true, true}, Sweep{"ZIP", true, false},
+                                         Sweep{"ARJ", true, true}, Sweep{"LZH", true, true},
+                                         Sweep{"SQZ", true, true}, Sweep{"SQZ", true, false},
+                                         Sweep{"HYP", true, true}, Sweep{"ZIP", false, true},
+                                         Sweep{"ZIP", false, false}, Sweep{"SQZ", false, true},
+                                         Sweep{"SQZ", false, false}),
+                         [](const testing::TestParamInfo<Sweep>& info) {
+                           const Sweep& sweep = info.param;
+                           return std::string(sweep.kind) +
+                                  (sweep.powerCut ? "PowerCut" : "Sigterm") +
+                                  (sweep.backup ? "WithBackup" : "NoBackup");
                          });
 
 }  // namespace

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
       filled = dos::TheHeap().Allocate(static_cast<uint32_t>(std::atol(value.c_str())));
       for (std::size_t at = 0; at < filled.size(); ++at) filled.data()[at] = Pattern(at);
     } else if (command == "run") {
-      uint16_t result = qel::RunChild(next, after);
+      qel::ChildResult result = qel::RunChild(next, after);
       Report(command, result, qel::Launch().ArchiverExitCode);
       i += 2;
     } else if (command == "window") {
@@ -87,13 +87,13 @@ int main(int argc, char** argv) {
         break;
       }
       dos::Screen& screen = dos::TheScreen();
-      uint16_t result = qel::WindowSwapExec(next, after, 1, 19, 80, screen.Rows(), 0x07);
+      qel::ChildResult result = qel::WindowSwapExec(next, after, 1, 19, 80, screen.Rows(), 0x07);
       qel::ReleaseWindowSwap();
       Report(command, result, dos::LastExitWord());
       i += 2;
     } else if (command == "swap" || command == "bat") {
       std::string swapFile = std::string(config.SwapDirectory.view()) + qel::kMainSwapFile;
-      int16_t result = qel::SwapExec(next, command == "bat", swapFile);
+      qel::ChildResult result = qel::SwapExec(next, command == "bat", swapFile);
       qel::Launch().MainExitCode = dos::LastExitWord();
       Report(command, result, qel::Launch().MainExitCode);
       i += 1;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -181,6 +182,30 @@ TEST_F(RunnerTest, ReservationRules) {
   EXPECT_FALSE(machine->Exists("SWAP/QEL$$$$$.SW2"));
 }
 
+// A link, or a second name of another file, left where a swap file goes:
+// the swap file is made new, and what those names led to stays as it was.
+TEST_F(RunnerTest, ASwapFileIsNeverWrittenThroughALink) {
+  Start({"QELEMS=0", "QELXMS=0"});
+  machine->WriteFile("MINE/ONE.TXT", "one");
+  machine->WriteFile("MINE/TWO.TXT", "two");
+  ASSERT_EQ(
+      symlink(machine->Host("MINE/ONE.TXT").c_str(), machine->Host("SWAP/QEL$$$$$.SW1").c_str()),
+      0);
+  ASSERT_EQ(link(machine->Host("MINE/TWO.TXT").c_str(), machine->Host("SWAP/QEL$$$$$.SW2").c_str()),
+            0);
+  ASSERT_TRUE(PrepareWindowSwap(dos::ProgramUsedTop(), kWindowSwap));
+  EXPECT_EQ(RunInWindow(), 0);
+  ReleaseWindowSwap();
+  EXPECT_EQ(SwapExec(kProgram, false, kMainSwap), 0);
+  EXPECT_EQ(machine->ReadFile("MINE/ONE.TXT"), "one");
+  EXPECT_EQ(machine->ReadFile("MINE/TWO.TXT"), "two");
+  struct stat info {};
+  ASSERT_EQ(stat(machine->Host("MINE/TWO.TXT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_nlink, 1u);
+  EXPECT_FALSE(machine->Exists("SWAP/QEL$$$$$.SW1"));
+  EXPECT_FALSE(machine->Exists("SWAP/QEL$$$$$.SW2"));
+}
+
 TEST_F(RunnerTest, AFailedStartOrSwapOutLeavesTheLauncherAsItWas) {
   Start({"QELEMS=0"});
   ASSERT_TRUE(PrepareWindowSwap(dos::ProgramUsedTop(), kWindowSwap));
@@ -269,13 +294,16 @@ TEST_F(RunnerTest, AFailedSwapInEndsTheLauncherAtOnce) {
   }
 }
 
-// The main program's command: the first word and the rest, or COMSPEC with
-// "/C "; the program cut to 63 and the tail to 126 characters.
+// The main program's command: the first word (quoted, when it holds a
+// blank) and the rest, or COMSPEC with "/C "; the program cut to 63 and the
+// tail to 126 characters.
 TEST_F(RunnerTest, SwapExecFormsTheProgramAndItsTail) {
   Start({"QELEMS=0", "COMSPEC=C:\\BIN\\ARC.EXE"});
   std::string deep = "C:\\BIN\\" + std::string(47, 'D') + "\\PROG.EXE";  // 63 characters
   ASSERT_EQ(deep.size(), 63u);
   machine->WriteFile("BIN/" + std::string(47, 'D') + "/PROG.EXE", "#!/bin/sh\n");
+  machine->WriteFile("MY BIN/ARC.EXE", "#!/bin/sh\n");
+  chmod(machine->Host("MY BIN/ARC.EXE").c_str(), 0755);
   chmod(machine->Host("BIN/" + std::string(47, 'D') + "/PROG.EXE").c_str(), 0755);
   std::string longTail = " " + std::string(200, 'p');
   const struct {
@@ -287,6 +315,9 @@ TEST_F(RunnerTest, SwapExecFormsTheProgramAndItsTail) {
       {"C:\\BIN\\ARC.EXE ", false, "C:\\BIN\\ARC.EXE", " "},
       {"C:\\BIN\\ARC.EXE A  B", false, "C:\\BIN\\ARC.EXE", " A  B"},
       {"C:\\APP\\START.BAT A B", true, "C:\\BIN\\ARC.EXE", "/C C:\\APP\\START.BAT A B"},
+      // A program path with a blank comes quoted.
+      {"\"C:\\MY BIN\\ARC.EXE\" A", false, "C:\\MY BIN\\ARC.EXE", " A"},
+      {"\"C:\\MY BIN\\ARC.EXE\"", false, "C:\\MY BIN\\ARC.EXE", ""},
       {deep + "XYZ" + longTail, false, deep, longTail.substr(0, 126)},
   };
   for (const auto& c : cases) {

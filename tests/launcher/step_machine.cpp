@@ -79,6 +79,11 @@ dos::DosStatus StepFiles::Delete(const dos::DosPath& path) {
   return inner_.Delete(path);
 }
 
+dos::DosStatus StepFiles::ForceDelete(const dos::DosPath& path) {
+  if (refuseDeleting.count(LastComponent(path))) return dos::Failed(dos::kAccessDenied);
+  return inner_.ForceDelete(path);
+}
+
 dos::DosStatus StepFiles::RemoveDirectory(const dos::DosPath& path) {
   removedDirectories.push_back(path.str());
   return inner_.RemoveDirectory(path);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "launcher/launch_state.h"
 #include "launcher/product_config.h"
+#include "launcher/steps.h"
 #include "tests/testkit/forwarding_files.h"
 #include "tests/testkit/run_program.h"
 #include "tests/testkit/temp_machine.h"
@@ -19,6 +21,18 @@ inline constexpr const char* kLaunchDirectory = "C:\\WORK";
 
 MachineOptions StepMachineOptions(std::vector<std::string> environment = {});
 qel::ProductConfig EditorConfig();
+
+// The run a step's test hands the step: the EDITOR configuration, a launch
+// state started from C:\WORK, a record not taken (its entries go nowhere).
+struct StepRun {
+  StepRun() { launch.LaunchDirectory = kLaunchDirectory; }
+  StepRun(const StepRun&) = delete;
+  StepRun& operator=(const StepRun&) = delete;
+  qel::ProductConfig config = EditorConfig();
+  qel::LaunchState launch;
+  qel::RunRecord record;  // not taken: the steps' entries go nowhere
+  qel::ProductRun run{config, launch, record};
+};
 
 // The status field of a step line (1-10), `length` characters of it.
 std::string StatusText(int line, int length);
@@ -44,6 +58,7 @@ class StepFiles final : public ForwardingFiles {
 
   dos::DosStatus ChangeDirectory(const dos::DosPath& path) override;
   dos::DosStatus Delete(const dos::DosPath& path) override;
+  dos::DosStatus ForceDelete(const dos::DosPath& path) override;
   dos::DosStatus RemoveDirectory(const dos::DosPath& path) override;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/status_screen.h"
+#include "launcher/steps.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "tests/launcher/step_machine.h"
@@ -58,11 +59,13 @@ class WorkingEnvironmentTest : public testing::Test {
   dos::EnvBlock start;
   LaunchState launch;
   ProductConfig config = qeltest::EditorConfig();
+  RunRecord record;
+  ProductRun run{config, launch, record};
 };
 
 TEST_F(WorkingEnvironmentTest, WithoutSettingsOnlyBusyThenDone) {
   Start();
-  EXPECT_EQ(PrepareWorkingEnvironmentOf(config, launch), "");
+  EXPECT_EQ(PrepareWorkingEnvironment(run).message, "");
   EXPECT_EQ(StatusText(kWorkingEnvironmentLine, 4), "Done");
   EXPECT_EQ(StatusAttr(kWorkingEnvironmentLine), 0x0B);
   EXPECT_EQ(dos::CurrentDirectoryText(), qeltest::kLaunchDirectory);
@@ -73,7 +76,7 @@ TEST_F(WorkingEnvironmentTest, WithoutSettingsOnlyBusyThenDone) {
 TEST_F(WorkingEnvironmentTest, AddToPathGivesTheMainProgramItsOwnCopy) {
   Start();
   config.AddToPath = true;
-  EXPECT_EQ(PrepareWorkingEnvironmentOf(config, launch), "");
+  EXPECT_EQ(PrepareWorkingEnvironment(run).message, "");
   ASSERT_TRUE(launch.ProductEnvironment.OwnsCopy());
   EXPECT_EQ(&dos::CurrentEnvironment(), launch.ProductEnvironment.block());
   EXPECT_EQ(dos::GetEnv("PATH"), "C:\\DOS;C:\\PROD\\BIN;C:\\PROD");
@@ -85,7 +88,7 @@ TEST_F(WorkingEnvironmentTest, AddToPathGivesTheMainProgramItsOwnCopy) {
 TEST_F(WorkingEnvironmentTest, NoMemoryForTheCopyLeavesPathAlone) {
   Start({"QELHEAP=0"});
   config.AddToPath = true;
-  EXPECT_EQ(PrepareWorkingEnvironmentOf(config, launch), "");
+  EXPECT_EQ(PrepareWorkingEnvironment(run).message, "");
   EXPECT_EQ(StatusText(kWorkingEnvironmentLine, 4), "Done");
   EXPECT_EQ(&dos::CurrentEnvironment(), &start);
   EXPECT_EQ(dos::GetEnv("PATH"), "C:\\DOS");
@@ -94,13 +97,13 @@ TEST_F(WorkingEnvironmentTest, NoMemoryForTheCopyLeavesPathAlone) {
 TEST_F(WorkingEnvironmentTest, TheStartingDirectoryIsTakenFromTheLaunchDirectory) {
   Start();
   config.StartingDirectory = "SUB\\";
-  EXPECT_EQ(PrepareWorkingEnvironmentOf(config, launch), "");
+  EXPECT_EQ(PrepareWorkingEnvironment(run).message, "");
   EXPECT_EQ(dos::CurrentDirectoryText(), "C:\\WORK\\SUB");
   config.StartingDirectory = "C:\\PROD\\";
-  EXPECT_EQ(PrepareWorkingEnvironmentOf(config, launch), "");
+  EXPECT_EQ(PrepareWorkingEnvironment(run).message, "");
   EXPECT_EQ(dos::CurrentDirectoryText(), "C:\\PROD");
   config.StartingDirectory = "C:\\NOWHERE\\";
-  EXPECT_EQ(PrepareWorkingEnvironmentOf(config, launch), "Unable to ChDir to starting directory");
+  EXPECT_EQ(PrepareWorkingEnvironment(run).message, "Unable to ChDir to starting directory");
   EXPECT_EQ(StatusText(kWorkingEnvironmentLine, 4), "Busy");
 }
 

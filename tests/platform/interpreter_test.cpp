@@ -74,14 +74,17 @@ TEST_F(InterpreterTest, AProgramEndedByASignalEndsTheInterpreterAlike) {
   EXPECT_EQ(result.signal, SIGINT);
 }
 
-// Any other signal (a critical error) ends it by SIGTERM; either way it
-// ends as every end does, its QELSCREEN dump written first.
-TEST_F(InterpreterTest, AProgramKilledEndsTheInterpreterByTermAfterItsDump) {
-  machine.WriteFile("KILLED.EXE", "#!/bin/sh\nkill -KILL $$\n");
-  chmod(machine.Host("KILLED.EXE").c_str(), 0755);
-  RunResult result = Command({"/C", "KILLED.EXE"});
-  EXPECT_EQ(result.signal, SIGTERM);
-  EXPECT_TRUE(result.screen) << "no QELSCREEN dump";
+// Any other signal too, so that whoever started the interpreter can tell
+// SIGKILL from SIGTERM; either way it ends as every end does, its QELSCREEN
+// dump written first.
+TEST_F(InterpreterTest, AProgramKilledEndsTheInterpreterBySameSignalAfterItsDump) {
+  for (int signal : {SIGKILL, SIGTERM}) {
+    machine.WriteFile("KILLED.EXE", "#!/bin/sh\nkill -" + std::to_string(signal) + " $$\n");
+    chmod(machine.Host("KILLED.EXE").c_str(), 0755);
+    RunResult result = Command({"/C", "KILLED.EXE"});
+    EXPECT_EQ(result.signal, signal);
+    EXPECT_TRUE(result.screen) << "no QELSCREEN dump";
+  }
 }
 
 }  // namespace

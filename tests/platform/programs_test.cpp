@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -112,6 +113,29 @@ TEST_F(ProgramsTest, AStartTakesTheDosDirectoryAndEnvironmentInHostForm) {
             (std::vector<std::string>{"/bin/sh", machine.Host("DIR/RUN.BAT"), "a"}));
 }
 
+// A child starts in the DOS directory it was given, also where a link leads
+// (the host's own name for the folder would be another); a directory that a
+// link takes outside every drive is no place to start one.
+TEST_F(ProgramsTest, AChildStartsInItsDosDirectoryAndNeverOutsideTheDrives) {
+  qeltest::TempMachine links({.drives = "C=%ROOT%/c;D=%ROOT%/d;Y=" + BinDir(),
+                              .folders = {"c/REAL", "d/OTHER", "outside"}});
+  namespace fs = std::filesystem;
+  fs::create_directory_symlink(links.Host("c/REAL"), links.Host("c/LINK"));
+  fs::create_directory_symlink(links.Host("d/OTHER"), links.Host("c/ACROSS"));
+  fs::create_directory_symlink(links.Host("outside"), links.Host("c/AWAY"));
+  for (const char* directory : {"C:\\LINK", "C:\\ACROSS", "C:\\REAL", "D:\\OTHER"}) {
+    ASSERT_TRUE(SetCurrentDirectoryAndDrive(directory));
+    EXPECT_TRUE(ResolvesInsideDrives(directory)) << directory;
+    TheScreen().WriteText(19, 1, std::string(80, ' '), 0x07);
+    ASSERT_EQ(RunInWindow("Y:\\CHDIR.EXE", ""), kNoError) << directory;
+    EXPECT_EQ(RowText(19), directory);
+  }
+  ASSERT_TRUE(SetCurrentDirectoryAndDrive("C:\\AWAY"));
+  EXPECT_FALSE(ResolvesInsideDrives("C:\\AWAY"));
+  EXPECT_FALSE(ResolvesInsideDrives("C:\\GONE"));
+  EXPECT_EQ(PrepareChild("Y:\\CHDIR.EXE", "").error, kPathNotFound);
+}
+
 class RecordingPrograms : public Programs {
  public:
   ChildOutcome Run(const ChildStart& start) override {
@@ -141,13 +165,21 @@ TEST_F(ProgramsTest, ExitWordsTellHowTheChildEnded) {
   const struct {
     const char* how;
     uint16_t word;
-  } cases[] = {{"0", 0},         {"3", 3},         {"300", 300 & 0xFF}, {"INT", 0x0100},
-               {"TERM", 0x0200}, {"KILL", 0x0200}, {"SEGV", 0x0200}};
+    uint8_t signal;  // which the word cannot tell
+  } cases[] = {{"0", 0, 0},
+               {"3", 3, 0},
+               {"300", 300 & 0xFF, 0},
+               {"INT", 0x0100, SIGINT},
+               {"TERM", 0x0200, SIGTERM},
+               {"KILL", 0x0200, SIGKILL},
+               {"SEGV", 0x0200, SIGSEGV}};
   for (const auto& c : cases) {
     EXPECT_EQ(RunInWindow("Y:\\CHEXIT.EXE", std::string(" ") + c.how), kNoError) << c.how;
     EXPECT_EQ(LastExitWord(), c.word) << c.how << " in the window";
+    EXPECT_EQ(LastEndSignal(), c.signal) << c.how << " in the window";
     EXPECT_EQ(Exec(PrepareChild("Y:\\CHEXIT.EXE", std::string(" ") + c.how)), kNoError) << c.how;
     EXPECT_EQ(LastExitWord(), c.word) << c.how << " on the whole screen";
+    EXPECT_EQ(LastEndSignal(), c.signal) << c.how << " on the whole screen";
   }
 }
 
@@ -161,6 +193,21 @@ TEST_F(ProgramsTest, AWindowChildIsDrawnInTheWindowAndHasNoKeyboard) {
   EXPECT_EQ(RowText(18), "status");
   EXPECT_EQ(TheScreen().CursorRow(), 20);
   EXPECT_EQ(TheScreen().CursorColumn(), 1);
+}
+
+// What scrolled out of the window is kept with what it shows at the end,
+// the last of it only, and a child on the whole screen has no window lines.
+TEST_F(ProgramsTest, WhatAWindowChildWroteIsKeptAfterItEnds) {
+  ASSERT_EQ(RunInWindow("Y:\\CHSCRIPT.EXE", " lines:20"), kNoError);
+  std::vector<std::string> lines;
+  for (int line = 1; line <= 20; ++line) lines.push_back("line " + std::to_string(line));
+  EXPECT_EQ(LastWindowLines(), lines);
+  ASSERT_EQ(RunInWindow("Y:\\CHSCRIPT.EXE", " lines:1500"), kNoError);
+  ASSERT_EQ(LastWindowLines().size(), kKeptWindowLines);
+  EXPECT_EQ(LastWindowLines().front(), "line 501");
+  EXPECT_EQ(LastWindowLines().back(), "line 1500");
+  ASSERT_EQ(Exec(PrepareChild("Y:\\CHSCRIPT.EXE", " lines:1")), kNoError);
+  EXPECT_TRUE(LastWindowLines().empty());
 }
 
 // A child gets the memory its parent does not hold: conventional memory

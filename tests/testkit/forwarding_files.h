@@ -27,6 +27,9 @@ class ForwardingFiles : public dos::FileSystem {
     return inner_.Seek(handle, offset, origin);
   }
   dos::DosStatus Close(dos::FileHandle handle) override { return inner_.Close(handle); }
+  dos::DosStatus HandToChildren(dos::FileHandle handle) override {
+    return inner_.HandToChildren(handle);
+  }
   dos::DosStatus Commit(dos::FileHandle handle) override { return inner_.Commit(handle); }
   dos::DosResult<dos::DosDateTime> GetFileTime(dos::FileHandle handle) override {
     return inner_.GetFileTime(handle);
@@ -35,6 +38,7 @@ class ForwardingFiles : public dos::FileSystem {
     return inner_.SetFileTime(handle, time);
   }
   dos::DosStatus Delete(const dos::DosPath& path) override { return inner_.Delete(path); }
+  dos::DosStatus ForceDelete(const dos::DosPath& path) override { return inner_.ForceDelete(path); }
   dos::DosStatus Rename(const dos::DosPath& from, const dos::DosPath& to) override {
     return inner_.Rename(from, to);
   }
@@ -79,6 +83,9 @@ class ForwardingFiles : public dos::FileSystem {
   dos::DosStatus FindNext(dos::FindState& state) override { return inner_.FindNext(state); }
   dos::DosResult<dos::DiskFree> GetDiskFree(dos::DriveNumber drive) override {
     return inner_.GetDiskFree(drive);
+  }
+  dos::DosResult<std::vector<std::string>> FindLinks(const dos::DosPath& folder) override {
+    return inner_.FindLinks(folder);
   }
   dos::DosResult<uint16_t> GetPermissions(const dos::DosPath& path) override {
     return inner_.GetPermissions(path);

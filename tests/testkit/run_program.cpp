@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -69,11 +71,41 @@ struct Termination {
   }
 };
 
+// The processes whose parent is in `parents`, read from /proc.
+std::vector<pid_t> ChildrenOf(const std::set<pid_t>& parents) {
+  std::vector<pid_t> children;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+    std::string name = entry.path().filename().string();
+    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2) continue;
+    if (parents.count(static_cast<pid_t>(parent))) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// When the whole tree is to be killed.
+struct KillAll {
+  Clock::time_point at = kNever;
+  std::string whenFile;
+  bool Due() const { return Clock::now() >= at || (!whenFile.empty() && fs::exists(whenFile)); }
+  bool Armed() const { return at != kNever || !whenFile.empty(); }
+};
+
 // Feeds `input` to the child and collects its two outputs until both close.
-// When the termination is due the child gets its signal; past the deadline
-// its process group is killed.
+// When the termination is due the child gets its signal; when `killAll` is
+// due it and all it started are killed; past the deadline its process group
+// is killed.
 void Exchange(int in, int out, int err, std::string_view input, pid_t child,
-              Clock::time_point deadline, Termination& terminate, RunResult& result) {
+              Clock::time_point deadline, Termination& terminate, KillAll killAll,
+              RunResult& result) {
   pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
   std::string* sinks[2] = {&result.output, &result.errors};
   int open = 2;
@@ -91,7 +123,16 @@ void Exchange(int in, int out, int err, std::string_view input, pid_t child,
       kill(child, terminate.signal);
       terminate.Done();
     }
-    if (poll(fds, 3, PollTimeout(deadline, terminate.Next())) < 0) continue;
+    if (killAll.Armed() && killAll.Due()) {
+      KillProcessTree(child);
+      result.killedAll = true;
+      killAll = KillAll();
+    }
+    // A file to watch for is looked at every few milliseconds.
+    Clock::time_point next = terminate.Next();
+    if (killAll.Armed())
+      next = std::min({next, killAll.at, Clock::now() + std::chrono::milliseconds(2)});
+    if (poll(fds, 3, PollTimeout(deadline, next)) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[4096];
@@ -133,6 +174,21 @@ int WaitUntil(pid_t child, Clock::time_point deadline, RunResult& result) {
 }
 
 }  // namespace
+
+void KillProcessTree(pid_t root) {
+  std::set<pid_t> frozen = {root};
+  kill(root, SIGSTOP);
+  // Until a look finds nobody new: a process not yet frozen may fork.
+  for (bool more = true; more;) {
+    more = false;
+    for (pid_t pid : ChildrenOf(frozen)) {
+      if (!frozen.insert(pid).second) continue;
+      kill(pid, SIGSTOP);
+      more = true;
+    }
+  }
+  for (pid_t pid : frozen) kill(pid, SIGKILL);
+}
 
 std::optional<ScreenDump> ScreenDump::Parse(std::string_view text) {
   std::vector<std::string_view> lines = Lines(text);
@@ -248,7 +304,10 @@ RunResult RunProgram(const TempMachine& machine, const RunOptions& options) {
   if (options.terminateAfterMs > 0)
     terminate.at = Clock::now() + std::chrono::milliseconds(options.terminateAfterMs);
   if (options.terminateSignal != 0) terminate.signal = options.terminateSignal;
-  Exchange(in[1], out[0], err[0], options.input, child, deadline, terminate, result);
+  KillAll killAll{.whenFile = options.killAllWhen};
+  if (options.killAllAfterMs > 0)
+    killAll.at = Clock::now() + std::chrono::milliseconds(options.killAllAfterMs);
+  Exchange(in[1], out[0], err[0], options.input, child, deadline, terminate, killAll, result);
   int status = WaitUntil(child, deadline, result);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -3,6 +3,8 @@
 // error, and the screen it wrote through QELSCREEN.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -52,16 +54,26 @@ struct RunOptions {
   // true, the program gets `terminateSignal` (SIGKILL, say; 0 is SIGTERM).
   std::function<bool()> terminateWhen;
   int terminateSignal = 0;
+  // The program and every process it started, all frozen first, then get
+  // SIGKILL together, as a power cut ends them: this many milliseconds
+  // after the start, or as soon as the host file `killAllWhen` exists.
+  int killAllAfterMs = 0;
+  std::string killAllWhen;
 };
 
 struct RunResult {
   int exitStatus = -1;  // -1 when the program did not exit by itself
   int signal = 0;       // the signal that ended it, if one did
   bool timedOut = false;
-  std::string output;  // standard output
-  std::string errors;  // standard error
+  bool killedAll = false;  // by killAllAfterMs or killAllWhen
+  std::string output;      // standard output
+  std::string errors;      // standard error
   std::optional<ScreenDump> screen;
 };
+
+// Freezes the process and everything it started (its descendants, whatever
+// their session), then kills them all with SIGKILL.
+void KillProcessTree(pid_t root);
 
 // The host path of a built program or, failing that, of a test program,
 // probe or test child: build/bin and build/tests/bin, unless QEL_BIN_DIR and

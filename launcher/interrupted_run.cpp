@@ -1,0 +1,90 @@
+#include "launcher/interrupted_run.h"
+
+#include <algorithm>
+#include <string>
+
+#include "fileutil/own_names.h"
+#include "launcher/product_files.h"
+#include "launcher/steps.h"
+#include "platform/dos_files.h"
+#include "platform/paths.h"
+
+namespace qel {
+namespace {
+
+const dos::DosPath kTemporaryPattern = "~Q*.*";
+const dos::DosAttr kAnyFile{dos::DosAttr::kHidden | dos::DosAttr::kSystem};
+
+std::vector<std::string> TemporaryNames(std::string_view directory) {
+  std::vector<std::string> names;
+  dos::FileSystem& files = dos::Files();
+  dos::FindState search;
+  for (dos::DosStatus found = files.FindFirst(
+           dos::DosPath(std::string(directory) + kTemporaryPattern.str()), kAnyFile, search);
+       found.ok(); found = files.FindNext(search))
+    // Only a name the archivers give their temporaries: any other might
+    // hold what reads as another entry of the record, or as a path.
+    if (IsOwnFileName(search.found.name)) names.push_back(search.found.name);
+  return names;
+}
+
+// A file the cut-short run made, unless a live process holds it (another
+// run's, in a directory two products share): then it is not that run's.
+void RemoveLeftover(const std::string& path) {
+  dos::FileSystem& files = dos::Files();
+  auto held = files.Open(dos::DosPath(path), dos::kOpenRead | dos::kDenyAll);
+  if (!held.ok()) return;
+  files.Close(held.value);
+  files.ForceDelete(dos::DosPath(path));
+}
+
+void RemoveLeftovers(const RecordedRun& run) {
+  for (const std::string& swapFile : run.swapFiles) RemoveLeftover(swapFile);
+  for (const TemporaryPlace& place : run.temporaries)
+    for (const std::string& name : TemporaryNames(place.directory))
+      if (std::find(place.existing.begin(), place.existing.end(), name) == place.existing.end())
+        RemoveLeftover(place.directory + name);
+}
+
+// The product directory holds a file of the product.
+bool ProductFilesUnpacked(ProductRun& run) {
+  if (!MakeProductDirectoryCurrent(run.config)) return false;
+  bool any = false;
+  ForEachRemovableFile(run.config, [&any](const RemovableFile& file) {
+    any = any || !IsOwnFileName(file.entry.name);
+  });
+  dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
+  return any;
+}
+
+}  // namespace
+
+TemporaryPlace TemporariesIn(std::string_view directory) {
+  return {std::string(directory), TemporaryNames(directory)};
+}
+
+StepOutcome TakeRunRecord(ProductRun& run) {
+  const ProductConfig& config = run.config;
+  switch (run.record.Take(config)) {
+    case RunRecord::Taken::kInUse:
+      return StopWith("Product is in use");
+    case RunRecord::Taken::kFailed:
+      return StopWith("Unable to create run record");
+    case RunRecord::Taken::kFresh:
+      break;
+    case RunRecord::Taken::kLeftOver: {
+      const RecordedRun& left = run.record.LeftOver();
+      if (left.product != config.ProductName.view()) break;
+      RemoveLeftovers(left);
+      // Cut short after the archive went: the product is what its
+      // directory holds, and nothing of it is to be unpacked over it.
+      run.launch.Resumed = !config.FirstTime && left.OnlyUnpacked() &&
+                           !dos::FileExists(ArchivePath(config)) && ProductFilesUnpacked(run);
+      break;
+    }
+  }
+  run.record.BeginRun(config.ProductName.view(), config.FirstTime, run.launch.Resumed);
+  return GoOn();
+}
+
+}  // namespace qel

@@ -1,0 +1,265 @@
+// A run cut short, as a power cut cuts it (QEL and everything it started
+// killed together, frozen first), is finished by the next one: that run ends
+// with the main program's exit code, the archive holds every file with its
+// contents, nothing of the cut run's own is left, and the run after it is
+// ordinary. And two runs of one product never run at once.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "tests/launcher/product_machine.h"
+
+namespace qeltest {
+namespace {
+
+constexpr int kDecompress = 4, kBackup = 5, kExecute = 7, kCompress = 8, kFiles = 9;
+constexpr int kMainExit = 5;
+
+// Where the stand-in archivers and the main program say "now".
+constexpr const char* kMark = "KILL.NOW";
+
+struct Kind {
+  const char* kind;
+  const char* unpacker;  // program name and its QEL.INI key
+  const char* unpackerKey;
+  const char* packer;
+  const char* packerKey;
+  friend void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.kind; }
+};
+
+const Kind kKinds[] = {
+    {"ZIP", "PKUNZIP.EXE", "PKUNZIPPath", "PKZIP.EXE", "PKZIPPath"},
+    {"ARJ", "ARJ.EXE", "ARJPath", "ARJ.EXE", "ARJPath"},
+    {"LZH", "LHA.EXE", "LZHPath", "LHA.EXE", "LZHPath"},
+    {"SQZ", "SQZ.EXE", "SQZPath", "SQZ.EXE", "SQZPath"},
+    {"HYP", "HYPER.EXE", "HYPERPath", "HYPER.EXE", "HYPERPath"},
+};
+
+// A moment of a run, by what the stand-ins do before they say "now" and
+// wait to be killed.
+struct Moment {
+  const char* what;
+  const char* unpacking;  // shell lines of the unpacker, or null for the real one
+  const char* packing;    // the same for the packer
+  bool inTheMainProgram;
+  int resumed;  // the next run finds the archive gone (1) or there (0); -1 either
+};
+
+// `"$REAL" "$@"` runs the built archiver; MARK is the file to touch.
+const Moment kMoments[] = {
+    {"as the unpacker starts", "touch \"$MARK\"; sleep 60", nullptr, false, 0},
+    // While it writes a member (under a temporary name until it is whole).
+    {"while the unpacker extracts",
+     "\"$REAL\" \"$@\" >/dev/null & "
+     "while kill -0 $! 2>/dev/null && ! ls ~Q* >/dev/null 2>&1; do :; done; "
+     "touch \"$MARK\"; sleep 60",
+     nullptr, false, 0},
+    {"when the unpacker is done", "\"$REAL\" \"$@\" >/dev/null; touch \"$MARK\"; sleep 60", nullptr,
+     false, 0},
+    {"in the main program", nullptr, nullptr, true, 1},
+    {"as the packer starts", nullptr, "touch \"$MARK\"; sleep 60", false, 1},
+    // While it builds the new archive: as soon as one of its temporaries
+    // shows (in the temporary directory, or beside the archive).
+    {"while the packer builds", nullptr,
+     "\"$REAL\" \"$@\" >/dev/null & "
+     "while kill -0 $! 2>/dev/null && ! ls \"$TEMPS\"/~Q* \"$ARCS\"/~Q* >/dev/null 2>&1; do :; "
+     "done; touch \"$MARK\"; sleep 60",
+     false, -1},
+    {"when the packer is done", nullptr, "\"$REAL\" \"$@\" >/dev/null; touch \"$MARK\"; sleep 60",
+     false, 0},
+};
+
+// A stand-in that does `unpacking` or `packing` (shell lines) when it is
+// asked to, and is the real archiver otherwise.
+std::string StandIn(const TempMachine& machine, const char* unpacking, const char* packing) {
+  std::string root = machine.root();
+  std::string real = "exec \"$REAL\" \"$@\"";
+  return "MARK='" + root + "/" + kMark + "'; TEMPS='" + root + "/TEMP'; ARCS='" + root +
+         "/ARC'\ncase \"$1\" in\n  x|-x|-d) " + (unpacking ? unpacking : real.c_str()) +
+         ";;\n  *) " + (packing ? packing : real.c_str()) + ";;\nesac";
+}
+
+// The settings of a run, with the stand-ins of `moment` if it has any.
+ProductSettings Settings(ProductMachine& product, const Kind& kind, const Moment* moment) {
+  ProductSettings settings{.kind = kind.kind};
+  if (!moment || (!moment->unpacking && !moment->packing)) return settings;
+  std::string lines = StandIn(product.machine(), moment->unpacking, moment->packing);
+  product.WriteArchiver(kind.unpacker, lines, "STANDIN");
+  product.WriteArchiver(kind.packer, lines, "STANDIN");
+  settings.more = {std::string(kind.unpackerKey) + "=C:\\STANDIN\\" + kind.unpacker,
+                   std::string(kind.packerKey) + "=C:\\STANDIN\\" + kind.packer};
+  return settings;
+}
+
+// The standard product with a file big enough for the packer to take a
+// while, and a main program that waits to be killed when ARMED is there.
+Files PlaceProduct(ProductMachine& product) {
+  Files placed = ProductMachine::StandardProduct();
+  std::string big;
+  for (uint32_t i = 0; i < (1u << 20); ++i) big += static_cast<char>((i * 2654435761u) >> 24);
+  placed["BIG.DAT"] = {big, 1600000000};
+  product.PlaceProduct(placed);
+  const TempMachine& machine = product.machine();
+  std::string armed = machine.Host("ARMED");
+  product.WriteMainProgram("PROD/MAIN.EXE", "[ -f '" + armed + "' ] && { rm '" + armed +
+                                                "'; touch '" + machine.Host(kMark) +
+                                                "'; sleep 60; }; exit " +
+                                                std::to_string(kMainExit));
+  return product.FilesIn("PROD");
+}
+
+class InterruptedRunTest : public testing::TestWithParam<Kind> {};
+
+TEST_P(InterruptedRunTest, TheNextRunFinishesARunKilledAtAnyOfItsSteps) {
+  const Kind& kind = GetParam();
+  for (const Moment& moment : kMoments) {
+    SCOPED_TRACE(std::string(kind.kind) + ", killed " + moment.what);
+    ProductMachine product;
+    TempMachine& machine = product.machine();
+    product.WriteIni(Settings(product, kind, nullptr));
+    Files files = PlaceProduct(product);
+    ASSERT_EQ(product.RunQel({"EDITOR", "/QELFIRSTTIME"}).exitStatus, kMainExit);
+    PlaceCanary(machine);
+    auto canary = Fingerprints(machine.Host("CANARY"));
+
+    // Swapping to files, so that it leaves swap files behind too.
+    product.WriteIni(Settings(product, kind, &moment));
+    if (moment.inTheMainProgram) machine.WriteFile("ARMED", "");
+    RunResult killed = product.RunQel({"EDITOR"}, {.environment = {"QELEMS=0", "QELXMS=0"},
+                                                   .timeoutSeconds = 60,
+                                                   .killAllWhen = machine.Host(kMark)});
+    ASSERT_TRUE(killed.killedAll) << killed.output;
+    std::remove(machine.Host(kMark).c_str());
+    EXPECT_FALSE(Fingerprints(machine.Host("TEMP")).empty()) << "no swap file was left";
+    product.ExpectNothingLost(files, kind.kind, "after the kill");
+
+    product.WriteIni(Settings(product, kind, nullptr));
+    RunResult next = product.RunQel({"EDITOR"});
+    EXPECT_EQ(next.exitStatus, kMainExit) << next.output;
+    ASSERT_TRUE(next.screen);
+    if (moment.resumed >= 0) {
+      EXPECT_EQ(StatusWord(*next.screen, kDecompress),
+                moment.resumed ? "Resumed" : "Done (errorlevel 0)");
+    }
+    EXPECT_EQ(StatusWord(*next.screen, kExecute), "Done (errorlevel 5)");
+    EXPECT_EQ(StatusWord(*next.screen, kCompress), "Done (errorlevel 0)");
+    EXPECT_EQ(StatusWord(*next.screen, kFiles), "Done");
+    EXPECT_EQ(product.Unpacked(product.ArchiveFile(kind.kind), kind.kind), files);
+    EXPECT_TRUE(product.FilesIn("PROD").empty());
+    // Nothing of the cut run's own is left: no record, no temporaries, no
+    // swap files.
+    EXPECT_EQ(Fingerprints(machine.Host("ARC")).size(), 1u);
+    EXPECT_TRUE(Fingerprints(machine.Host("TEMP")).empty());
+    EXPECT_EQ(Fingerprints(machine.Host("CANARY")), canary);
+
+    RunResult after = product.RunQel({"EDITOR"});
+    EXPECT_EQ(after.exitStatus, kMainExit) << after.output;
+    ASSERT_TRUE(after.screen);
+    EXPECT_EQ(StatusWord(*after.screen, kDecompress), "Done (errorlevel 0)");
+    EXPECT_EQ(StatusWord(*after.screen, kBackup), "Backup & Delete");
+    EXPECT_EQ(StatusWord(*after.screen, kFiles), "Done");
+    EXPECT_EQ(product.Unpacked(product.ArchiveFile(kind.kind), kind.kind), files);
+  }
+}
+
+// Waits (a while at most) for a host file to appear.
+bool Appears(const std::string& host) {
+  for (int i = 0; i < 2000 && !std::filesystem::exists(host); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return std::filesystem::exists(host);
+}
+
+// A second QEL on a product whose run is alive stops at once and touches
+// nothing: while the first runs, and while its main program runs on after
+// that QEL was killed with SIGKILL. Once the last process of the run is
+// gone, the next run finishes it.
+TEST(ProductInUseTest, ASecondRunStopsWhileAnyProcessOfTheFirstLives) {
+  ProductMachine product;
+  TempMachine& machine = product.machine();
+  product.WriteIni({});
+  product.PlaceProduct(ProductMachine::StandardProduct());
+  std::string armed = machine.Host("ARMED"), running = machine.Host("RUNNING"),
+              go = machine.Host("GO");
+  // Says which QEL runs it (whole, once it shows), then waits to be told to end.
+  product.WriteMainProgram(
+      "PROD/MAIN.EXE", "[ -f '" + armed + "' ] && { rm '" + armed + "'; echo $PPID > '" + running +
+                           ".new'; mv '" + running + ".new' '" + running + "'; while [ ! -f '" +
+                           go + "' ]; do sleep 0.02; done; }; exit 7");
+  Files files = product.FilesIn("PROD");
+  ASSERT_EQ(product.RunQel({"EDITOR", "/QELFIRSTTIME"}).exitStatus, 7);
+
+  machine.WriteFile("ARMED", "");
+  RunResult first;
+  std::thread firstRun([&] { first = product.RunQel({"EDITOR"}, {.timeoutSeconds = 60}); });
+  ASSERT_TRUE(Appears(running));
+  auto everything = Fingerprints(machine.root());
+  auto InUse = [&](const char* when) {
+    RunResult second = product.RunQel({"EDITOR"}, {.timeoutSeconds = 20});
+    EXPECT_EQ(second.exitStatus, 255) << when;
+    ASSERT_TRUE(second.screen) << when;
+    EXPECT_EQ(second.screen->Text(19, 1, 17), "Product is in use") << when;
+    EXPECT_EQ(Fingerprints(machine.root()), everything) << when;
+  };
+  InUse("while the first run waits for its main program");
+  pid_t qel = std::atoi(machine.ReadFile("RUNNING").c_str());
+  ASSERT_GT(qel, 0);
+  kill(qel, SIGKILL);
+  InUse("with the first QEL gone and its main program running");
+  machine.WriteFile("GO", "");
+  firstRun.join();
+  EXPECT_EQ(first.signal, SIGKILL);
+
+  RunResult next = product.RunQel({"EDITOR"});
+  EXPECT_EQ(next.exitStatus, 7) << next.output;
+  ASSERT_TRUE(next.screen);
+  EXPECT_EQ(StatusWord(*next.screen, kDecompress), "Resumed");
+  EXPECT_EQ(next.screen->Attr(10, 42), 0x0E);
+  EXPECT_EQ(StatusWord(*next.screen, kBackup), "N/A");
+  EXPECT_EQ(product.Unpacked("ARC/EDITOR.ZIP", "ZIP"), files);
+  EXPECT_TRUE(product.FilesIn("PROD").empty());
+  RunResult after = product.RunQel({"EDITOR"});
+  EXPECT_EQ(after.exitStatus, 7) << after.output;
+  ASSERT_TRUE(after.screen);
+  EXPECT_EQ(StatusWord(*after.screen, kDecompress), "Done (errorlevel 0)");
+}
+
+// With the archive in the product directory (the default), the record lies
+// there too: never packed, never counted as a product file, never deleted
+// by the clean-up while a run needs it.
+TEST(RunRecordPlaceTest, ARecordInTheProductDirectoryIsNoProductFile) {
+  ProductMachine product;
+  TempMachine& machine = product.machine();
+  product.WriteIni({.archiveDirectory = "C:\\PROD"});
+  product.PlaceProduct(ProductMachine::StandardProduct());
+  std::string armed = machine.Host("ARMED");
+  product.WriteMainProgram("PROD/MAIN.EXE", "[ -f '" + armed + "' ] && { rm '" + armed +
+                                                "'; touch '" + machine.Host(kMark) +
+                                                "'; sleep 60; }; exit 3");
+  Files files = product.FilesIn("PROD");
+  ASSERT_EQ(product.RunQel({"EDITOR", "/QELFIRSTTIME"}).exitStatus, 3);
+  machine.WriteFile("ARMED", "");
+  RunResult killed =
+      product.RunQel({"EDITOR"}, {.timeoutSeconds = 60, .killAllWhen = machine.Host(kMark)});
+  ASSERT_TRUE(killed.killedAll);
+  EXPECT_TRUE(machine.Exists("PROD/QEL$EDITOR.RUN"));
+  for (const char* run : {"resumed", "ordinary"}) {
+    RunResult next = product.RunQel({"EDITOR"});
+    EXPECT_EQ(next.exitStatus, 3) << run << next.output;
+    Files left = product.FilesIn("PROD");
+    EXPECT_EQ(left.size(), 1u) << run;
+    EXPECT_EQ(left.count("EDITOR.ZIP"), 1u) << run;
+    EXPECT_EQ(product.Unpacked("PROD/EDITOR.ZIP", "ZIP"), files) << run;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, InterruptedRunTest, testing::ValuesIn(kKinds),
+                         [](const testing::TestParamInfo<Kind>& info) {
+                           return std::string(info.param.kind);
+                         });
+
+}  // namespace
+}  // namespace qeltest

@@ -1,0 +1,139 @@
+// Links never lead a run outside the product: links and hard links that a
+// main program leaves in the product, and a product directory reached
+// through a link. A canary folder outside must stay exactly as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/launcher/product_machine.h"
+
+namespace qeltest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCompress = 8, kFiles = 9, kDirectories = 10;
+
+class LinksLeftTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(LinksLeftTest, LinksLeftByTheMainProgramGoAsLinksAndTheCanaryStays) {
+  const std::string kind = GetParam();
+  ProductMachine product;
+  product.WriteIni({.kind = kind});
+  product.PlaceProduct(ProductMachine::StandardProduct());
+  std::string canary = product.machine().Host("CANARY");
+  // Each run links the user's own things into the product; names already
+  // there (unpacked as files) stay as they are.
+  product.WriteMainProgram("PROD/MAIN.EXE", "cd '" + product.machine().Host("PROD") +
+                                                "'\n"
+                                                "ln -s '" +
+                                                canary +
+                                                "' SUB/OUTSIDE\n"
+                                                "ln -s '" +
+                                                canary +
+                                                "/READONLY.TXT' READONLY.LNK\n"
+                                                "ln '" +
+                                                canary +
+                                                "/READONLY.TXT' HARD.TXT\n"
+                                                "ln -s '" +
+                                                canary + "/GONE' SUB/DEEP/DANGLING\n");
+  Files files = product.FilesIn("PROD");
+  PlaceCanary(product.machine());
+  auto before = Fingerprints(canary);
+
+  for (const char* arguments : {"/QELFIRSTTIME", "again"}) {
+    SCOPED_TRACE(arguments);
+    RunResult run = product.RunQel({"EDITOR", arguments});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    ASSERT_TRUE(run.screen);
+    EXPECT_EQ(StatusWord(*run.screen, kCompress), "Done (errorlevel 0)");
+    EXPECT_EQ(StatusWord(*run.screen, kFiles), "Done");
+    EXPECT_EQ(StatusWord(*run.screen, kDirectories), "Done");
+    EXPECT_EQ(Fingerprints(canary), before);
+    EXPECT_TRUE(fs::is_empty(product.machine().Host("PROD")));
+    // The product, and what the links to files showed, as files.
+    Files packed = product.Unpacked("ARC/EDITOR." + kind, kind);
+    for (const auto& [path, state] : files) EXPECT_EQ(packed[path].content, state.content) << path;
+    EXPECT_EQ(packed["READONLY.LNK"].content, "read-only");
+    EXPECT_EQ(packed["HARD.TXT"].content, "read-only");
+    EXPECT_EQ(packed.count("SUB/OUTSIDE/KEEP.TXT"), 0u) << "the link to a folder was followed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LinksLeftTest, testing::Values("ZIP", "ARJ", "LZH", "SQZ", "HYP"));
+
+// Links at the names QEL itself writes (the run record, the backup, the
+// swap files) lead none of its writes away: each goes as a link, and the
+// file is made new.
+TEST(OwnNamesLinkTest, LinksAtTheNamesQelWritesLeadNothingAway) {
+  ProductMachine product;
+  Files files = product.PackStandardProduct();
+  TempMachine& machine = product.machine();
+  PlaceCanary(machine);
+  std::string canary = machine.Host("CANARY");
+  auto before = Fingerprints(canary);
+  fs::create_symlink(canary + "/KEEP.TXT", machine.Host("ARC/QEL$EDITOR.RUN"));
+  fs::create_symlink(canary + "/NEW.TXT", machine.Host("BAK/EDITOR.BAK"));
+  fs::create_symlink(canary + "/READONLY.TXT", machine.Host("TEMP/QEL$$$$$.SW1"));
+  fs::create_symlink(canary + "/DEEP/HIDDEN.TXT", machine.Host("TEMP/QEL$$$$$.SW2"));
+  RunResult run = product.RunQel({"EDITOR"}, {.environment = {"QELEMS=0", "QELXMS=0"}});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(Fingerprints(canary), before);
+  EXPECT_EQ(fs::symlink_status(machine.Host("BAK/EDITOR.BAK")).type(), fs::file_type::regular);
+  EXPECT_EQ(product.Unpacked("BAK/EDITOR.BAK", "ZIP"), files);
+  EXPECT_EQ(product.Unpacked("ARC/EDITOR.ZIP", "ZIP"), files);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(machine.Host("ARC/QEL$EDITOR.RUN"))));
+}
+
+// The product directory is a link to a folder that no drive maps: the run
+// is refused before anything is touched, on either side of the link (an
+// archiver's child once fell back to C:\\ there, and the packer moved the
+// whole drive into the archive).
+TEST(ProductLinkTest, AProductDirectoryLinkedOutsideEveryDriveIsRefused) {
+  ProductMachine product;
+  product.WriteIni({});
+  product.PlaceProduct(ProductMachine::StandardProduct());
+  product.WriteMainProgram("PROD/MAIN.EXE");
+  ASSERT_EQ(product.RunQel({"EDITOR", "/QELFIRSTTIME"}).exitStatus, 0);
+  TempMachine outside;
+  outside.WriteFile("prod/OUTSIDE.TXT", "not on any drive");
+  std::string prod = product.machine().Host("PROD");
+  fs::remove(prod);
+  fs::create_directory_symlink(outside.Host("prod"), prod);
+  PlaceCanary(product.machine());
+  auto drive = Fingerprints(product.machine().root());
+  auto away = Fingerprints(outside.root());
+  for (const char* arguments : {"/QELFIRSTTIME", "again"}) {
+    RunResult run = product.RunQel({"EDITOR", arguments});
+    EXPECT_EQ(run.exitStatus, 255) << arguments;
+    ASSERT_TRUE(run.screen);
+    EXPECT_EQ(run.screen->Text(19, 1, 36), "Unable to ChDir to product-directory") << arguments;
+    EXPECT_EQ(Fingerprints(product.machine().root()), drive) << arguments;
+    EXPECT_EQ(Fingerprints(outside.root()), away) << arguments;
+  }
+}
+
+// A link to a folder that another drive maps is a product directory like
+// any other.
+TEST(ProductLinkTest, AProductDirectoryLinkedToAnotherDriveRunsAsUsual) {
+  ProductMachine product;
+  TempMachine other;
+  other.MakeFolder("prod");
+  std::string prod = product.machine().Host("PROD");
+  fs::remove(prod);
+  fs::create_directory_symlink(other.Host("prod"), prod);
+  product.WriteIni({});
+  product.PlaceProduct(ProductMachine::StandardProduct());
+  product.WriteMainProgram("PROD/MAIN.EXE");
+  Files files = product.FilesIn("PROD");
+  RunOptions options{.drives = "C=%ROOT%;D=" + other.root()};
+  for (const char* arguments : {"/QELFIRSTTIME", "again"}) {
+    RunResult run = product.RunQel({"EDITOR", arguments}, options);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(product.Unpacked("ARC/EDITOR.ZIP", "ZIP"), files) << arguments;
+    EXPECT_TRUE(fs::is_empty(other.Host("prod"))) << arguments;
+  }
+}
+
+}  // namespace
+}  // namespace qeltest

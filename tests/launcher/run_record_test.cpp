@@ -1,0 +1,145 @@
+// The run record: what a section says, the lock it is, and what the next
+// run removes of what a cut-short run recorded (and what it leaves).
+#include "launcher/run_record.h"
+
+#include <gtest/gtest.h>
+
+#include "launcher/interrupted_run.h"
+#include "launcher/steps.h"
+#include "platform/dos_files.h"
+#include "platform/paths.h"
+#include "tests/launcher/step_machine.h"
+
+namespace qel {
+namespace {
+
+TEST(RunRecordTest, TheLastSectionTellsAndAHalfWrittenLineDoesNotCount) {
+  RecordedRun run = ParseRunRecord(
+      "QEL run record\r\nProduct=OLD\r\nStep=files\r\n"
+      "QEL run record\r\nProduct=EDITOR\r\nArchive=deleted\r\nStep=main program\r\n"
+      "SwapFile=C:\\TEMP\\QEL$$$$$.SW2\r\nTemporaries=C:\\TEMP\\\r\nExisting=~Q000001.001\r\n"
+      "Temporaries=C:\\ARC\\\r\nUnknown=kept out\r\nStep=repac");
+  EXPECT_EQ(run.product, "EDITOR");
+  EXPECT_EQ(run.lastStep, "main program");
+  EXPECT_TRUE(run.archiveDeleted);
+  EXPECT_FALSE(run.firstTime);
+  EXPECT_TRUE(run.OnlyUnpacked());
+  EXPECT_FALSE(run.finished);
+  EXPECT_EQ(run.swapFiles, std::vector<std::string>{"C:\\TEMP\\QEL$$$$$.SW2"});
+  ASSERT_EQ(run.temporaries.size(), 2u);
+  EXPECT_EQ(run.temporaries[0].directory, "C:\\TEMP\\");
+  EXPECT_EQ(run.temporaries[0].existing, std::vector<std::string>{"~Q000001.001"});
+  EXPECT_TRUE(run.temporaries[1].existing.empty());
+  EXPECT_TRUE(ParseRunRecord("QEL run record\r\nProduct=EDITOR\r\nArchive=none\r\n").firstTime);
+  EXPECT_TRUE(ParseRunRecord("QEL run record\r\nProduct=A\r\nFinished=Yes\r\n").finished);
+  EXPECT_TRUE(ParseRunRecord("").product.empty());
+}
+
+class RunRecordStepTest : public testing::Test {
+ protected:
+  void SetUp() override { machine.MakeFolder("TEMP"); }
+  std::string Record() { return machine.ReadFile("ARC/QEL$EDITOR.RUN"); }
+  qeltest::TempMachine machine{qeltest::StepMachineOptions()};
+  qeltest::StepRun step;
+};
+
+TEST_F(RunRecordStepTest, AFreshRunHoldsItsRecordAndFinishingRemovesIt) {
+  ASSERT_FALSE(TakeRunRecord(step.run).Stops());
+  EXPECT_TRUE(step.record.Held());
+  EXPECT_EQ(Record(), "QEL run record\r\nProduct=EDITOR\r\n");
+  // Held: a second run's open fails, and it touches nothing.
+  EXPECT_EQ(dos::Files().Open("C:\\ARC\\QEL$EDITOR.RUN", dos::kOpenRead).error,
+            dos::kSharingViolation);
+  RunRecord second;
+  EXPECT_EQ(second.Take(step.config), RunRecord::Taken::kInUse);
+  EXPECT_FALSE(second.Held());
+  step.record.Reached("unpacking");
+  EXPECT_EQ(Record(), "QEL run record\r\nProduct=EDITOR\r\nStep=unpacking\r\n");
+  step.record.Finish();
+  EXPECT_FALSE(machine.Exists("ARC/QEL$EDITOR.RUN"));
+}
+
+TEST_F(RunRecordStepTest, ASecondRunStopsWithProductIsInUse) {
+  RunRecord first;
+  ASSERT_EQ(first.Take(step.config), RunRecord::Taken::kFresh);
+  EXPECT_EQ(TakeRunRecord(step.run).message, "Product is in use");
+  step.config.ProductArchiveDirectory = "C:\\GONE\\";
+  EXPECT_EQ(TakeRunRecord(step.run).message, "Unable to create run record");
+}
+
+// What the cut-short run made goes; what it found there, what a live
+// process holds and what it never recorded stay.
+TEST_F(RunRecordStepTest, TheNextRunRemovesOnlyWhatTheCutShortRunMadeAndNobodyHolds) {
+  machine.WriteFile("ARC/QEL$EDITOR.RUN",
+                    "QEL run record\r\nProduct=EDITOR\r\nStep=repacking\r\n"
+                    "SwapFile=C:\\WORK\\QEL$$$$$.SW1\r\nTemporaries=C:\\TEMP\\\r\n"
+                    "Existing=~Q000001.001\r\n");
+  for (const char* file : {"WORK/QEL$$$$$.SW1", "TEMP/~Q000001.001", "TEMP/~Q000002.001",
+                           "TEMP/~Q000003.001", "TEMP/OTHER.TXT", "WORK/QEL$$$$$.SW2"})
+    machine.WriteFile(file, "x");
+  ASSERT_TRUE(dos::Files()
+                  .SetAttributes("C:\\WORK\\QEL$$$$$.SW1",
+                                 dos::DosAttr(dos::DosAttr::kHidden | dos::DosAttr::kSystem))
+                  .ok());
+  // Another product's packer at work on its own temporary.
+  auto held = dos::Files().Open("C:\\TEMP\\~Q000003.001", dos::kOpenReadWrite);
+  ASSERT_TRUE(held.ok());
+  machine.WriteFile("ARC/EDITOR.ZIP", "the archive is still there");
+
+  ASSERT_FALSE(TakeRunRecord(step.run).Stops());
+  dos::Files().Close(held.value);
+  EXPECT_FALSE(machine.Exists("WORK/QEL$$$$$.SW1"));
+  EXPECT_FALSE(machine.Exists("TEMP/~Q000002.001"));
+  for (const char* file : {"TEMP/~Q000001.001", "TEMP/~Q000003.001", "TEMP/OTHER.TXT",
+                           "WORK/QEL$$$$$.SW2", "ARC/EDITOR.ZIP"})
+    EXPECT_TRUE(machine.Exists(file)) << file;
+  EXPECT_FALSE(step.launch.Resumed) << "the archive is there: it is unpacked as usual";
+  // This run's own section follows.
+  EXPECT_TRUE(Record().ends_with("Existing=~Q000001.001\r\nQEL run record\r\nProduct=EDITOR\r\n"));
+}
+
+// Only names the archivers give their temporaries count: any other host
+// name could read as another entry of the record, or as a path.
+TEST_F(RunRecordStepTest, OnlyTheArchiversOwnTemporariesAreRecorded) {
+  for (const char* name : {"~Q00A1F2.001", "~Q0000ZZ.001", "~Q000001.01", "~Q000001.001.TXT",
+                           "~Qa\r\nSwapFile=C:\\WORK\\KEEP.TXT"})
+    machine.WriteFile(std::string("TEMP/") + name, "x");
+  TemporaryPlace place = TemporariesIn("C:\\TEMP\\");
+  EXPECT_EQ(place.directory, "C:\\TEMP\\");
+  EXPECT_EQ(place.existing, std::vector<std::string>{"~Q00A1F2.001"});
+}
+
+TEST_F(RunRecordStepTest, AProductWhoseArchiveWentIsTakenAsUnpacked) {
+  const std::string left = "QEL run record\r\nProduct=EDITOR\r\nArchive=deleted\r\n";
+  struct Case {
+    const char* what;
+    std::string record;
+    bool archive, files, firstTime, resumed;
+  };
+  const Case cases[] = {
+      {"archive deleted, files there", left, false, true, false, true},
+      {"a first run's product", "QEL run record\r\nProduct=EDITOR\r\nArchive=none\r\n", false, true,
+       false, true},
+      {"the archive is back", left, true, true, false, false},
+      {"no files to take", left, false, false, false, false},
+      {"a first run again", left, false, true, true, false},
+      {"another product's", "QEL run record\r\nProduct=OTHER\r\nArchive=deleted\r\n", false, true,
+       false, false},
+      {"a finished run's", left + "Finished=Yes\r\n", false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    qeltest::TempMachine fresh{qeltest::StepMachineOptions()};
+    qeltest::StepRun run;
+    fresh.WriteFile("ARC/QEL$EDITOR.RUN", c.record);
+    if (c.archive) fresh.WriteFile("ARC/EDITOR.ZIP", "archive");
+    if (c.files) fresh.WriteFile("PROD/SUB/FILE.TXT", "a product file");
+    run.config.FirstTime = c.firstTime;
+    ASSERT_FALSE(TakeRunRecord(run.run).Stops()) << c.what;
+    EXPECT_EQ(run.launch.Resumed, c.resumed) << c.what;
+    EXPECT_EQ(run.record.Now().archiveDeleted, c.resumed) << c.what;
+    EXPECT_EQ(dos::CurrentDirectoryText(), qeltest::kLaunchDirectory) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace qel
