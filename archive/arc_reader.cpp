@@ -27,12 +27,6 @@ constexpr std::size_t kExtensionMax = 3;
 constexpr std::array<std::string_view, 13> kScannedExtensions = {
     "ARC", "PAK", "PKA", "ZIP", "LZH", "LZS", "ZOO", "EXE", "COM", "MD", "ARJ", "HYP", "SQZ"};
 
-std::string ExtensionOf(std::string_view path) {
-  std::size_t dot = path.rfind('.');
-  if (dot == std::string_view::npos || path.find('\\', dot) != std::string_view::npos) return "";
-  return std::string(path.substr(dot + 1, kExtensionMax));
-}
-
 bool OpenFile(std::string_view path, uint8_t mode) {
   auto handle = dos::Files().Open(dos::DosPath(path), mode);
   if (!handle.ok()) return false;
@@ -82,7 +76,7 @@ bool ArcOpen(std::string_view path) {
   arc.dwcCount = 0;
   arc.lbrSlots = 0;
   std::string upper = dos::DosUpper(path.substr(0, kPathUsed));
-  std::string extension = ExtensionOf(upper);
+  std::string extension(dos::ExtensionOf(upper).substr(0, kExtensionMax));
 
   if (extension == "GIF") {
     if (!OpenFile(upper, dos::kDenyNone)) return false;

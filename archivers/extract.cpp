@@ -23,11 +23,16 @@ constexpr std::size_t kTemporaryName = 13;
 struct Job {
   std::size_t index = 0;
   std::string target;
+  bool replaces = false;  // a file of that name was on the disk
 };
 
-// Where a member's bytes go: a file of a temporary name in the target's
-// folder, made at the first byte, so that a member still waiting for its
-// turn (ARJ's wait for arj) has nothing on the disk.
+// Where a member's bytes go: a file with no name yet in the target's
+// folder, or, to replace a file (or where the host has no unnamed files),
+// one of a temporary name; made at the first byte, so that a member still
+// waiting for its turn (ARJ's wait for arj) has nothing on the disk. An
+// unnamed file costs the folder one new name where a temporary costs it
+// three changes (the temporary, and its renaming), and nothing of it is
+// left should the program be killed.
 class MemberFile final : public MemberOutput {
  public:
   MemberFile(const Job& job, DiskRoom& room) : job_(job), room_(room) {}
@@ -36,10 +41,11 @@ class MemberFile final : public MemberOutput {
   bool Made() {
     if (!tried_) {
       tried_ = true;
-      std::string_view folder = ParentOf(job_.target);
+      std::string folder = dos::DirectoryOf(job_.target);
+      made_ = !job_.replaces && file_.CreateUnnamed(folder, &room_);
       // Where a temporary name would not fit beside it, the current folder.
-      if (folder.size() + kTemporaryName > dos::DosPath::kMax) folder = {};
-      made_ = file_.CreateTemporary(folder, job_.index + 1, &room_);
+      if (folder.size() + kTemporaryName > dos::DosPath::kMax) folder.clear();
+      if (!made_) made_ = file_.CreateTemporary(folder, job_.index + 1, &room_);
     }
     return made_;
   }
@@ -69,22 +75,23 @@ std::optional<uint16_t> BitsOf(const Member& member) {
 
 // The bits a file gets: the member's, or, without them, a program's made
 // executable (DOS runs EXE, COM and BAT files); none to set otherwise.
-std::optional<uint16_t> FileBits(const Member& member, const Job& job, const dos::DosPath& file) {
+std::optional<uint16_t> FileBits(const Member& member, const Job& job, const OutputFile& file) {
   if (auto bits = BitsOf(member)) return bits;
   if (!HasProgramExtension(job.target)) return std::nullopt;
-  auto now = dos::Files().GetPermissions(file);
-  if (!now.ok()) return std::nullopt;
-  return static_cast<uint16_t>(now.value | ((now.value & 0444) >> 2));
+  std::optional<uint16_t> now = file.Permissions();
+  if (!now) return std::nullopt;
+  return static_cast<uint16_t>(*now | ((*now & 0444) >> 2));
 }
 
-// What the permission bits did not restore: hidden, system and a cleared
-// archive attribute (and read-only, when there were no bits).
-void RestoreAttributes(const dos::DosPath& path, const Member& member, bool bitsSet) {
+// What the permission bits do not restore: hidden, system and a cleared
+// archive attribute (and read-only, when there are no bits); none to set
+// when the member has what a new file has.
+std::optional<dos::DosAttr> AttributesToSet(const Member& member, bool bitsSet) {
   dos::DosAttr attr = member.attr.Without(dos::DosAttr::kDirectory);
   dos::DosAttr plain = member.directory ? dos::kNormalFile : dos::kArchiveOnly;
-  if (attr.Without(dos::DosAttr::kReadOnly) != plain || (!bitsSet && attr != plain))
-    dos::Files().SetAttributes(path,
-                               member.directory ? attr.Without(dos::DosAttr::kReadOnly) : attr);
+  if (attr.Without(dos::DosAttr::kReadOnly) == plain && (bitsSet || attr == plain))
+    return std::nullopt;
+  return member.directory ? attr.Without(dos::DosAttr::kReadOnly) : attr;
 }
 
 // The member is written whole under a temporary name, with its date,
@@ -99,9 +106,9 @@ Outcome ExtractOne(ArchiveReader& reader, const Job& job, DiskRoom& room) {
     return file.failure() != Failure::kNone ? WriteFailure(file) : decoded;
   }
   if (!out.Made()) return WriteFailure(file);  // an empty member
-  std::optional<uint16_t> bits = FileBits(member, job, file.path());
-  if (!file.Finish(false, member.time, bits)) return WriteFailure(file);
-  RestoreAttributes(file.path(), member, BitsOf(member).has_value());
+  std::optional<uint16_t> bits = FileBits(member, job, file);
+  if (!file.Finish(false, member.time, bits, AttributesToSet(member, BitsOf(member).has_value())))
+    return WriteFailure(file);
   if (!file.PlaceAs(dos::DosPath(job.target)))
     return {Failure::kCannotWrite,
             "cannot take its name (DOS error " + std::to_string(file.error()) + ")"};
@@ -123,7 +130,7 @@ class Extraction {
       const Member& member = members[it->first];
       dos::DosPath path(it->second);
       if (auto bits = BitsOf(member)) dos::Files().SetPermissions(path, *bits);
-      RestoreAttributes(path, member, true);
+      if (auto attr = AttributesToSet(member, true)) dos::Files().SetAttributes(path, *attr);
     }
     std::string summary = Count(extracted_, "file", "files") + " extracted";
     if (skipped_) summary += ", " + std::to_string(skipped_) + " not newer";
@@ -138,9 +145,9 @@ class Extraction {
       report_.Fail(Failure::kSkippedMembers, "Refused " + Shown(member.name) + ": " + unsafe);
       return;
     }
-    Job job{index, request_.usePaths ? member.name : std::string(BaseName(member.name))};
+    Job job{index, request_.usePaths ? member.name : std::string(dos::BaseName(member.name))};
     dos::DosPath path;
-    if (!ToDosPath(job.target, path)) {
+    if (!dos::ToDosPath(job.target, path)) {
       report_.Fail(Failure::kCannotWrite, "Name too long for DOS: " + Shown(member.name));
       return;
     }
@@ -149,7 +156,7 @@ class Extraction {
         directories_.push_back({index, job.target});
       return;
     }
-    if (request_.usePaths && !MakeDirectories(std::string(ParentOf(job.target)))) return;
+    if (request_.usePaths && !MakeDirectories(dos::DirectoryOf(job.target))) return;
     if (IsTheArchive(job.target)) {
       report_.Fail(Failure::kCannotWrite, Shown(member.name) + " would overwrite the archive");
       return;
@@ -173,9 +180,10 @@ class Extraction {
   // Whether a file on the disk has the member's name and stays: with only
   // newer files extracted, one as new as the member does. False (and told)
   // when the member is not extracted.
-  bool Weigh(const Member& member, const dos::DosPath& path, const Job& job) {
+  bool Weigh(const Member& member, const dos::DosPath& path, Job& job) {
     std::optional<dos::FoundFile> found = OnTheDisk(job.target, path);
     if (!found) return true;
+    job.replaces = true;
     if (found->attr.Directory()) {
       report_.Fail(Failure::kCannotWrite, Shown(member.name) + ": a directory of that name exists");
       return false;
@@ -192,11 +200,11 @@ class Extraction {
   // directory is listed once, not once for each member, and one this run
   // made held nothing.
   std::optional<dos::FoundFile> OnTheDisk(const std::string& target, const dos::DosPath& path) {
-    std::string directory(request_.usePaths ? ParentOf(target) : "");
+    std::string directory = request_.usePaths ? dos::DirectoryOf(target) : std::string();
     std::string key = dos::DosUpper(directory);
     dos::DosAttr all(dos::DosAttr::kHidden | dos::DosAttr::kSystem | dos::DosAttr::kDirectory);
     dos::DosPath pattern;
-    if (!ToDosPath(JoinPath(directory, "*.*"), pattern)) {
+    if (!dos::ToDosPath(dos::JoinPath(directory, "*.*"), pattern)) {
       dos::FindState one;
       if (!dos::Files().FindFirst(path, all, one).ok()) return std::nullopt;
       return one.found;
@@ -208,7 +216,7 @@ class Extraction {
            s = dos::Files().FindNext(state))
         listing->second.emplace(dos::DosUpper(state.found.name), state.found);
     }
-    auto entry = listing->second.find(dos::DosUpper(BaseName(target)));
+    auto entry = listing->second.find(dos::DosUpper(dos::BaseName(target)));
     if (entry == listing->second.end()) return std::nullopt;
     return entry->second;
   }
@@ -247,7 +255,7 @@ class Extraction {
     if (refused_.count(dos::DosUpper(directory))) return false;
     dos::FileSystem& files = dos::Files();
     dos::DosPath path(directory);
-    bool above = MakeDirectories(std::string(ParentOf(directory)));
+    bool above = MakeDirectories(dos::DirectoryOf(directory));
     auto attr = files.GetAttributes(path);
     bool link = above && attr.ok() && files.IsLink(path);
     bool ok = above && attr.ok() && attr.value.Directory() && !link;
@@ -269,9 +277,12 @@ class Extraction {
     return true;
   }
 
+  // Asked of the platform, which sees through another drive on the same
+  // folder; only a file of the archive's name can be it.
   bool IsTheArchive(const std::string& target) {
-    if (dos::DosUpper(BaseName(target)) != dos::DosUpper(BaseName(request_.archive))) return false;
-    return CanonicalPath(target) == CanonicalPath(request_.archive);
+    if (dos::DosUpper(dos::BaseName(target)) != dos::DosUpper(dos::BaseName(request_.archive)))
+      return false;
+    return dos::SameFile(target, request_.archive);
   }
 
   ArchiveReader& reader_;

@@ -1,8 +1,11 @@
 #include "archivers/file_io.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "archivers/temporaries.h"
+#include "archivers/work_queue.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 
 namespace qel::archivers {
@@ -13,13 +16,7 @@ constexpr std::size_t kDirectWrite = 64 << 10;
 
 }  // namespace
 
-dos::DriveNumber DriveOf(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':')
-    return static_cast<dos::DriveNumber>(dos::DosUpCase(path[0]) - 'A' + 1);
-  return dos::Files().CurrentDrive();
-}
-
-DiskRoom::DiskRoom(std::string_view path) : drive_(DriveOf(path)) {
+DiskRoom::DiskRoom(std::string_view path) : drive_(dos::DriveOf(path)) {
   auto free = dos::Files().GetDiskFree(drive_);
   if (!free.ok()) return;
   uint64_t cluster = uint64_t{free.value.bytesPerSector} * free.value.sectorsPerCluster;
@@ -59,6 +56,18 @@ dos::DosStatus DeleteFile(const dos::DosPath& path) {
   // Read-only: deleted as it is, since clearing the attribute would act
   // through a link, or on the file's other names.
   return files.ForceDelete(path);
+}
+
+std::vector<dos::DosStatus> DeleteFiles(const std::vector<dos::DosPath>& paths, int threads) {
+  std::vector<dos::DosStatus> outcomes;
+  outcomes.reserve(paths.size());
+  OrderedWork<dos::DosStatus> work(threads);
+  for (const dos::DosPath& path : paths) {
+    work.Submit([&path] { return DeleteFile(path); });
+    while (work.pending() > 4 * static_cast<std::size_t>(threads)) outcomes.push_back(work.Next());
+  }
+  while (work.pending() > 0) outcomes.push_back(work.Next());
+  return outcomes;
 }
 
 bool InputFile::Open(const dos::DosPath& path) {
@@ -166,8 +175,18 @@ bool OutputFile::CreateTemporary(std::string_view directory, std::size_t tag, Di
   return true;
 }
 
+bool OutputFile::CreateUnnamed(std::string_view directory, DiskRoom* room) {
+  Abandon();
+  if (!Take(dos::Files().CreateUnnamed(dos::DosPath(directory.empty() ? "." : directory))))
+    return false;
+  unnamed_ = true;
+  room_ = room;
+  return true;
+}
+
 bool OutputFile::Take(dos::DosResult<dos::FileHandle> handle) {
   Abandon();
+  unnamed_ = false;
   failure_ = Failure::kNone;
   error_ = dos::kNoError;
   if (!handle.ok()) return Fail(Failure::kCannotWrite, handle.error);
@@ -175,7 +194,7 @@ bool OutputFile::Take(dos::DosResult<dos::FileHandle> handle) {
   open_ = true;
   path_ = dos::DosPath();
   room_ = nullptr;
-  position_ = taken_ = 0;
+  position_ = taken_ = end_ = 0;
   buffer_.clear();
   return true;
 }
@@ -234,17 +253,42 @@ bool OutputFile::WriteAt(uint32_t offset, std::span<const uint8_t> data) {
   return at.ok() || Fail(Failure::kCannotWrite, at.error);
 }
 
+bool OutputFile::Rewind(uint32_t offset) {
+  if (!open_ || failure_ != Failure::kNone || !Flush() || offset > position_) return false;
+  dos::DosStatus at = SeekTo(handle_, offset);
+  if (!at.ok()) return Fail(Failure::kCannotWrite, at.error);
+  end_ = std::max(end_, position_);
+  // The room is taken again as the bytes are written again.
+  if (room_) room_->Give(position_ - offset);
+  taken_ -= position_ - offset;
+  position_ = offset;
+  return true;
+}
+
+std::optional<uint16_t> OutputFile::Permissions() const {
+  if (!open_) return std::nullopt;
+  auto bits = dos::Files().GetFilePermissions(handle_);
+  return bits.ok() ? std::optional<uint16_t>(bits.value) : std::nullopt;
+}
+
 bool OutputFile::Finish(bool commit, std::optional<dos::DosDateTime> time,
-                        std::optional<uint16_t> permissions) {
+                        std::optional<uint16_t> permissions,
+                        std::optional<dos::DosAttr> attributes) {
   if (!open_) return false;
   dos::FileSystem& files = dos::Files();
   bool ok = failure_ == Failure::kNone && Flush();
+  if (ok && end_ > position_) {
+    dos::DosStatus cut = files.Truncate(handle_);
+    if (!cut.ok()) ok = Fail(Failure::kCannotWrite, cut.error);
+  }
   if (ok && commit) {
     dos::DosStatus committed = files.Commit(handle_);
     if (!committed.ok()) ok = Fail(Failure::kCannotWrite, committed.error);
   }
   if (ok && time) files.SetFileTime(handle_, *time);
   if (ok && permissions) files.SetFilePermissions(handle_, *permissions);
+  if (ok && attributes) files.SetFileAttributes(handle_, *attributes);
+  if (ok && unnamed_) return true;  // closed once it has its name
   dos::DosStatus closed = files.Close(handle_);
   open_ = false;
   if (ok && !closed.ok()) ok = Fail(Failure::kCannotWrite, closed.error);
@@ -253,6 +297,22 @@ bool OutputFile::Finish(bool commit, std::optional<dos::DosDateTime> time,
 }
 
 bool OutputFile::PlaceAs(const dos::DosPath& name) {
+  if (unnamed_) {
+    if (!open_) return false;
+    dos::FileSystem& files = dos::Files();
+    dos::DosStatus named = files.GiveName(handle_, name);
+    // Something took the name since the file was begun: it is replaced.
+    if (named.error == dos::kFileExists) return NameAside(name);
+    dos::DosStatus closed = files.Close(handle_);
+    open_ = unnamed_ = false;
+    if (!named.ok() || !closed.ok()) {
+      if (named.ok()) DeleteFile(name);
+      Forget();
+      return Fail(Failure::kCannotWrite, named.ok() ? closed.error : named.error);
+    }
+    path_ = name;
+    return true;
+  }
   if (open_ || !temporary_) return false;
   dos::DosStatus placed = dos::Files().RenameOver(path_, name);
   if (!placed.ok()) {
@@ -263,6 +323,28 @@ bool OutputFile::PlaceAs(const dos::DosPath& name) {
   temporary_ = false;
   path_ = name;
   return true;
+}
+
+// The unnamed file takes a temporary name beside `name`, and then its place.
+bool OutputFile::NameAside(const dos::DosPath& name) {
+  dos::FileSystem& files = dos::Files();
+  std::string aside = UniqueName(dos::DirectoryOf(name.str()));
+  dos::DosStatus named =
+      aside.empty() ? dos::Failed(dos::kFileExists) : files.GiveName(handle_, dos::DosPath(aside));
+  if (named.ok()) DeleteAtExit(aside);
+  dos::DosStatus closed = files.Close(handle_);
+  open_ = unnamed_ = false;
+  if (!named.ok()) {
+    Forget();
+    return Fail(Failure::kCannotWrite, named.error);
+  }
+  path_ = dos::DosPath(aside);
+  temporary_ = true;
+  if (!closed.ok()) {
+    Forget();
+    return Fail(Failure::kCannotWrite, closed.error);
+  }
+  return PlaceAs(name);
 }
 
 void OutputFile::Abandon() {

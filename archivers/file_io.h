@@ -35,9 +35,6 @@ class DiskRoom {
   std::atomic<int64_t> left_{0};
 };
 
-// The drive a DOS path lies on (1 is A:).
-dos::DriveNumber DriveOf(std::string_view path);
-
 class InputFile {
  public:
   InputFile() = default;
@@ -86,6 +83,10 @@ class OutputFile {
   // Creates a new file of a temporary name in `directory` (temporaries.h),
   // to be put in place by PlaceAs once finished, and deleted otherwise.
   bool CreateTemporary(std::string_view directory, std::size_t tag, DiskRoom* room);
+  // Creates a new file with no name yet in `directory`, which nothing else
+  // can reach and which is gone, whatever ends the program, until PlaceAs
+  // names it; false where the host cannot make one.
+  bool CreateUnnamed(std::string_view directory, DiskRoom* room);
   // Takes a handle created elsewhere (a file in a host tool's scratch
   // folder, which goes with the folder): one that fails is closed, and left
   // to the folder.
@@ -93,15 +94,22 @@ class OutputFile {
   bool Write(std::span<const uint8_t> data);
   // Writes over bytes written before, and goes on at the end.
   bool WriteAt(uint32_t offset, std::span<const uint8_t> data);
+  // Goes back to an offset written before, to write on from there: what
+  // lay beyond it is cut off by Finish, unless written over by then.
+  bool Rewind(uint32_t offset);
   uint64_t Position() const { return position_; }
 
+  // The permission bits the open file has now.
+  std::optional<uint16_t> Permissions() const;
+
   // Writes what is buffered, commits it to the disk when asked, sets the
-  // file's date and permission bits when given, and closes. False: the file
-  // is deleted.
+  // file's date, permission bits and attributes when given, and closes (an
+  // unnamed file once PlaceAs has named it). False: the file is deleted.
   bool Finish(bool commit, std::optional<dos::DosDateTime> time = std::nullopt,
-              std::optional<uint16_t> permissions = std::nullopt);
-  // A finished temporary file takes the place of `name` (replacing a file
-  // of that name in one step). False: it is deleted.
+              std::optional<uint16_t> permissions = std::nullopt,
+              std::optional<dos::DosAttr> attributes = std::nullopt);
+  // A finished temporary or unnamed file takes the place of `name`
+  // (replacing a file of that name in one step). False: it is deleted.
   bool PlaceAs(const dos::DosPath& name);
   // Closes and deletes the file, if one is open, or a finished temporary
   // one that was not put in place.
@@ -114,6 +122,7 @@ class OutputFile {
 
  private:
   void Forget();
+  bool NameAside(const dos::DosPath& name);
 
   bool Flush();
   bool Put(std::span<const uint8_t> data);
@@ -123,9 +132,11 @@ class OutputFile {
   bool open_ = false;
   dos::DosPath path_;
   bool temporary_ = false;  // path_ is a temporary name, deleted unless placed
+  bool unnamed_ = false;    // no name yet: it vanishes unless placed
   DiskRoom* room_ = nullptr;
   std::vector<uint8_t> buffer_;
   uint64_t position_ = 0;  // bytes written, buffered ones included
+  uint64_t end_ = 0;       // where the file ends, when Rewind went back from there
   uint64_t taken_ = 0;     // bytes taken from the room
   Failure failure_ = Failure::kNone;
   dos::ErrorCode error_ = dos::kNoError;
@@ -135,6 +146,9 @@ class OutputFile {
 // file's other names or a link's target. A file that an open holds with a
 // deny (error 32) is left as it is, attributes and all.
 dos::DosStatus DeleteFile(const dos::DosPath& path);
+// DeleteFile for each path, on `threads` workers beside the caller's; the
+// outcome of each, in order.
+std::vector<dos::DosStatus> DeleteFiles(const std::vector<dos::DosPath>& paths, int threads);
 
 // Seeks a handle to an offset anywhere in a file of up to 4 GiB (a DOS
 // seek from the start takes a signed 32-bit offset).

@@ -3,7 +3,6 @@
 #include <unordered_map>
 
 #include "archivers/console.h"
-#include "archivers/names.h"
 #include "archivers/program.h"
 #include "archivers/replace.h"
 #include "platform/paths.h"
@@ -125,17 +124,19 @@ class PackLines final : public PackProgress {
 
 // A file the old archive holds unchanged may be in use all the same: it
 // stays, as a file in use that was left out does.
-void DeleteMoved(const Plan& plan, const PackLines& lines, Report& report) {
+void DeleteMoved(const Plan& plan, const PackLines& lines, int threads, Report& report) {
   std::vector<const SourceFile*> moved = plan.unchanged;
   for (std::size_t i = 0; i < plan.items.size(); ++i)
     if (plan.fileOf[i] && lines.stored(i)) moved.push_back(plan.fileOf[i]);
-  for (const SourceFile* source : moved) {
-    if (source->found.attr.Directory()) continue;
-    dos::DosStatus deleted = DeleteFile(dos::DosPath(source->path));
-    if (deleted.error == dos::kSharingViolation) {
-      PrintLine(ProgressLine("Keeping", source->path, kInUse));
-    } else if (!deleted.ok()) {
-      report.Fail(Failure::kNotMoved, "Packed but not deleted: " + source->path);
+  std::erase_if(moved, [](const SourceFile* source) { return source->found.attr.Directory(); });
+  std::vector<dos::DosPath> paths;
+  for (const SourceFile* source : moved) paths.emplace_back(source->path);
+  std::vector<dos::DosStatus> deleted = DeleteFiles(paths, threads);
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    if (deleted[i].error == dos::kSharingViolation) {
+      PrintLine(ProgressLine("Keeping", moved[i]->path, kInUse));
+    } else if (!deleted[i].ok()) {
+      report.Fail(Failure::kNotMoved, "Packed but not deleted: " + moved[i]->path);
     }
   }
 }
@@ -165,11 +166,12 @@ std::vector<SourceFile> ChooseSources(const PackRequest& request, Report& report
   std::vector<std::string> specs = request.specs;
   if (specs.empty()) specs.push_back("*.*");
   std::vector<SourceFile> found = CollectSources(specs, request.sources, report);
-  // Never the archive itself.
-  std::string archive = CanonicalPath(request.archive);
+  // Never the archive itself, however its name reaches it (another drive
+  // on the same folder): only a file of its name can be it.
+  std::string name = dos::DosUpper(dos::BaseName(request.archive));
   std::erase_if(found, [&](const SourceFile& source) {
-    return BaseName(source.path).size() == BaseName(archive).size() &&
-           CanonicalPath(source.path) == archive;
+    return dos::DosUpper(dos::BaseName(source.path)) == name &&
+           dos::SameFile(source.path, request.archive);
   });
   return Packable(std::move(found), report);
 }
@@ -178,11 +180,8 @@ std::vector<SourceFile> ChooseSources(const PackRequest& request, Report& report
 // archive's own. Empty (reported) when the temporary directory is missing.
 std::string BuildDirectory(const PackRequest& request, Report& report) {
   std::string directory = request.temporaryDirectory;
-  if (directory.empty()) return DirectoryOf(request.archive);
-  // Tested without its final "\\", which only a root keeps.
-  bool asGiven = directory.size() <= 3 || directory.back() != '\\';
-  if (dos::DirectoryExists(asGiven ? directory : directory.substr(0, directory.size() - 1)))
-    return directory;
+  if (directory.empty()) return dos::DirectoryOf(request.archive);
+  if (dos::DirectoryExists(dos::WithoutTrailingBackslash(directory))) return directory;
   report.Fail(Failure::kCannotWrite, "No such temporary directory: " + directory);
   return {};
 }
@@ -242,7 +241,7 @@ Failure Pack(Engine& engine, const PackRequest& request, Report& report) {
   } else {
     return report.worst();
   }
-  if (request.move) DeleteMoved(plan, lines, report);
+  if (request.move) DeleteMoved(plan, lines, request.settings.threads, report);
   return report.worst();
 }
 

@@ -3,9 +3,9 @@
 #include <new>
 
 #include "archivers/console.h"
-#include "archivers/names.h"
 #include "archivers/work_queue.h"
 #include "platform/console_output.h"
+#include "platform/path_text.h"
 #include "platform/program_info.h"
 #include "platform/startup.h"
 
@@ -24,7 +24,7 @@ std::string HelpText(const ProgramSpec& spec) {
 
 std::string ArchiveName(std::string_view operand, std::string_view extension) {
   std::string name(operand);
-  if (BaseName(name).find('.') == std::string_view::npos) name += extension;
+  if (!dos::HasExtension(name)) name += extension;
   return name;
 }
 
@@ -51,26 +51,26 @@ bool ArchivePathOf(const std::string& archive, dos::DosPath& path, Report& repor
     report.Fail(Failure::kBadCommandLine, "Wildcards in the archive name: " + archive);
     return false;
   }
-  if (!ToDosPath(archive, path)) {
+  if (!dos::ToDosPath(archive, path)) {
     report.Fail(Failure::kBadCommandLine, "Archive path too long: " + archive);
     return false;
   }
   return true;
 }
 
-void RunArchiver(int argc, char** argv, const ProgramSpec& spec) {
+void ArchiverMain(int argc, char** argv, const ProgramSpec& spec) {
   dos::AnswerHelpOrVersion(argc, argv, spec.syntax.program, HelpText(spec));
   dos::StartPlatform(argc, argv, dos::ConsoleKind::kLines);
   Report report;
   report.SetProgram(spec.syntax.program);
   PrintLine(spec.banner);
-  CommandLine line;
+  ParsedLine line;
   std::string error;
   const std::vector<std::string>& arguments = dos::ProgramArguments();
   if (arguments.empty()) {
     dos::WriteStandardOutput(UsageText(spec.syntax));
     report.Note(Failure::kBadCommandLine);
-  } else if (!ParseCommandLine(spec.syntax, arguments, line, error)) {
+  } else if (!ParseLine(spec.syntax, arguments, line, error)) {
     report.Fail(Failure::kBadCommandLine, error);
     dos::WriteStandardError(UsageText(spec.syntax));
   } else if (line.operands.empty()) {

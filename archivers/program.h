@@ -15,10 +15,10 @@
 
 namespace qel::archivers {
 
-// What RunArchiver hands a program's Run: the parsed command line, which
+// What ArchiverMain hands a program's Run: the parsed command line, which
 // names an archive.
 struct ArchiverCall {
-  const CommandLine& line;
+  const ParsedLine& line;
   std::string archive;  // the first operand, with the default extension when it has none
 
   // The requests with what every program sets alike: the archive, the files
@@ -39,7 +39,7 @@ struct ProgramSpec {
   Failure (*run)(const ArchiverCall& call, Report& report);
 };
 
-[[noreturn]] void RunArchiver(int argc, char** argv, const ProgramSpec& spec);
+[[noreturn]] void ArchiverMain(int argc, char** argv, const ProgramSpec& spec);
 
 // The DOS path of an archive named on the command line: the default
 // extension is added when the name has none.

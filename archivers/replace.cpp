@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "archivers/names.h"
 #include "platform/dos_files.h"
+#include "platform/paths.h"
 
 namespace qel::archivers {
 namespace {
@@ -17,7 +17,7 @@ Outcome CannotWrite(std::string message, dos::ErrorCode error) {
 Outcome CopyInPlace(const std::string& from, const std::string& archive) {
   InputFile input;
   if (!input.Open(dos::DosPath(from))) return CannotWrite("Cannot read " + from, input.error());
-  std::string home = DirectoryOf(archive);
+  std::string home = dos::DirectoryOf(archive);
   DiskRoom room(archive);
   OutputFile output;
   if (!output.CreateTemporary(home, 0, &room))
@@ -45,7 +45,7 @@ Outcome CopyInPlace(const std::string& from, const std::string& archive) {
 Outcome ReplaceArchive(const std::string& built, const std::string& archive) {
   dos::FileSystem& files = dos::Files();
   dos::ErrorCode error = dos::kNotSameDevice;
-  if (DriveOf(built) == DriveOf(archive)) {
+  if (dos::DriveOf(built) == dos::DriveOf(archive)) {
     error = files.RenameOver(dos::DosPath(built), dos::DosPath(archive)).error;
     if (error == dos::kNoError) {
       ForgetAtExit(built);

@@ -24,7 +24,7 @@ class Collector {
     dos::DosAttr attrs = SearchAttrs();
     // One search finds the files and the sub-directories when the mask
     // takes every name.
-    bool once = options_.recurse && MatchesEverything(mask);
+    bool once = options_.recurse && dos::MatchesEverything(mask);
     std::vector<dos::FoundFile> below;
     auto keepDirectory = [&below](const dos::FoundFile& found) {
       if (found.attr.Directory() && found.name != "." && found.name != "..") below.push_back(found);
@@ -41,7 +41,7 @@ class Collector {
     if (!options_.recurse) return;
     if (!once) ForEach(directory + "*.*", attrs.With(dos::DosAttr::kDirectory), keepDirectory);
     for (const dos::FoundFile& found : below) {
-      if (options_.storePaths && MatchesEverything(mask)) Add(directory, found);
+      if (options_.storePaths && dos::MatchesEverything(mask)) Add(directory, found);
       Walk(directory + found.name + "\\", mask);
     }
   }
@@ -57,7 +57,7 @@ class Collector {
   template <class Action>
   void ForEach(const std::string& pattern, dos::DosAttr attrs, Action action) {
     dos::DosPath dosPattern;
-    if (!ToDosPath(pattern, dosPattern)) {
+    if (!dos::ToDosPath(pattern, dosPattern)) {
       report_.Fail(Failure::kSkippedFiles, "Path too long, left out: " + pattern);
       return;
     }
@@ -73,7 +73,7 @@ class Collector {
     SourceFile source;
     source.path = directory + found.name;
     dos::DosPath check;
-    if (!ToDosPath(source.path, check)) {
+    if (!dos::ToDosPath(source.path, check)) {
       report_.Fail(Failure::kSkippedFiles, "Path too long, left out: " + source.path);
       return;
     }
@@ -139,7 +139,7 @@ std::vector<SourceFile> CollectSources(std::span<const std::string> specs,
   Collector collector(options, report, sources);
   for (const std::string& spec : specs) {
     std::string directory, mask;
-    SplitSpec(spec, directory, mask);
+    dos::SplitSpec(spec, directory, mask);
     if (mask.empty()) mask = "*.*";
     collector.Walk(directory, mask);
   }

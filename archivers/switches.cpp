@@ -42,17 +42,17 @@ const SwitchSpec* Match(const Syntax& syntax, std::string_view body, std::string
 
 }  // namespace
 
-bool CommandLine::Has(int id) const { return Value(id) != nullptr; }
+bool ParsedLine::Has(int id) const { return Value(id) != nullptr; }
 
-const std::string* CommandLine::Value(int id) const {
+const std::string* ParsedLine::Value(int id) const {
   for (auto it = switches.rbegin(); it != switches.rend(); ++it)
     if (it->id == id) return &it->value;
   return nullptr;
 }
 
-bool ParseCommandLine(const Syntax& syntax, const std::vector<std::string>& arguments,
-                      CommandLine& line, std::string& error) {
-  line = CommandLine{};
+bool ParseLine(const Syntax& syntax, const std::vector<std::string>& arguments, ParsedLine& line,
+               std::string& error) {
+  line = ParsedLine{};
   for (const std::string& argument : arguments) {
     if (argument.empty()) continue;
     if (!syntax.commands.empty() && !line.command) {

@@ -45,7 +45,7 @@ struct ParsedSwitch {
   std::string value;  // the value or the letters (upper case), empty for a flag
 };
 
-struct CommandLine {
+struct ParsedLine {
   std::optional<int> command;
   std::vector<ParsedSwitch> switches;  // in the order given
   std::vector<std::string> operands;
@@ -56,8 +56,8 @@ struct CommandLine {
 };
 
 // Fills `line`; false with a message naming what is wrong.
-bool ParseCommandLine(const Syntax& syntax, const std::vector<std::string>& arguments,
-                      CommandLine& line, std::string& error);
+bool ParseLine(const Syntax& syntax, const std::vector<std::string>& arguments, ParsedLine& line,
+               std::string& error);
 
 // The usage line, then each command and switch with its help line.
 std::string UsageText(const Syntax& syntax);

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "archivers/file_io.h"
-#include "archivers/names.h"
 #include "fileutil/own_names.h"
+#include "platform/path_text.h"
 #include "platform/startup.h"
 
 namespace qel::archivers {
@@ -75,9 +75,9 @@ std::size_t RunStem() {
 
 std::string UniqueName(std::string_view directory, std::size_t tag) {
   for (int n = 1; n <= kNamesPerStem; ++n) {
-    std::string path = JoinPath(directory, TemporaryName(RunStem() + tag, n));
+    std::string path = dos::JoinPath(directory, TemporaryName(RunStem() + tag, n));
     dos::DosPath dosPath;
-    if (!ToDosPath(path, dosPath)) return {};
+    if (!dos::ToDosPath(path, dosPath)) return {};
     dos::ErrorCode error = dos::Files().GetAttributes(dosPath).error;
     if (error == dos::kFileNotFound) return path;
     if (error != dos::kNoError) return {};  // the directory itself is not there
@@ -93,9 +93,9 @@ dos::DosResult<dos::FileHandle> CreateTemporary(std::string_view directory, std:
   dos::FileSystem& files = dos::Files();
   Known& known = TheKnown();
   for (int n = 1; n <= kNamesPerStem; ++n) {
-    path = JoinPath(directory, TemporaryName(RunStem() + tag, n));
+    path = dos::JoinPath(directory, TemporaryName(RunStem() + tag, n));
     dos::DosPath dosPath;
-    if (!ToDosPath(path, dosPath)) return Result::Failure(dos::kPathNotFound);
+    if (!dos::ToDosPath(path, dosPath)) return Result::Failure(dos::kPathNotFound);
     {
       std::lock_guard hold(known.lock);
       if (known.ended) return Result::Failure(dos::kAccessDenied);

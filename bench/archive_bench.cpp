@@ -1,9 +1,10 @@
 // Listing speed of the archive directory reader beside the real tools.
 //
 //   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build --target archive_bench
-//   build/bench/archive_bench
+//   build/bench/archive_bench [--dir FOLDER] [benchmark flags]
 //
-// Makes, in a fresh temporary folder, a ZIP of 100,000 entries with zip and
+// Makes, in a fresh folder on the file system that holds the build (or
+// below FOLDER; see bench_disk.h), a ZIP of 100,000 entries with zip and
 // an ARJ and an LZH of 20,000 with arj and lha, then lists each through
 // ArcOpen/ArcNextEntry (entries per second in the "entries/s" column) and
 // times `unzip -Z1`, `arj l` and `lhasa l` on the same files. Needs zip,
@@ -13,10 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "archive/arc_reader.h"
+#include "bench/bench_disk.h"
 #include "platform/startup.h"
 
 namespace {
@@ -27,17 +28,10 @@ constexpr int kZipEntries = 100000;
 constexpr int kArjLzhEntries = 20000;
 constexpr int kFilesPerFolder = 1000;
 
-struct Workspace {
-  fs::path root;
-  ~Workspace() {
-    std::error_code ignored;
-    if (!root.empty()) fs::remove_all(root, ignored);
-  }
-};
-
-Workspace& Work() {
-  static Workspace work;
-  return work;
+// The folder the archives are made in.
+fs::path& WorkRoot() {
+  static fs::path root;
+  return root;
 }
 
 void Shell(const std::string& command) {
@@ -49,7 +43,7 @@ void Shell(const std::string& command) {
 
 // A tree of `files` small files in folders of 1,000, below root/name.
 void MakeTree(const std::string& name, int files) {
-  std::string command = "cd '" + Work().root.string() + "' && mkdir " + name + " && cd " + name +
+  std::string command = "cd '" + WorkRoot().string() + "' && mkdir " + name + " && cd " + name +
                         " && for d in $(seq 0 " + std::to_string(files / kFilesPerFolder - 1) +
                         "); do mkdir d$d && (cd d$d && for f in $(seq 0 " +
                         std::to_string(kFilesPerFolder - 1) +
@@ -58,13 +52,9 @@ void MakeTree(const std::string& name, int files) {
 }
 
 void MakeArchives() {
-  std::random_device random;
-  Work().root = fs::temp_directory_path() / ("qel-archive-bench-" + std::to_string(random()));
-  fs::create_directory(Work().root);
-  std::fprintf(stderr, "archive_bench: making the archives in %s\n", Work().root.c_str());
   MakeTree("big", kZipEntries);
   MakeTree("small", kArjLzhEntries);
-  std::string root = "cd '" + Work().root.string() + "'";
+  std::string root = "cd '" + WorkRoot().string() + "'";
   Shell(root + "/big && zip -q -r ../big.zip d*");
   Shell(root + "/small && arj a -r -y ../small.arj '*' > /dev/null");
   Shell(root + "/small && lha a ../small.lzh d* > /dev/null");
@@ -88,19 +78,22 @@ void ListArchive(benchmark::State& state, const char* name) {
 }
 
 void RunTool(benchmark::State& state, const char* command) {
-  std::string line = "cd '" + Work().root.string() + "' && " + command + " > /dev/null";
+  std::string line = "cd '" + WorkRoot().string() + "' && " + command + " > /dev/null";
   for (auto _ : state) Shell(line);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  qelbench::Workspace work(argc, argv, "qel-archive-bench");
+  WorkRoot() = work.root();
   benchmark::Initialize(&argc, argv);
+  benchmark::AddCustomContext("file system", work.fileSystem());
   MakeArchives();
   dos::HostSettings settings;
-  settings.environment = {"QELDRIVES=C=" + Work().root.string()};
-  settings.currentDirectory = Work().root.string();
-  settings.programDirectory = Work().root.string();
+  settings.environment = {"QELDRIVES=C=" + WorkRoot().string()};
+  settings.currentDirectory = WorkRoot().string();
+  settings.programDirectory = WorkRoot().string();
   std::string error = dos::ConfigurePlatform(settings);
   if (!error.empty()) {
     std::fprintf(stderr, "archive_bench: %s\n", error.c_str());

@@ -1,74 +1,79 @@
-// Packing and unpacking speed of our archivers beside the real tools.
+// Packing, unpacking and deleting beside the real tools, for every kind.
 //
-//   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build
-//   build/bench/archiver_bench [runs]
+//   cmake -S . -B build && cmake --build build
+//   build/bench/archiver_bench [--runs N] [--dir FOLDER] [--trees small,large,flat16k,flat70k]
+//                            [--kinds ZIP,ARJ,LZH,SQZ,HYP] [--programs DIR]
 //
-// Makes, in a fresh temporary folder, a tree of 20,000 small files in 200
-// directories and a tree of 20 files of 5 MB each (text with some binary
-// stretches, made from a fixed seed), then packs and unpacks each tree with
-// every kind's programs (run from the build's bin folder, as QEL runs them:
-// DOS paths through QELDRIVES) and with the real tool beside them, and
-// prints the best time of `runs` (default 3) and the archive's size, side
-// by side. A kind whose real tool is not installed shows only our figures.
-// Not run as a test.
+// Makes its trees in a fresh folder on the file system that holds the build
+// (or below FOLDER; see bench_disk.h): "small", 20,000 small files in 200
+// folders; "large", 20 files of 5 MB (text with some binary stretches, from
+// a fixed seed); "flat16k" and "flat70k", 16,000 and 70,000 small files in
+// one folder. Each tree is packed by each kind's programs (ours run from
+// the build's bin folder, or DIR, as QEL runs them: DOS paths through QELDRIVES) and
+// by each real tool installed beside them; then every unpacker unpacks the
+// archive our packer made into an empty folder, which `rm -rf` deletes. The
+// programs run side by side, one after the other in every run; each figure
+// is the median of the runs (default 3, all trees; name fewer with
+// --trees), printed with the file system's type and mount options, and
+// last the targets with the figures that judge them. Not run as a
+// test.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_disk.h"
+
 namespace {
 
-namespace fs = std::filesystem;
+using qelbench::fs::path;
+namespace fs = qelbench::fs;
 
-// One kind: our programs and the real tool, each as shell commands run in
-// the tree (packing) or in an empty folder (unpacking). {A} is the archive:
-// a DOS path for ours, a host path for the tool.
+// A program that packs or unpacks a kind; {A} is the archive, a DOS path
+// for ours and a host path for the others.
+struct Program {
+  const char* name;
+  const char* needs;   // the host program that must be installed; null: ours
+  const char* pack;    // run in the tree; null: it does not pack
+  const char* unpack;  // run in an empty folder; null: it does not unpack
+};
+
 struct Kind {
   const char* name;
   const char* extension;
-  const char* ourPack;
-  const char* ourUnpack;
-  const char* tool;  // the program that must be installed for the next two
-  const char* toolPack;
-  const char* toolUnpack;
+  std::vector<Program> programs;  // ours first
 };
 
-const Kind kKinds[] = {
-    {"ZIP", "ZIP", "PKZIP.EXE -p -r -wHSR {A} *.*", "PKUNZIP.EXE -d {A}", "zip", "zip -q -r {A} .",
-     "unzip -q {A}"},
-    // ARJ.EXE's update builds a new archive without moving; arj at its
-    // default method too.
-    {"ARJ", "ARJ", "ARJ.EXE u -+ -a -y -r {A} '*.*'", "ARJ.EXE x -+ -y -a {A}", "arj",
-     "arj a {A} -y -r '*.*'", "arj x {A} -y"},
-    {"LZH", "LZH", "LHA.EXE u /r+ /x+ /a+ /m+ {A} *.*", "LHA.EXE x /m+ {A}", "jlha", "jlha a {A} .",
-     "jlha x {A}"},
-};
-
-struct Figures {
-  double pack = 0, unpack = 0;
-  uintmax_t size = 0;
-};
-
-fs::path Root() {
-  static const fs::path root = [] {
-    std::random_device random;
-    fs::path base = fs::exists("/var/tmp") ? fs::path("/var/tmp") : fs::temp_directory_path();
-    fs::path path = base / ("qel-archiver-bench-" + std::to_string(random()));
-    fs::create_directories(path);
-    return path;
-  }();
-  return root;
-}
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+const std::vector<Kind>& Kinds() {
+  static const std::vector<Kind> kinds = {
+      {"ZIP",
+       "ZIP",
+       {{"PKZIP/PKUNZIP", nullptr, "PKZIP.EXE -p -r -wHSR {A} '*.*'", "PKUNZIP.EXE -d {A}"},
+        {"zip/unzip", "zip", "zip -q -r {A} .", "unzip -q {A}"},
+        {"7zz", "7zz", "7zz a -tzip -bd {A} .", "7zz x -bd {A}"},
+        {"bsdtar", "bsdtar", "bsdtar -a -cf {A} .", "bsdtar -xf {A}"}}},
+      // ARJ.EXE's update builds a new archive without moving; arj at its
+      // default method too.
+      {"ARJ",
+       "ARJ",
+       {{"ARJ.EXE", nullptr, "ARJ.EXE u -+ -a -y -r {A} '*.*'", "ARJ.EXE x -+ -y -a {A}"},
+        {"arj", "arj", "arj a {A} -y -r '*.*'", "arj x {A} -y"}}},
+      {"LZH",
+       "LZH",
+       {{"LHA.EXE", nullptr, "LHA.EXE u /r+ /x+ /a+ /m+ {A} '*.*'", "LHA.EXE x /m+ {A}"},
+        {"lhasa", "lhasa", nullptr, "lhasa x {A}"},
+        {"jlha", "jlha", "jlha a {A} .", "jlha x {A}"}}},
+      {"SQZ", "SQZ", {{"SQZ.EXE", nullptr, "SQZ.EXE a {A} /s /p0 '*.*'", "SQZ.EXE x -o0 {A}"}}},
+      {"HYP",
+       "HYP",
+       {{"HYPER.EXE", nullptr, "HYPER.EXE -u -r -p {A} '*.*'", "HYPER.EXE -x -r -p {A}"}}},
+  };
+  return kinds;
 }
 
 // Text from a fixed vocabulary, with blocks of random bytes among it.
@@ -100,34 +105,50 @@ class Filler {
     out.resize(size);
     return out;
   }
-  uint32_t Next() { return random_(); }
+  std::string Small() { return Make(100 + random_() % 4000, 0); }
 
  private:
   std::mt19937 random_;
   std::vector<std::string> words_;
 };
 
-void Write(const fs::path& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
+void Write(const path& file, const std::string& data) {
+  std::ofstream(file, std::ios::binary) << data;
 }
 
-void MakeTrees() {
+std::string Numbered(const char* stem, int number, int digits, const char* extension) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s%0*d%s", stem, digits, number, extension);
+  return name;
+}
+
+// Makes the tree; the number of files in it.
+int MakeTree(const std::string& tree, const path& folder) {
   Filler filler;
-  for (int d = 0; d < 200; ++d) {
-    fs::path folder = Root() / "small" / ("dir" + std::to_string(d));
-    fs::create_directories(folder);
-    for (int f = 0; f < 100; ++f)
-      Write(folder / ("file" + std::to_string(f) + ".txt"),
-            filler.Make(100 + filler.Next() % 4000, 0));
+  fs::create_directories(folder);
+  if (tree == "small") {
+    for (int d = 0; d < 200; ++d) {
+      path sub = folder / Numbered("D", d, 3, "");
+      fs::create_directories(sub);
+      for (int f = 0; f < 100; ++f) Write(sub / Numbered("F", f, 2, ".TXT"), filler.Small());
+    }
+    return 20000;
   }
-  fs::create_directories(Root() / "large");
-  for (int f = 0; f < 20; ++f)
-    Write(Root() / "large" / ("part" + std::to_string(f) + ".dat"), filler.Make(5 << 20, 10));
+  if (tree == "large") {
+    for (int f = 0; f < 20; ++f)
+      Write(folder / Numbered("PART", f, 2, ".DAT"), filler.Make(5 << 20, 10));
+    return 20;
+  }
+  int files = tree == "flat16k" ? 16000 : 70000;
+  for (int f = 0; f < files; ++f) Write(folder / Numbered("F", f, 5, ".TXT"), filler.Small());
+  return files;
 }
 
-std::string& Environment() {
-  static std::string environment;
-  return environment;
+int CountFiles(const path& folder) {
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    files += entry.is_regular_file() ? 1 : 0;
+  return files;
 }
 
 std::string Expand(std::string command, const std::string& archive) {
@@ -136,75 +157,194 @@ std::string Expand(std::string command, const std::string& archive) {
   return command;
 }
 
-// Runs the command in the folder `runs` times, a fresh `clean` folder
-// each time; the best time in seconds.
-double Best(const std::string& command, const fs::path& folder, const fs::path& clean, int runs,
-            const fs::path& archive) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    if (!clean.empty()) {
-      fs::remove_all(clean);
-      fs::create_directories(clean);
-    } else {
-      fs::remove(archive);
-    }
-    std::string line =
-        "cd " + Quoted(folder.string()) + " && " + Environment() + command + " > /dev/null";
-    auto start = std::chrono::steady_clock::now();
-    if (std::system(line.c_str()) != 0) {
-      std::fprintf(stderr, "archiver_bench: failed: %s\n", line.c_str());
-      std::exit(1);
-    }
-    best = std::min(
-        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+std::vector<std::string> Split(const std::string& list) {
+  std::vector<std::string> parts;
+  std::stringstream words(list);
+  for (std::string part; std::getline(words, part, ',');) parts.push_back(part);
+  return parts;
+}
+
+struct Figures {
+  std::vector<double> pack, unpack, remove;
+  uintmax_t size = 0;
+  bool complete = true;  // every unpacking gave every file
+};
+
+class Bench {
+ public:
+  Bench(const qelbench::Workspace& work, int runs, const std::string& bin)
+      : work_(work), runs_(runs) {
+    ours_ = "PATH=" + qelbench::Quoted(bin) +
+            ":\"$PATH\" QELDRIVES=" + qelbench::Quoted("C=" + work_.root().string()) + " ";
   }
-  return best;
-}
 
-Figures Measure(const std::string& tree, const std::string& pack, const std::string& unpack,
-                const std::string& archiveName, bool dosPaths, int runs) {
-  fs::path archive = Root() / "out" / archiveName;
-  fs::create_directories(Root() / "out");
-  std::string named = dosPaths ? "'C:\\OUT\\" + archiveName + "'" : Quoted(archive.string());
-  Figures figures;
-  figures.pack = Best(Expand(pack, named), Root() / tree, {}, runs, archive);
-  figures.size = fs::file_size(archive);
-  fs::path unpacked = Root() / "unpacked";
-  figures.unpack = Best(Expand(unpack, named), unpacked, unpacked, runs, archive);
-  fs::remove(archive);
-  return figures;
-}
+  void Measure(const std::string& tree, const Kind& kind) {
+    path folder = work_.root() / tree;
+    if (!fs::exists(folder)) {
+      std::fprintf(stderr, "archiver_bench: making the tree %s\n", tree.c_str());
+      files_[tree] = MakeTree(tree, folder);
+    }
+    std::vector<const Program*> programs;
+    for (const Program& program : kind.programs)
+      if (!program.needs || Installed(program.needs)) programs.push_back(&program);
+    std::vector<Figures> figures(programs.size());
+    fs::create_directories(work_.root() / "OUT");
+    for (int run = 0; run < runs_; ++run) {
+      for (std::size_t p = 0; p < programs.size(); ++p)
+        if (programs[p]->pack) Pack(tree, kind, *programs[p], p == 0, figures[p]);
+      for (std::size_t p = 0; p < programs.size(); ++p)
+        if (programs[p]->unpack) Unpack(tree, kind, *programs[p], p == 0, figures[p]);
+    }
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      Print(tree, kind.name, programs[p]->name, figures[p]);
+      results_[{tree, programs[p]->name}] = figures[p];
+    }
+    for (std::size_t p = 1; p < programs.size(); ++p)
+      PrintRatio(tree, kind.name, figures[0], *programs[p], figures[p]);
+    fs::remove(OurArchive(tree, kind));
+  }
 
-void PrintRow(const char* tree, const char* program, const Figures& f) {
-  std::printf("%-6s %-22s %9.3f %13ju %9.3f\n", tree, program, f.pack, f.size, f.unpack);
-}
+  // The targets, judged by the figures measured.
+  void Targets() const {
+    std::printf("\ntargets (medians of %d runs, %s)\n", runs_, work_.fileSystem().c_str());
+    Ratio("PKUNZIP / unzip -q, 20,000 small files", "small", "PKZIP/PKUNZIP", "zip/unzip",
+          &Figures::unpack, 1.0);
+    Ratio("PKUNZIP / unzip -q, 16,000 files in one folder", "flat16k", "PKZIP/PKUNZIP", "zip/unzip",
+          &Figures::unpack, 1.0);
+    Ratio("LHA.EXE / lhasa x, small files", "small", "LHA.EXE", "lhasa", &Figures::unpack, 1.0);
+    Ratio("ARJ.EXE / arj x, small files", "small", "ARJ.EXE", "arj", &Figures::unpack, 1.0);
+    Ratio("deleting what PKUNZIP / unzip wrote, small files", "small", "PKZIP/PKUNZIP", "zip/unzip",
+          &Figures::remove, 1.2);
+    Ratio("PKUNZIP / unzip -q, 70,000 files in one folder", "flat70k", "PKZIP/PKUNZIP", "zip/unzip",
+          &Figures::unpack, 2.0);
+    for (const Kind& kind : Kinds()) {
+      auto it = results_.find({"flat70k", kind.programs[0].name});
+      if (it == results_.end()) continue;
+      std::printf("  %-52s %s, %.3f s\n",
+                  (std::string(kind.name) + ": 70,000 files in one folder unpack").c_str(),
+                  it->second.complete ? "yes" : "NO", qelbench::Median(it->second.unpack));
+    }
+  }
+
+ private:
+  static bool Installed(const char* program) {
+    return std::system(("command -v " + std::string(program) + " > /dev/null").c_str()) == 0;
+  }
+
+  path OurArchive(const std::string& tree, const Kind& kind) const {
+    return work_.root() / "OUT" / (Upper(tree) + "." + kind.extension);
+  }
+
+  static std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
+
+  static std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  }
+
+  std::string ArchiveArgument(const std::string& tree, const Kind& kind, bool ours) const {
+    if (ours) return "'C:\\OUT\\" + Upper(tree) + "." + kind.extension + "'";
+    return qelbench::Quoted(OurArchive(tree, kind).string());
+  }
+
+  void Pack(const std::string& tree, const Kind& kind, const Program& program, bool ours,
+            Figures& figures) {
+    path archive =
+        ours ? OurArchive(tree, kind) : work_.root() / "OUT" / ("peer." + Lower(kind.extension));
+    fs::remove(archive);
+    std::string named =
+        ours ? ArchiveArgument(tree, kind, true) : qelbench::Quoted(archive.string());
+    std::string command = "cd " + qelbench::Quoted((work_.root() / tree).string()) + " && " +
+                          (ours ? ours_ : "") + Expand(program.pack, named) + " > /dev/null 2>&1";
+    figures.pack.push_back(qelbench::Timed(command));
+    figures.size = fs::file_size(archive);
+    if (!ours) fs::remove(archive);
+  }
+
+  void Unpack(const std::string& tree, const Kind& kind, const Program& program, bool ours,
+              Figures& figures) {
+    path into = work_.root() / "UNPACKED";
+    fs::remove_all(into);
+    fs::create_directories(into);
+    std::string command = "cd " + qelbench::Quoted(into.string()) + " && " + (ours ? ours_ : "") +
+                          Expand(program.unpack, ArchiveArgument(tree, kind, ours)) +
+                          " > /dev/null 2>&1";
+    figures.unpack.push_back(qelbench::Timed(command));
+    if (CountFiles(into) != files_[tree]) figures.complete = false;
+    figures.remove.push_back(qelbench::Timed("rm -rf " + qelbench::Quoted(into.string())));
+  }
+
+  void Print(const std::string& tree, const char* kind, const char* program,
+             const Figures& f) const {
+    auto figure = [](const std::vector<double>& values) {
+      char text[16];
+      if (values.empty()) return std::string("        -");
+      std::snprintf(text, sizeof text, "%9.3f", qelbench::Median(values));
+      return std::string(text);
+    };
+    std::printf("%-8s %-4s %-20s %s %13ju %s %s%s  %s\n", tree.c_str(), kind, program,
+                figure(f.pack).c_str(), f.size, figure(f.unpack).c_str(), figure(f.remove).c_str(),
+                f.complete ? " " : "!", work_.fileSystem().c_str());
+  }
+
+  void PrintRatio(const std::string& tree, const char* kind, const Figures& ours,
+                  const Program& peer, const Figures& theirs) const {
+    auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
+      char text[16];
+      if (a.empty() || b.empty()) return std::string("        -");
+      std::snprintf(text, sizeof text, "%8.2fx", qelbench::Median(a) / qelbench::Median(b));
+      return std::string(text);
+    };
+    char size[16] = "            -";
+    if (!theirs.pack.empty())
+      std::snprintf(size, sizeof size, "%+12.2f%%",
+                    100.0 * (static_cast<double>(ours.size) / theirs.size - 1));
+    std::printf("%-8s %-4s %-20s %s %13s %s %s   %s\n", tree.c_str(), kind,
+                ("  ours / " + std::string(peer.name)).c_str(),
+                ratio(ours.pack, theirs.pack).c_str(), size,
+                ratio(ours.unpack, theirs.unpack).c_str(),
+                ratio(ours.remove, theirs.remove).c_str(), work_.fileSystem().c_str());
+  }
+
+  void Ratio(const char* what, const std::string& tree, const char* ours, const char* peer,
+             std::vector<double> Figures::*figure, double target) const {
+    auto a = results_.find({tree, ours}), b = results_.find({tree, peer});
+    if (a == results_.end() || b == results_.end()) return;
+    double ratio = qelbench::Median(a->second.*figure) / qelbench::Median(b->second.*figure);
+    std::printf("  %-52s %6.2f  (target %.1f)%s\n", what, ratio, target,
+                ratio <= target ? "" : "  missed");
+  }
+
+  const qelbench::Workspace& work_;
+  int runs_;
+  std::string ours_;  // the environment our programs run in
+  std::map<std::string, int> files_;
+  std::map<std::pair<std::string, std::string>, Figures> results_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  // Our programs from the build's bin folder, on drive C: over the work folder.
-  Environment() = "PATH=" + Quoted(QEL_PROGRAMS_DIR) +
-                  ":\"$PATH\" QELDRIVES=" + Quoted("C=" + Root().string()) + " ";
-  std::fprintf(stderr, "archiver_bench: making the trees in %s\n", Root().c_str());
-  MakeTrees();
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes
+  qelbench::Workspace work(argc, argv, "qel-archiver-bench");
+  int runs = std::max(1, std::atoi(qelbench::TakeOption(argc, argv, "runs", "3").c_str()));
+  std::vector<std::string> trees =
+      Split(qelbench::TakeOption(argc, argv, "trees", "small,large,flat16k,flat70k"));
+  std::vector<std::string> kinds =
+      Split(qelbench::TakeOption(argc, argv, "kinds", "ZIP,ARJ,LZH,SQZ,HYP"));
+  std::string programs = qelbench::TakeOption(argc, argv, "programs", QEL_PROGRAMS_DIR);
+  if (argc > 1) runs = std::max(1, std::atoi(argv[1]));  // the old form: archiver_bench RUNS
 
-  std::printf("%-6s %-22s %9s %13s %9s\n", "tree", "program", "pack s", "archive bytes",
-              "unpack s");
-  for (const char* tree : {"small", "large"}) {
-    for (const Kind& kind : kKinds) {
-      std::string archive = std::string(tree) + "." + kind.extension;
-      Figures ours = Measure(tree, kind.ourPack, kind.ourUnpack, archive, true, runs);
-      PrintRow(tree, (std::string(kind.name) + " (ours)").c_str(), ours);
-      std::string probe = std::string("command -v ") + kind.tool + " > /dev/null";
-      if (std::system(probe.c_str()) != 0) continue;
-      Figures tool = Measure(tree, kind.toolPack, kind.toolUnpack, archive, false, runs);
-      PrintRow(tree, (std::string(kind.name) + " (" + kind.tool + ")").c_str(), tool);
-      std::printf("%-6s %-22s %8.2fx %+12.2f%% %8.2fx\n", tree, "  ours / tool",
-                  ours.pack / tool.pack, 100.0 * (static_cast<double>(ours.size) / tool.size - 1),
-                  ours.unpack / tool.unpack);
-    }
-  }
-  fs::remove_all(Root());
+  std::printf("%-8s %-4s %-20s %9s %13s %9s %9s   %s\n", "tree", "kind", "program", "pack s",
+              "archive bytes", "unpack s", "delete s", "file system");
+  Bench bench(work, runs, programs);
+  for (const std::string& tree : trees)
+    for (const Kind& kind : Kinds())
+      if (std::find(kinds.begin(), kinds.end(), kind.name) != kinds.end())
+        bench.Measure(tree, kind);
+  bench.Targets();
   return 0;
 }

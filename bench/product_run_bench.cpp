@@ -1,53 +1,34 @@
 // A whole product run of QEL beside the same work done by hand with Info-ZIP.
 //
 //   cmake -S . -B build && cmake --build build
-//   build/bench/product_run_bench [runs]
+//   build/bench/product_run_bench [--runs N] [--dir FOLDER] [--tree small|flat16k]
+//                               [--programs DIR]
 //
-// Makes, in a fresh temporary folder, a product of 20,000 small files in 200
-// directories, packs it with a first run, then times whole runs of QEL
-// (kind ZIP, CreateNew, no backup, a main program that does nothing). The
-// archivers and the main program are started through a shim that writes
-// down how long each took, so that the time of QEL's own steps (everything
-// but its children) is the run's time less theirs. Beside them, on the same
-// tree: `unzip -q`, `zip -q -r -m` and `rm -rf`. Prints the best of `runs`
-// (default 3) and each figure against its target: the whole run within 1.3
-// times unzip + zip + rm, QEL's own steps within 3 times rm alone. Needs zip
-// and unzip; not run as a test.
+// Makes, in a fresh folder on the file system that holds the build (or below
+// FOLDER; see bench_disk.h), a product of 20,000 small files in 200
+// directories ("small"; "flat16k": 16,000 in one), packs it with a first
+// run, then times whole runs of QEL (from the build's bin folder, or DIR) (kind ZIP, CreateNew, no
+// backup, a main program that does nothing). The archivers and the main program are started through
+// a shim that writes down how long each took, so that the time of QEL's own steps (everything but
+// its children) is the run's time less theirs. Beside them, in every run, on the same archive and
+// tree: `unzip -q`, `zip -q -r -m` and `rm -rf`. Prints the median of `runs` (default 3) of each
+// figure with the file system's type and mount options, and the whole run against its targets: at
+// most 1.0 times unzip
+// + zip + rm, and next 0.6. Needs zip and unzip; not run as a test.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
+#include <vector>
+
+#include "bench/bench_disk.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr int kDirectories = 200;
-constexpr int kFilesPerDirectory = 100;
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Seconds a shell command took; the benchmark stops when it fails.
-double Timed(const std::string& command) {
-  auto start = Clock::now();
-  int status = std::system(command.c_str());
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (status != 0) {
-    std::fprintf(stderr, "failed (%d): %s\n", status, command.c_str());
-    std::exit(1);
-  }
-  return seconds;
-}
+namespace fs = qelbench::fs;
+using qelbench::Quoted;
+using qelbench::Timed;
 
 void Write(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -56,10 +37,7 @@ void Write(const fs::path& path, const std::string& text) {
 
 class Bench {
  public:
-  explicit Bench(const fs::path& bin) : bin_(bin) {
-    std::random_device random;
-    fs::path base = fs::exists("/var/tmp") ? fs::path("/var/tmp") : fs::temp_directory_path();
-    root_ = base / ("qel-product-bench-" + std::to_string(random()));
+  Bench(const fs::path& bin, const fs::path& root) : bin_(bin), root_(root) {
     for (const char* folder : {"PROD", "ARC", "TEMP", "BIN"})
       fs::create_directories(root_ / folder);
     WriteShim("PKZIP.EXE", bin_ / "PKZIP.EXE");
@@ -72,17 +50,19 @@ class Bench {
           "RestoreScreen=No\r\n[EDITOR-Common]\r\nProductDirectory=C:\\PROD\r\n"
           "ProductArchiveDirectory=C:\\ARC\r\nProductMainProgram=C:\\BIN\\MAIN.EXE\r\n");
   }
-  ~Bench() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
 
-  void MakeProduct() {
-    for (int d = 0; d < kDirectories; ++d)
-      for (int f = 0; f < kFilesPerDirectory; ++f)
-        Write(root_ / "PROD" / ("DIR" + std::to_string(d)) / ("FILE" + std::to_string(f) + ".TXT"),
-              "File " + std::to_string(f) + " of directory " + std::to_string(d) + ".\r\n");
+  // The product's files; how many.
+  int MakeProduct(bool flat) {
+    int directories = flat ? 1 : 200, files = flat ? 16000 : 100;
+    for (int d = 0; d < directories; ++d)
+      for (int f = 0; f < files; ++f) {
+        std::string text =
+            "File " + std::to_string(f) + " of directory " + std::to_string(d) + ".\r\n";
+        fs::path folder = flat ? root_ / "PROD" : root_ / "PROD" / ("DIR" + std::to_string(d));
+        Write(folder / ("FILE" + std::to_string(f) + ".TXT"), text);
+      }
     Qel("EDITOR /QELFIRSTTIME");
+    return directories * files;
   }
 
   struct Run {
@@ -144,35 +124,43 @@ class Bench {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  fs::path bin = QEL_PROGRAMS_DIR;
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes
   if (std::system("command -v zip >/dev/null && command -v unzip >/dev/null") != 0) {
     std::fprintf(stderr, "product_run_bench needs zip and unzip\n");
     return 1;
   }
-  Bench bench(bin);
-  std::printf("A product of %d files in %d directories, kind ZIP; best of %d runs\n",
-              kDirectories * kFilesPerDirectory, kDirectories, runs);
-  bench.MakeProduct();
-  Bench::Run best{1e9, 0};
-  Bench::ByHand hand{1e9, 1e9, 1e9};
+  qelbench::Workspace work(argc, argv, "qel-product-bench");
+  int runs = std::max(1, std::atoi(qelbench::TakeOption(argc, argv, "runs", "3").c_str()));
+  bool flat = qelbench::TakeOption(argc, argv, "tree", "small") == "flat16k";
+  fs::path bin = qelbench::TakeOption(argc, argv, "programs", QEL_PROGRAMS_DIR);
+  if (argc > 1) runs = std::max(1, std::atoi(argv[1]));  // the old form: product_run_bench RUNS
+  Bench bench(bin, work.root());
+  int files = bench.MakeProduct(flat);
+  std::printf("A product of %d files in %s, kind ZIP; median of %d runs; on %s\n", files,
+              flat ? "one directory" : "200 directories", runs, work.fileSystem().c_str());
+  std::vector<double> total, children, own, unzip, zip, rm, byHand;
   for (int i = 0; i < runs; ++i) {
     Bench::Run run = bench.WholeRun();
-    if (run.total < best.total) best = run;
     Bench::ByHand reference = bench.Reference();
-    hand.unzip = std::min(hand.unzip, reference.unzip);
-    hand.zip = std::min(hand.zip, reference.zip);
-    hand.rm = std::min(hand.rm, reference.rm);
+    total.push_back(run.total);
+    children.push_back(run.children);
+    own.push_back(run.total - run.children);
+    unzip.push_back(reference.unzip);
+    zip.push_back(reference.zip);
+    rm.push_back(reference.rm);
+    byHand.push_back(reference.unzip + reference.zip + reference.rm);
   }
-  double own = best.total - best.children;
-  double byHand = hand.unzip + hand.zip + hand.rm;
-  std::printf("  QEL, whole run            %7.3f s\n", best.total);
-  std::printf("    archivers, main program %7.3f s\n", best.children);
-  std::printf("    QEL's own steps         %7.3f s\n", own);
-  std::printf("  unzip -q                  %7.3f s\n", hand.unzip);
-  std::printf("  zip -q -r -m              %7.3f s\n", hand.zip);
-  std::printf("  rm -rf                    %7.3f s\n", hand.rm);
-  std::printf("  whole run / by hand       %7.2f   (target 1.30)\n", best.total / byHand);
-  std::printf("  own steps / rm -rf        %7.2f   (target 3.00)\n", own / hand.rm);
+  using qelbench::Median;
+  const std::string& on = work.fileSystem();
+  std::printf("  QEL, whole run            %7.3f s   %s\n", Median(total), on.c_str());
+  std::printf("    archivers, main program %7.3f s   %s\n", Median(children), on.c_str());
+  std::printf("    QEL's own steps         %7.3f s   %s\n", Median(own), on.c_str());
+  std::printf("  unzip -q                  %7.3f s   %s\n", Median(unzip), on.c_str());
+  std::printf("  zip -q -r -m              %7.3f s   %s\n", Median(zip), on.c_str());
+  std::printf("  rm -rf                    %7.3f s   %s\n", Median(rm), on.c_str());
+  double ratio = Median(total) / Median(byHand);
+  std::printf("  whole run / by hand       %7.2f   (target 1.0, next 0.6)   %s\n", ratio,
+              on.c_str());
+  std::printf("  own steps / rm -rf        %7.2f   %s\n", Median(own) / Median(rm), on.c_str());
   return 0;
 }

@@ -23,7 +23,7 @@ std::unique_ptr<IniFile> OpenForReading(std::string_view path) {
 }
 
 dos::KindText ReadArchiver(const IniFile& ini, const Scope& scope) {
-  dos::KindText kind = ReadText(ini, UseArchiver, scope, kDefaultArchiver);
+  dos::KindText kind(ReadText(ini, UseArchiver, scope, kDefaultArchiver));
   return IsArchiveKind(kind) ? kind : dos::KindText(ArchiverMarker);
 }
 
@@ -34,13 +34,13 @@ dos::EditorDirText CheckedDirectory(const dos::EditorDirText& directory) {
 // A directory that is made a full path with its "\"; empty stays empty.
 dos::EditorDirText ReadFullDirectory(const IniFile& ini, const Key& key, const Scope& scope,
                                      std::string_view byDefault) {
-  dos::EditorDirText value = ReadText(ini, key, scope, byDefault);
+  dos::EditorDirText value(ReadText(ini, key, scope, byDefault));
   return value.empty() ? value : CheckedDirectory(dos::EditorDirText(FullDirectory(value)));
 }
 
 dos::EditorDirText ReadWorkDirectory(const IniFile& ini, const Key& key) {
-  dos::EditorDirText value =
-      ReadText(ini, key, Scope::Common(), WorkDirectoryDefault(Editor().StartDir));
+  dos::EditorDirText value(
+      ReadText(ini, key, Scope::Common(), WorkDirectoryDefault(Editor().StartDir)));
   return CheckedDirectory(dos::EditorDirText(dos::AddTrailingBackslash(value)));
 }
 
@@ -102,11 +102,11 @@ namespace {
 // directory as given, made full, even when it does not exist: the marker
 // that then stands in its field is no part of a path.
 void ReadProductCommon(const IniFile& ini, const Scope& scope, ProductSettings& product) {
-  dos::EditorDirText directory = ReadText(ini, ProductDirectory, scope, "");
+  dos::EditorDirText directory(ReadText(ini, ProductDirectory, scope, ""));
   if (!directory.empty()) directory = FullDirectory(directory);
   product.ProductDirectory = directory.empty() ? directory : CheckedDirectory(directory);
   product.ProductArchiveDirectory = ReadFullDirectory(ini, ProductArchiveDirectory, scope, "");
-  dos::PathText program = ReadText(ini, ProductMainProgram, scope, "");
+  dos::PathText program(ReadText(ini, ProductMainProgram, scope, ""));
   if (!program.empty()) product.ProductMainProgram = MainProgramPath(program, directory);
   product.StartingDirectory =
       dos::AddTrailingBackslash(ReadText(ini, StartingDirectory, scope, ""));

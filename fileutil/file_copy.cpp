@@ -6,6 +6,7 @@
 #include "fileutil/file_util.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
+#include "platform/path_text.h"
 
 namespace qel {
 namespace {
@@ -46,8 +47,9 @@ CopyOutcome CopyOpenFiles(dos::FileHandle source, dos::FileHandle destination,
 }  // namespace
 
 bool CopyFileKeepTime(std::string_view source, std::string_view destination) {
-  dos::PathText sourceName = source;
-  dos::PathText destinationName = destination;
+  dos::PathText sourceName, destinationName;
+  if (!dos::ToDosPath(source, sourceName) || !dos::ToDosPath(destination, destinationName))
+    return false;
   dos::Heap& heap = dos::TheHeap();
   dos::HeapBlock buffer = heap.Allocate(std::min(kCopyBufferSize, heap.LargestFreeBlock()));
   if (!buffer) return false;

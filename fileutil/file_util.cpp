@@ -3,24 +3,13 @@
 #include <cstdint>
 
 #include "platform/dos_files.h"
+#include "platform/path_text.h"
 
 namespace qel {
-namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-}  // namespace
-
-dos::PathText TrimTrailingBackslash(std::string_view path) {
-  dos::PathText text = path;
-  bool root = text.size() >= 2 && text[text.size() - 2] == ':';
-  bool lone = text.size() == 1;
-  if (!root && !lone && !text.empty() && IsSeparator(text.back())) text.resize(text.size() - 1);
-  return text;
-}
 
 bool EraseFile(std::string_view path) {
-  dos::PathText name = path;
+  dos::PathText name;
+  if (!dos::ToDosPath(path, name)) return false;
   dos::FileSystem& files = dos::Files();
   // A link goes as a name, whatever it leads to (nothing, too), so that
   // what is written under the name next is not written through it.
@@ -35,8 +24,8 @@ bool EraseFile(std::string_view path) {
 }
 
 bool CanOpenFile(std::string_view path) {
-  dos::PathText name = path;
-  if (name.empty()) return false;
+  dos::PathText name;
+  if (!dos::ToDosPath(path, name) || name.empty()) return false;
   dos::FileSystem& files = dos::Files();
   auto handle = files.Open(name, dos::kOpenRead | dos::kDenyNone);
   if (!handle.ok()) return false;
@@ -45,7 +34,8 @@ bool CanOpenFile(std::string_view path) {
 }
 
 int32_t FileSizeOf(std::string_view path) {
-  dos::PathText name = path;
+  dos::PathText name;
+  if (!dos::ToDosPath(path, name)) return -1;
   dos::FileSystem& files = dos::Files();
   auto handle = files.Open(name, dos::kOpenRead | dos::kDenyNone);
   if (!handle.ok()) return -1;

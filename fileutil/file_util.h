@@ -1,18 +1,12 @@
-// File operations both programs share. Every path is cut to 79 characters
-// first; DOS errors are read and dropped inside each operation, which
-// answers through its result only.
+// File operations both programs share. A path longer than 79 characters
+// names no file here (cut, it would name another one); DOS errors are read
+// and dropped inside each operation, which answers through its result only.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos_string.h"
-
 namespace qel {
-
-// The path without a final "\", except "\" itself and a root such as "C:\",
-// since only roots may keep one when made current or tested.
-dos::PathText TrimTrailingBackslash(std::string_view path);
 
 // Deletes the file whatever its read-only, hidden and system attributes,
 // which it leaves as they are for a link's target or the file's other

@@ -76,7 +76,7 @@ bool IniReplaceValue(IniFile& ini, std::string_view key, std::string_view sectio
   if (found == ini.Lines.end()) return false;
   auto line = ini.Lines.erase(found, found);  // the same line, writable
   std::string_view old = line->text();
-  dos::Text255 text = old.substr(0, old.find('=') + 1);
+  dos::Text255 text(old.substr(0, old.find('=') + 1));
   text += value;
   if (!line->SetText(text)) return false;
   return Commit(ini);
@@ -94,7 +94,7 @@ bool IniAddKey(IniFile& ini, std::string_view key, std::string_view section,
     at = std::prev(ini.Lines.end());
   }
   IniLine added;
-  dos::Text255 text = key;
+  dos::Text255 text(key);
   text += "=";
   text += value;
   if (!added.SetText(text)) return false;

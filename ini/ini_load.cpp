@@ -7,6 +7,7 @@
 #include "ini/ini_io.h"
 #include "ini/ini_syntax.h"
 #include "platform/dos_files.h"
+#include "platform/path_text.h"
 
 namespace qel {
 namespace {
@@ -72,12 +73,6 @@ class TextLineReader {
   bool failed_ = false;
 };
 
-bool HasExtension(std::string_view name) {
-  std::size_t dot = name.rfind('.');
-  std::size_t separator = name.find_last_of("\\/");
-  return dot != std::string_view::npos && (separator == std::string_view::npos || dot > separator);
-}
-
 }  // namespace
 
 bool IniReadLines(IniFile& ini, dos::FileHandle handle) {
@@ -94,9 +89,9 @@ bool IniReadLines(IniFile& ini, dos::FileHandle handle) {
 
 std::unique_ptr<IniFile> IniObjectFor(std::string_view fileName, bool skipComments) {
   auto ini = std::make_unique<IniFile>();
-  dos::PathText name = fileName;
+  dos::PathText name(fileName);  // a file name holds 79 characters
   ini->FileName = name;
-  if (!name.empty() && !HasExtension(name)) ini->FileName += ".INI";
+  if (!name.empty() && !dos::HasExtension(name)) ini->FileName += ".INI";
   ini->SkipComments = skipComments;
   return ini;
 }

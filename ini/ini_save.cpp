@@ -11,6 +11,7 @@
 
 #include "ini/ini_file.h"
 #include "ini/ini_io.h"
+#include "platform/path_text.h"
 #include "platform/startup.h"
 
 namespace qel {
@@ -65,8 +66,7 @@ class PendingTemporary {
 
 // "DIR\QEL$1A2B.$$$" beside "DIR\QEL.INI".
 std::string TemporaryName(std::string_view fileName, unsigned tag) {
-  std::size_t start = fileName.find_last_of("\\/:");
-  start = start == std::string_view::npos ? 0 : start + 1;
+  std::size_t start = fileName.size() - dos::BaseName(fileName).size();
   std::size_t dot = fileName.find('.', start);
   if (dot == std::string_view::npos) dot = fileName.size();
   char suffix[16];

@@ -51,7 +51,7 @@ std::optional<int16_t> ParseInt16(std::string_view text) {
 dos::Text255 IniGetString(const IniFile& ini, std::string_view key, std::string_view section,
                           std::string_view defaultValue) {
   std::string_view value = ValueOf(ini, key, section);
-  return value.empty() ? defaultValue : value;
+  return dos::Text255(value.empty() ? defaultValue : value);
 }
 
 bool IniGetBool(const IniFile& ini, std::string_view key, std::string_view section,

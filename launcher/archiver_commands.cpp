@@ -76,7 +76,7 @@ const Row& RowOf(const Row (&rows)[N], const ProductConfig& config) {
 
 ArchiverCommand UnpackingCommand(const ProductConfig& config) {
   const UnpackingRow& row = RowOf(kUnpacking, config);
-  dos::Text255 parameters = row.switches;
+  dos::Text255 parameters(row.switches);
   parameters += config.*row.extraParm;
   parameters += dos::TailArgument(ArchivePath(config));
   return {config.*row.program, parameters};
@@ -88,8 +88,8 @@ bool PacksAnew(const ProductConfig& config, bool resumed) {
 
 ArchiverCommand PackingCommand(const ProductConfig& config, bool resumed) {
   const PackingRow& row = RowOf(kPacking, config);
-  dos::Text255 parameters =
-      row.switches[config.UseSubdirectories ? 0 : 1][PacksAnew(config, resumed) ? 0 : 1];
+  dos::Text255 parameters(
+      row.switches[config.UseSubdirectories ? 0 : 1][PacksAnew(config, resumed) ? 0 : 1]);
   parameters += config.*row.extraParm;
   if (row.temporarySwitch) {
     parameters += row.temporarySwitch;

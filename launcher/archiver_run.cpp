@@ -11,7 +11,7 @@ StepOutcome RunArchiver(ProductRun& run, int line, const ArchiverCommand& comman
                         std::string_view failed) {
   const LaunchState& launch = run.launch;
   run.record.SwapFile(std::string(run.config.SwapDirectory.view()) + kArchiverSwapFile);
-  ChildResult result = RunChild(command.program, command.parameters);
+  ChildResult result = RunChild(command.program, ParametersText(command.parameters));
   dos::SetCurrentDirectoryAndDrive(launch.LaunchDirectory);
   if (result != kChildRan)
     return StopWith("Error (" + std::to_string(result) + ") while calling archiver");

@@ -39,8 +39,8 @@ bool LeaveFor(const std::string& parent) {
 
 // Acting on a name that is not plain could reach outside the tree.
 bool IsPlainName(const std::string& name) {
-  return !name.empty() && name.size() <= dos::PathText::kMax &&
-         name.find_first_of("\\/:") == std::string::npos && !IsDots(name);
+  return !name.empty() && name.size() <= dos::PathText::kMax && dos::IsDosName(name) &&
+         !IsDots(name);
 }
 
 void VisitCurrentDirectory(dos::DosAttr searchAttrs, const WalkEntryAction& entryAction) {

@@ -61,7 +61,7 @@ void FatalError(std::string_view message) {
   LaunchState& launch = Launch();
   ReleaseEnvironments(launch);
   dos::SetCurrentDirectoryAndDrive(launch.LaunchDirectory);
-  if (!message.empty()) EndWithMessage(message, launch);
+  if (!message.empty()) EndWithMessage(dos::Text255(message), launch);
   EndNormally(launch);
 }
 

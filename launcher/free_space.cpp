@@ -63,9 +63,9 @@ StepOutcome CheckFreeSpace(ProductRun& run) {
   }
   ShowBusy(kCalculatingSpaceLine);
   std::string notReady = std::string("Drive ") + directory[0] + ": not ready";
-  int letter = dos::DosUpCase(directory[0]) - 'A' + 1;
-  if (letter < 1 || letter > 26) return StopWith(notReady);
-  auto disk = dos::Files().GetDiskFree(static_cast<dos::DriveNumber>(letter));
+  dos::DriveNumber drive = dos::DriveOfLetter(directory[0]);
+  if (drive == dos::kNoSuchDrive) return StopWith(notReady);
+  auto disk = dos::Files().GetDiskFree(drive);
   if (!disk.ok()) return StopWith(notReady);
   int64_t clusterSize = int64_t{disk.value.bytesPerSector} * disk.value.sectorsPerCluster;
   if (clusterSize <= 0 || clusterSize > INT32_MAX) return StopWith(notReady);

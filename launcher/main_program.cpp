@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/programs.h"
 #include "platform/screen.h"
+#include "settings/setting_values.h"
 
 namespace qel {
 namespace {
@@ -17,8 +18,9 @@ constexpr uint8_t kMainScreenAttr = 0x07;
 // QEL's own exit status after a run that could not start its main program.
 constexpr uint16_t kNotStartedExit = 255;
 
+// By the extension the configuration checked.
 bool IsBatchFile(std::string_view program) {
-  return program.size() >= 4 && program.substr(program.size() - 4) == ".BAT";
+  return settings::ProgramExtensionOf(program) == "BAT";
 }
 
 ChildResult RunOnTheWholeScreen(const ProductConfig& config, const LaunchState& launch) {
@@ -29,10 +31,10 @@ ChildResult RunOnTheWholeScreen(const ProductConfig& config, const LaunchState& 
   if (config.SetVideoMode != -1) screen.SetVideoMode(static_cast<uint8_t>(config.SetVideoMode));
   // Quoted when it holds a blank: SwapExec, and the command interpreter,
   // take the first word for the program.
-  dos::Text255 commandLine = dos::TailArgument(config.ProductMainProgram);
+  dos::Text255 commandLine(dos::TailArgument(config.ProductMainProgram));
   commandLine += " ";
   commandLine += config.MainProgramParams;
-  dos::PathText swapFile = config.SwapDirectory;
+  dos::PathText swapFile(config.SwapDirectory);
   swapFile += kMainSwapFile;
   ChildResult result = SwapExec(commandLine, IsBatchFile(config.ProductMainProgram), swapFile);
   if (config.WaitAfterExecute) {

@@ -34,10 +34,9 @@ using RemovableFileAction = std::function<void(const RemovableFile&)>;
 // With the product directory current: the whole tree with UseSubdirectories,
 // else the product directory's own files. The product archive and the run's
 // record (which lie there when the archive directory is the product
-// directory) are kept: a
-// file's full name is compared with ArchivePath without regard to case and
-// in the form DOS resolves both to ("/" read as "\", "." and ".." taken
-// out), so that a setting written another way never gets it deleted.
+// directory) are kept: the platform tells whether a file is one of them, so
+// that a setting written another way (another drive letter on the same
+// folder, a link, "." and "..", letter case) never gets it deleted.
 void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action);
 
 // With the product directory current, the same folders as

@@ -13,9 +13,8 @@ namespace {
 // A directory just left is a sub-directory of the current one: a full path
 // too long for a DOS path would be cut to name another, its own name fits.
 void RemoveFinished(std::string_view directory) {
-  dos::DosPath path = directory;
-  if (directory.size() > dos::DosPath::kMax)
-    path = directory.substr(directory.find_last_of('\\') + 1);
+  dos::DosPath path;
+  if (!dos::ToDosPath(directory, path)) path = dos::BaseName(directory);
   dos::Files().RemoveDirectory(path);  // one that still holds something stays
 }
 

@@ -25,16 +25,9 @@ uint32_t Checksum(std::span<const uint8_t> image) {
   return static_cast<uint32_t>(crc);
 }
 
-// The drive of a path: its letter when it has one, else the current drive.
-dos::DriveNumber DriveOf(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':')
-    return static_cast<dos::DriveNumber>(dos::DosUpCase(path[0]) - 'A' + 1);
-  return dos::Files().CurrentDrive();
-}
-
 // Free bytes of a drive; a drive that cannot tell counts as full.
 uint64_t FreeBytes(dos::DriveNumber drive) {
-  if (drive < 1 || drive > 26) return 0;
+  if (drive == dos::kCurrentDrive || drive > dos::kLastDrive) return 0;
   auto free = dos::Files().GetDiskFree(drive);
   if (!free.ok()) return 0;
   return uint64_t{free.value.sectorsPerCluster} * free.value.bytesPerSector *
@@ -100,9 +93,9 @@ bool SwapSpace::ReserveXms(uint32_t size) {
 }
 
 bool SwapSpace::ReserveFile(uint32_t size, std::string_view fileName, const SwapRules& rules) {
-  dos::DosString<79> name = fileName;
+  dos::PathText name(fileName);  // a swap file name holds 79 characters
   if (name.empty()) return false;
-  dos::DriveNumber drive = DriveOf(name);
+  dos::DriveNumber drive = dos::DriveOf(name);
   dos::FileSystem& files = dos::Files();
   if (!rules.diskettesAllowed && files.IsFloppy(drive)) return false;
   if (FreeBytes(drive) <= size) return false;

@@ -56,7 +56,7 @@ ChildResult RunChild(dos::PathText programPath, ParametersText parameters) {
   screen.ScrollUp({1, kWindowTop, screen.Columns(), bottom}, 0, screen.TextAttr());
   bool hooked = NeedsConsoleHook();
   if (hooked) SetConsoleHook(false);
-  dos::PathText swapFile = std::string(Config().SwapDirectory.view()) + kArchiverSwapFile;
+  dos::PathText swapFile(std::string(Config().SwapDirectory.view()) + kArchiverSwapFile);
   if (!PrepareWindowSwap(dos::ProgramUsedTop(), swapFile)) {
     if (hooked) SetConsoleHook(true);
     FatalError("Unable to create swap spawn-env.");

@@ -1,6 +1,5 @@
 #include "launcher/working_environment.h"
 
-#include "fileutil/file_util.h"
 #include "launcher/status_screen.h"
 #include "launcher/steps.h"
 #include "platform/environment.h"
@@ -11,23 +10,16 @@ namespace {
 
 constexpr uint32_t kPathRoom = 156;
 
-// The directory part of a file name, without a trailing "\" but on a root.
-dos::PathText DirectoryOf(std::string_view file) {
-  std::size_t slash = file.find_last_of("\\/");
-  if (slash == std::string_view::npos) return {};
-  return TrimTrailingBackslash(file.substr(0, slash + 1));
-}
-
 }  // namespace
 
 dos::Text255 ExtendedPath(const ProductConfig& config, std::string_view path) {
-  dos::Text255 extended = path;
-  dos::PathText directory = DirectoryOf(config.ProductMainProgram);
+  dos::Text255 extended(path);
+  dos::PathText directory(dos::DirectoryOf(config.ProductMainProgram));
   extended += ";";
   extended += directory;
   if (dos::AddTrailingBackslash(directory) != config.ProductDirectory.view()) {
     extended += ";";
-    extended += TrimTrailingBackslash(config.ProductDirectory);
+    extended += dos::TrimTrailingBackslash(config.ProductDirectory);
   }
   return extended;
 }
@@ -37,7 +29,7 @@ StepOutcome PrepareWorkingEnvironment(ProductRun& run) {
   LaunchState& launch = run.launch;
   ShowBusy(kWorkingEnvironmentLine);
   // Outside every drive (through a link) it is no place to start a program.
-  dos::PathText starting = TrimTrailingBackslash(config.StartingDirectory);
+  dos::PathText starting = dos::TrimTrailingBackslash(config.StartingDirectory);
   if (!starting.empty() &&
       (!dos::ResolvesInsideDrives(starting) || !dos::SetCurrentDirectoryAndDrive(starting)))
     return StopWith("Unable to ChDir to starting directory");

@@ -12,6 +12,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_string.h"
 #include "platform/dos_time.h"
+#include "platform/path_text.h"
 
 namespace dos {
 
@@ -30,8 +31,13 @@ inline constexpr uint8_t kNoInherit = 0x80;
 
 enum class SeekOrigin { kStart, kCurrent, kEnd };
 
-// Drive numbers: 0 is the current drive, 1 is A:, 2 is B: and so on.
-using DriveNumber = uint8_t;
+// What tells one file or folder from every other on the host, whatever
+// path leads to it: its file system's number and its number there.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t file = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
 
 struct DiskFree {
   uint16_t sectorsPerCluster = 0;
@@ -131,6 +137,12 @@ class FileSystem {
   // Whether the path's last part is a host symbolic link (DOS has none):
   // nothing is written through one. A file system without them says false.
   virtual bool IsLink(const DosPath&) { return false; }
+  // The host's FileId of what the path leads to, links followed; 2 when it
+  // leads to nothing. DOS itself has no such service; a file system
+  // without one answers 1, and its paths are told apart by their text.
+  virtual DosResult<FileId> GetFileId(const DosPath&) {
+    return DosResult<FileId>::Failure(kInvalidFunction);
+  }
   virtual DosResult<DosAttr> GetAttributes(const DosPath& path) = 0;
   virtual DosStatus SetAttributes(const DosPath& path, DosAttr attr) = 0;
 
@@ -148,6 +160,8 @@ class FileSystem {
 
   // pattern: a path whose last component may hold * and ?; attrs: the search
   // attributes (hidden, system, directory, volume label) besides normal files.
+  // A host name that is no DOS name ("A\B", "C:X": IsDosName) is never found,
+  // so that no path built from a found name leads to another file.
   virtual DosStatus FindFirst(const DosPath& pattern, DosAttr attrs, FindState& state) = 0;
   virtual DosStatus FindNext(FindState& state) = 0;
 
@@ -156,7 +170,8 @@ class FileSystem {
   // The names of the symbolic links directly in a folder, whatever they lead
   // to: a search shows a link to a file as that file and leaves out one to a
   // folder or to nothing, so that no walk follows it; what empties a folder
-  // finds them here. A file system without links has none.
+  // finds them here; as a search, never one that is no DOS name. A file
+  // system without links has none.
   virtual DosResult<std::vector<std::string>> FindLinks(const DosPath&) {
     return std::vector<std::string>{};
   }
@@ -171,6 +186,29 @@ class FileSystem {
   virtual DosStatus SetPermissions(const DosPath&, uint16_t) { return Failed(kInvalidFunction); }
   // The same for an open file, as SetFileTime is.
   virtual DosStatus SetFilePermissions(FileHandle, uint16_t) { return Failed(kInvalidFunction); }
+  virtual DosResult<uint16_t> GetFilePermissions(FileHandle) {
+    return DosResult<uint16_t>::Failure(kInvalidFunction);
+  }
+  // The attributes of an open file (read-only, hidden, system, archive).
+  virtual DosStatus SetFileAttributes(FileHandle, DosAttr) { return Failed(kInvalidFunction); }
+  // Cuts an open file at its position, what DOS does for a write of no
+  // bytes (here a write of none writes nothing).
+  virtual DosStatus Truncate(FileHandle) { return Failed(kInvalidFunction); }
+
+  // A new file in `directory` that has no name yet, opened read/write: no
+  // other program can reach it, and it is gone, leaving nothing behind,
+  // should the program end before GiveName. DOS itself has no such
+  // service; where the host cannot make one, error 1 (the caller makes a
+  // file of a temporary name instead).
+  virtual DosResult<FileHandle> CreateUnnamed(const DosPath& /*directory*/) {
+    return DosResult<FileHandle>::Failure(kInvalidFunction);
+  }
+  // Gives a file that CreateUnnamed made its name, in one step: an open of
+  // that name finds nothing or the whole file. Refused with 80 when
+  // anything has the name already (without regard to case), with 17 on
+  // another host file system. The handle stays open, and its sharing is a
+  // compatibility open's from now on.
+  virtual DosStatus GiveName(FileHandle, const DosPath&) { return Failed(kInvalidFunction); }
 };
 
 // The file system the programs use now.

@@ -16,11 +16,15 @@ class DosString {
   static constexpr std::size_t kMax = Max;
 
   DosString() = default;
-  DosString(std::string_view text) { Assign(text); }
-  DosString(const char* text) : DosString(std::string_view(text)) {}
-  DosString(const std::string& text) : DosString(std::string_view(text)) {}
+  // A text of any length becomes a DOS text only when asked by name, since
+  // it is cut; a literal that fits, or a shorter DOS text, needs no word.
+  explicit DosString(std::string_view text) { Assign(text); }
+  explicit DosString(const char* text) : DosString(std::string_view(text)) {}
+  explicit DosString(const std::string& text) : DosString(std::string_view(text)) {}
+  template <std::size_t N>
+  requires(N - 1 <= Max) DosString(const char (&text)[N]) : DosString(std::string_view(text)) {}
   template <std::size_t Other>
-  DosString(const DosString<Other>& other) : DosString(other.view()) {}
+  explicit(Other > Max) DosString(const DosString<Other>& other) : DosString(other.view()) {}
 
   DosString& operator=(std::string_view text) {
     Assign(text);

@@ -62,12 +62,11 @@ std::string DriveMap::Parse(std::string_view text) {
     if (entry.empty()) continue;
     std::vector<std::string_view> words = Split(entry, ',');
     std::string_view head = words[0];
-    if (head.size() < 3 || head[1] != '=' || !std::isalpha(static_cast<unsigned char>(head[0])))
-      return Malformed(entry);
+    DriveNumber letter = head.size() >= 3 ? DriveOfLetter(head[0]) : kNoSuchDrive;
+    if (letter == kNoSuchDrive || head[1] != '=') return Malformed(entry);
     std::string_view folder = head.substr(2);
     if (folder.front() != '/') return Malformed(entry);
-    int index = std::toupper(static_cast<unsigned char>(head[0])) - 'A';
-    if (drives_[index]) return Malformed(entry);
+    if (Slot(letter)) return Malformed(entry);
     Drive drive;
     drive.hostRoot = StripTrailingSlashes(std::string(folder));
     for (std::size_t i = 1; i < words.size(); ++i) {
@@ -81,28 +80,30 @@ std::string DriveMap::Parse(std::string_view text) {
         return Malformed(entry);
       }
     }
-    drives_[index] = std::move(drive);
+    Slot(letter) = std::move(drive);
   }
-  current_ = 2;
+  current_ = DriveOfLetter('C');
   return {};
 }
 
-std::optional<std::pair<int, std::string>> DriveMap::Locate(const std::string& hostPath) const {
+std::optional<std::pair<DriveNumber, std::string>> DriveMap::Locate(
+    const std::string& hostPath) const {
   std::string path = StripTrailingSlashes(hostPath);
-  int best = -1;
+  DriveNumber best = kCurrentDrive;
   std::size_t bestLength = 0;
-  for (int i = 0; i < 26; ++i) {
-    if (!drives_[i]) continue;
-    const std::string& root = drives_[i]->hostRoot;
+  for (DriveNumber drive = 1; drive <= kLastDrive; ++drive) {
+    const Drive* mapped = Get(drive);
+    if (!mapped) continue;
+    const std::string& root = mapped->hostRoot;
     bool inside = root == "/" ? path.front() == '/'
                               : path.compare(0, root.size(), root) == 0 &&
                                     (path.size() == root.size() || path[root.size()] == '/');
-    if (inside && (best < 0 || root.size() > bestLength)) {
-      best = i;
+    if (inside && (best == kCurrentDrive || root.size() > bestLength)) {
+      best = drive;
       bestLength = root.size();
     }
   }
-  if (best < 0) return std::nullopt;
+  if (best == kCurrentDrive) return std::nullopt;
   std::string rest = path.substr(std::min(bestLength, path.size()));
   while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
   return std::make_pair(best, HostRestToDos(rest));
@@ -111,17 +112,15 @@ std::optional<std::pair<int, std::string>> DriveMap::Locate(const std::string& h
 std::optional<std::string> DriveMap::ToDos(const std::string& hostPath) const {
   auto located = Locate(hostPath);
   if (!located) return std::nullopt;
-  std::string dos(1, static_cast<char>('A' + located->first));
+  std::string dos(1, LetterOfDrive(located->first));
   return dos + ":\\" + located->second;
 }
 
 void DriveMap::AddProgramDrive(const std::string& hostProgramDir) {
   if (hostProgramDir.empty() || Locate(hostProgramDir)) return;
-  for (int i = 25; i >= 0; --i) {
-    if (drives_[i]) continue;
-    Drive drive;
-    drive.hostRoot = StripTrailingSlashes(hostProgramDir);
-    drives_[i] = std::move(drive);
+  for (DriveNumber drive = kLastDrive; drive >= 1; --drive) {
+    if (Slot(drive)) continue;
+    Slot(drive).emplace().hostRoot = StripTrailingSlashes(hostProgramDir);
     return;
   }
 }
@@ -130,26 +129,26 @@ void DriveMap::SetStart(const std::string& hostCurrentDir) {
   auto located = hostCurrentDir.empty() ? std::nullopt : Locate(hostCurrentDir);
   if (located) {
     current_ = located->first;
-    drives_[current_]->currentDir = located->second;
+    Slot(current_)->currentDir = located->second;
     return;
   }
-  for (int i = 0; i < 26; ++i) {
-    if (drives_[i]) {
-      current_ = i;
-      drives_[i]->currentDir.clear();
+  for (DriveNumber drive = 1; drive <= kLastDrive; ++drive) {
+    if (Slot(drive)) {
+      current_ = drive;
+      Slot(drive)->currentDir.clear();
       return;
     }
   }
 }
 
-Drive* DriveMap::Get(int index) {
-  if (index < 0 || index >= 26 || !drives_[index]) return nullptr;
-  return &*drives_[index];
+Drive* DriveMap::Get(DriveNumber drive) {
+  if (drive < 1 || drive > kLastDrive || !Slot(drive)) return nullptr;
+  return &*Slot(drive);
 }
 
-const Drive* DriveMap::Get(int index) const {
-  if (index < 0 || index >= 26 || !drives_[index]) return nullptr;
-  return &*drives_[index];
+const Drive* DriveMap::Get(DriveNumber drive) const {
+  if (drive < 1 || drive > kLastDrive || !drives_[drive - 1]) return nullptr;
+  return &*drives_[drive - 1];
 }
 
 DriveMap& Drives() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/path_text.h"
+
 namespace dos {
 
 struct Drive {
@@ -29,20 +31,24 @@ class DriveMap {
   // its current directory the rest; otherwise the first drive at its root.
   void SetStart(const std::string& hostCurrentDir);
 
-  // index 0 is A:.
-  Drive* Get(int index);
-  const Drive* Get(int index) const;
-  int Current() const { return current_; }
-  void SetCurrent(int index) { current_ = index; }
+  // The drive of that number (1 is A:), or none: 0 and a letter not mapped
+  // have none. Drives are never counted from 0, so an int is refused.
+  Drive* Get(DriveNumber drive);
+  const Drive* Get(DriveNumber drive) const;
+  Drive* Get(int) = delete;
+  const Drive* Get(int) const = delete;
+  DriveNumber Current() const { return current_; }
+  void SetCurrent(DriveNumber drive) { current_ = drive; }
 
   // The DOS form ("C:\DIR\SUB") of a host path inside a mapped drive, or none.
   std::optional<std::string> ToDos(const std::string& hostPath) const;
-  // The drive index holding a host path (longest match) and the rest.
-  std::optional<std::pair<int, std::string>> Locate(const std::string& hostPath) const;
+  // The drive holding a host path (longest match) and the rest.
+  std::optional<std::pair<DriveNumber, std::string>> Locate(const std::string& hostPath) const;
 
  private:
-  std::array<std::optional<Drive>, 26> drives_;
-  int current_ = 2;
+  std::optional<Drive>& Slot(DriveNumber drive) { return drives_[drive - 1]; }
+  std::array<std::optional<Drive>, kLastDrive> drives_;  // A: first
+  DriveNumber current_ = 3;
 };
 
 DriveMap& Drives();

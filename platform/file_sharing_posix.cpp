@@ -8,7 +8,9 @@
 // that refuse each other, the one that tests last sees the other's lock, so
 // both can never succeed (racing, both may be refused). The locks belong to
 // the host's open file description: other descriptions conflict with them,
-// even in the same program, and closing the handle gives them back.
+// even in the same program, and closing the handle gives them back. Bytes
+// next to each other are locked and tested in one call: a compatibility
+// open takes one lock and makes one test.
 #include <fcntl.h>
 
 #include <cerrno>
@@ -36,18 +38,36 @@ struct flock Range(short type, off_t start, off_t length) {
   return range;
 }
 
-Lock TakeShared(int fd, off_t byte) {
-  struct flock lock = Range(F_RDLCK, byte, 1);
+// The bytes of a set (a bit for each of the four) in runs of neighbours.
+template <class Each>
+bool ForEachRun(unsigned bytes, Each each) {
+  for (off_t first = 0; first < 4;) {
+    if (!(bytes >> first & 1)) {
+      ++first;
+      continue;
+    }
+    off_t end = first;
+    while (end < 4 && (bytes >> end & 1)) ++end;
+    if (!each(kTableStart + first, end - first)) return false;
+    first = end;
+  }
+  return true;
+}
+
+Lock TakeShared(int fd, off_t start, off_t length) {
+  struct flock lock = Range(F_RDLCK, start, length);
   if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return Lock::kTaken;
   // A foreign exclusive lock holds the byte; anything else: no such locks.
   return errno == EAGAIN || errno == EACCES ? Lock::kRefused : Lock::kUnsupported;
 }
 
-// Another open description holds the byte.
-bool Held(int fd, off_t byte) {
-  struct flock probe = Range(F_WRLCK, byte, 1);
+// Another open description holds a byte of the range.
+bool Held(int fd, off_t start, off_t length) {
+  struct flock probe = Range(F_WRLCK, start, length);
   return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
+
+unsigned Bit(off_t byte) { return 1u << (byte - kTableStart); }
 
 void GiveBack(int fd) {
   struct flock all = Range(F_UNLCK, kTableStart, 4);
@@ -81,29 +101,35 @@ bool SharingOf(uint8_t mode, Sharing& sharing) {
 }
 
 ErrorCode TakeSharing(int fd, const Sharing& sharing) {
-  off_t mine[4];
-  int count = 0;
+  unsigned mine = 0, theirs = 0;
   for (uint8_t what : kEach) {
-    if (sharing.does & what) mine[count++] = DoesByte(what);
-    if (sharing.denies & what) mine[count++] = DeniesByte(what);
-  }
-  for (int i = 0; i < count; ++i) {
-    Lock taken = TakeShared(fd, mine[i]);
-    if (taken == Lock::kRefused) return kSharingViolation;
-    if (taken == Lock::kUnsupported) {
-      GiveBack(fd);
-      return kNoError;
+    if (sharing.does & what) {
+      mine |= Bit(DoesByte(what));
+      theirs |= Bit(DeniesByte(what));
+    }
+    if (sharing.denies & what) {
+      mine |= Bit(DeniesByte(what));
+      theirs |= Bit(DoesByte(what));
     }
   }
-  for (uint8_t what : kEach) {
-    if ((sharing.does & what) && Held(fd, DeniesByte(what))) return kSharingViolation;
-    if ((sharing.denies & what) && Held(fd, DoesByte(what))) return kSharingViolation;
+  Lock taken = Lock::kTaken;
+  ForEachRun(mine, [&](off_t start, off_t length) {
+    taken = TakeShared(fd, start, length);
+    return taken == Lock::kTaken;
+  });
+  if (taken == Lock::kRefused) return kSharingViolation;
+  if (taken == Lock::kUnsupported) {
+    GiveBack(fd);
+    return kNoError;
   }
-  return kNoError;
+  bool free =
+      ForEachRun(theirs, [fd](off_t start, off_t length) { return !Held(fd, start, length); });
+  return free ? kNoError : kSharingViolation;
 }
 
 bool HeldWithDeny(int fd) {
-  return Held(fd, DeniesByte(Sharing::kRead)) || Held(fd, DeniesByte(Sharing::kWrite));
+  return !ForEachRun(Bit(DeniesByte(Sharing::kRead)) | Bit(DeniesByte(Sharing::kWrite)),
+                     [fd](off_t start, off_t length) { return !Held(fd, start, length); });
 }
 
 }  // namespace dos

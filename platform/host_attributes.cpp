@@ -29,22 +29,43 @@ DosAttr HostAttributes(const std::string& hostPath, const struct stat& info) {
   return DosAttr(bits);
 }
 
-bool SetHostAttributes(const std::string& hostPath, DosAttr attr) {
-  struct stat info;
-  if (stat(hostPath.c_str(), &info) != 0) return false;
-  mode_t mode = info.st_mode & 07777;
-  mode_t wanted = attr.ReadOnly() ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
-  if (!S_ISDIR(info.st_mode) && wanted != mode && chmod(hostPath.c_str(), wanted) != 0)
-    return false;
+namespace {
+
+// Read-only in the permission bits (`chmod`), the rest in the extended
+// attribute (`setxattr`), for a file or directory of mode `mode`.
+template <class Chmod, class Setxattr>
+bool Apply(mode_t mode, DosAttr attr, Chmod chmod, Setxattr setxattr) {
+  mode_t bits = mode & 07777;
+  mode_t wanted = attr.ReadOnly() ? (bits & ~S_IWUSR) : (bits | S_IWUSR);
+  if (!S_ISDIR(mode) && wanted != bits && chmod(wanted) != 0) return false;
   char text[16];
   int length =
       std::snprintf(text, sizeof text, "0x%x", attr.bits() & (kStoredBits | DosAttr::kReadOnly));
-  if (setxattr(hostPath.c_str(), kAttrName, text, static_cast<size_t>(length), 0) != 0) {
+  if (setxattr(text, static_cast<size_t>(length)) != 0) {
     // Where the file system cannot hold the attribute, the file stays
     // archive-only and nothing else changes.
     if (errno != ENOTSUP && errno != EPERM) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool SetHostAttributes(const std::string& hostPath, const struct stat& info, DosAttr attr) {
+  const char* path = hostPath.c_str();
+  return Apply(
+      info.st_mode, attr, [path](mode_t mode) { return chmod(path, mode); },
+      [path](const char* text, size_t length) {
+        return setxattr(path, kAttrName, text, length, 0);
+      });
+}
+
+bool SetOpenFileAttributes(int fd, DosAttr attr) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  return Apply(
+      info.st_mode, attr, [fd](mode_t mode) { return fchmod(fd, mode); },
+      [fd](const char* text, size_t length) { return fsetxattr(fd, kAttrName, text, length, 0); });
 }
 
 DosDateTime DosTimeFromHost(time_t seconds) {

@@ -13,8 +13,11 @@
 namespace dos {
 
 DosAttr HostAttributes(const std::string& hostPath, const struct stat& info);
-// Applies read-only, hidden, system and archive; false when the host refused.
-bool SetHostAttributes(const std::string& hostPath, DosAttr attr);
+// Applies read-only, hidden, system and archive to the file `info` is the
+// stat of; false when the host refused.
+bool SetHostAttributes(const std::string& hostPath, const struct stat& info, DosAttr attr);
+// The same for an open file, through its descriptor.
+bool SetOpenFileAttributes(int fd, DosAttr attr);
 
 DosDateTime DosTimeFromHost(time_t seconds);
 time_t HostTimeFromDos(DosDateTime time);

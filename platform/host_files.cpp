@@ -23,6 +23,7 @@
 #include "platform/host_paths.h"
 #include "platform/host_replace.h"
 #include "platform/host_search.h"
+#include "platform/host_unnamed.h"
 #include "platform/program_end.h"
 
 namespace dos {
@@ -35,30 +36,30 @@ struct OpenFile {
   int fd = -1;
   int sharingFd = -1;  // a write-only handle's own reading descriptor, which holds its sharing
   std::string host;
-  uint8_t denies = 0;  // what the open denies the others (Sharing)
+  uint8_t denies = 0;    // what the open denies the others (Sharing)
+  off_t position = 0;    // the DOS file pointer
+  bool unnamed = false;  // made by CreateUnnamed, not named yet: `host` is its folder
 };
-
-bool HostStat(const std::string& host, struct stat& info) { return stat(host.c_str(), &info) == 0; }
 
 bool IsReadOnly(const struct stat& info) { return !(info.st_mode & S_IWUSR); }
 
 constexpr mode_t kPermissionBits = 0777;
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 // Only regular files and directories exist for DOS: a FIFO, socket or device
 // node is refused with error 5, since opening or reading one can block or
 // never end. This opens without blocking (a FIFO swapped in after the test
 // above would wait for a writer) and keeps the handle only when it is a
-// regular file.
-int OpenRegular(const std::string& host, int flags) {
-  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+// regular file; O_NONBLOCK stays, as it changes nothing for one. `info`
+// is what fstat said of it.
+int OpenRegular(const std::string& host, int flags, struct stat& info) {
+  int fd = open(host.c_str(), flags | kOpenFlags, 0666);
   if (fd < 0) return fd;
-  struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     errno = EACCES;
     return -1;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -93,12 +94,16 @@ SharedOpen TakeSharingOf(int fd, int flags, const Sharing& sharing) {
   return opened;
 }
 
-// A file being created: its sharing is a compatibility open's, and it is
-// truncated only once that is taken, so that a file another open denies is
-// left as it is.
-SharedOpen Truncated(int fd) {
-  SharedOpen opened = TakeSharingOf(fd, O_RDWR, {Sharing::kRead | Sharing::kWrite, 0});
-  if (opened.error == kNoError && ftruncate(opened.fd, 0) != 0) {
+constexpr Sharing kCompatibility{Sharing::kRead | Sharing::kWrite, 0};
+
+// A file being created over one that is there: its sharing is a
+// compatibility open's, and it is truncated only once that is taken, so
+// that a file another open denies is left as it is. One without data is
+// not truncated at all: on some file systems (ext4) a truncation to zero
+// has the file written out to the disk at its close.
+SharedOpen Truncated(int fd, off_t size) {
+  SharedOpen opened = TakeSharingOf(fd, O_RDWR, kCompatibility);
+  if (opened.error == kNoError && size > 0 && ftruncate(opened.fd, 0) != 0) {
     opened.error = DosErrorFromErrno(errno);
     CloseOpen(opened);
   }
@@ -109,8 +114,8 @@ SharedOpen Truncated(int fd) {
 // neither deleted nor renamed. Tested just before the change: an open that
 // comes between the two does not stop it.
 bool HeldAgainstChange(const std::string& host) {
-  int fd = OpenRegular(host, O_RDONLY);
-  if (fd < 0) fd = OpenRegular(host, O_WRONLY);
+  int fd = open(host.c_str(), O_RDONLY | kOpenFlags);
+  if (fd < 0) fd = open(host.c_str(), O_WRONLY | kOpenFlags);
   if (fd < 0) return false;
   bool held = HeldWithDeny(fd);
   close(fd);
@@ -122,10 +127,9 @@ class HostFileSystem final : public FileSystem {
   DosResult<FileHandle> Open(const DosPath& path, uint8_t mode) override {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return DosResult<FileHandle>::Failure(resolved.error);
-    if (!resolved.value.exists || resolved.value.parts.empty())
-      return DosResult<FileHandle>::Failure(kFileNotFound);
     struct stat info;
-    if (!HostStat(resolved.value.host, info)) return DosResult<FileHandle>::Failure(kFileNotFound);
+    if (resolved.value.parts.empty() || !StatOf(resolved.value, info))
+      return DosResult<FileHandle>::Failure(kFileNotFound);
     if (!S_ISREG(info.st_mode)) return DosResult<FileHandle>::Failure(kAccessDenied);
     uint8_t access = mode & 7;
     if (access > kOpenReadWrite) return DosResult<FileHandle>::Failure(kInvalidAccess);
@@ -134,74 +138,98 @@ class HostFileSystem final : public FileSystem {
     if (access != kOpenRead && IsReadOnly(info))
       return DosResult<FileHandle>::Failure(kAccessDenied);
     int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
-    int fd = OpenRegular(resolved.value.host, flags);
+    int fd = OpenRegular(resolved.value.host, flags, info);
     if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
     return Adopt(TakeSharingOf(fd, flags, sharing), resolved.value.host, sharing.denies);
   }
 
   DosResult<FileHandle> Create(const DosPath& path, DosAttr attr) override {
-    auto resolved = ResolveDosPath(path.view());
+    auto resolved = ResolveDosPath(path.view(), Lookup::kNew);
     if (!resolved.ok()) return DosResult<FileHandle>::Failure(resolved.error);
-    if (resolved.value.parts.empty()) return DosResult<FileHandle>::Failure(kAccessDenied);
+    const ResolvedPath& target = resolved.value;
+    if (target.parts.empty()) return DosResult<FileHandle>::Failure(kAccessDenied);
     struct stat info;
-    if (resolved.value.exists && HostStat(resolved.value.host, info) &&
-        (!S_ISREG(info.st_mode) || IsReadOnly(info)))
+    if (StatOf(target, info) && (!S_ISREG(info.st_mode) || IsReadOnly(info)))
       return DosResult<FileHandle>::Failure(kAccessDenied);
-    int fd = OpenRegular(resolved.value.host, O_RDWR | O_CREAT);
-    if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
-    auto handle = Adopt(Truncated(fd), resolved.value.host);
+    // A name that is not there is made anew: no other open can hold that
+    // file yet, and there is nothing to truncate.
+    int fd = -1;
+    if (!target.exists) {
+      fd = open(target.host.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+      if (fd < 0 && errno != EEXIST)
+        return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
+    }
+    bool made = fd >= 0;
+    if (!made) {
+      fd = OpenRegular(target.host, O_RDWR | O_CREAT, info);
+      if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
+      if (IsReadOnly(info)) {
+        close(fd);
+        return DosResult<FileHandle>::Failure(kAccessDenied);
+      }
+    }
+    auto handle =
+        Adopt(made ? TakeSharingOf(fd, O_RDWR, kCompatibility) : Truncated(fd, info.st_size),
+              target.host);
     // The new file gets the attributes asked for, with archive; read-only
     // is applied too, but this handle stays writable as DOS allows. A file
-    // that was not there has archive only already.
+    // made anew has archive only already.
     bool plain = attr.With(DosAttr::kArchive) == kArchiveOnly;
-    if (handle.ok() && (resolved.value.exists || !plain))
-      SetHostAttributes(resolved.value.host, attr.With(DosAttr::kArchive));
+    if (handle.ok() && (!made || !plain))
+      SetOpenFileAttributes(Descriptor(handle.value), attr.With(DosAttr::kArchive));
     return handle;
   }
 
+  // The DOS file pointer is the handle's own: reads and writes go to it
+  // (pread, pwrite) and seeks only move it, with no call to the host.
   DosResult<uint32_t> Read(FileHandle handle, std::span<uint8_t> buffer) override {
-    int fd = Descriptor(handle);
-    if (fd < 0) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    OpenFile* file = Find(handle);
+    if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
     // The DOS file pointer has 32 bits: a file ends there for a DOS program,
     // so that reading a huge or ever-growing file still comes to an end.
-    off_t position = lseek(fd, 0, SEEK_CUR);
-    if (position < 0) return DosResult<uint32_t>::Failure(kSeekError);
-    if (position >= kDosFileEnd) return uint32_t{0};
-    buffer = buffer.first(std::min<std::size_t>(buffer.size(), kDosFileEnd - position));
+    if (file->position >= kDosFileEnd) return uint32_t{0};
+    buffer = buffer.first(std::min<std::size_t>(buffer.size(), kDosFileEnd - file->position));
     std::size_t done = 0;
     while (done < buffer.size()) {
-      ssize_t got = read(fd, buffer.data() + done, buffer.size() - done);
+      ssize_t got =
+          pread(file->fd, buffer.data() + done, buffer.size() - done, file->position + done);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return DosResult<uint32_t>::Failure(kAccessDenied);
       if (got == 0) break;
       done += static_cast<std::size_t>(got);
     }
+    file->position += static_cast<off_t>(done);
     return static_cast<uint32_t>(done);
   }
 
   DosResult<uint32_t> Write(FileHandle handle, std::span<const uint8_t> data) override {
-    int fd = Descriptor(handle);
-    if (fd < 0) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    OpenFile* file = Find(handle);
+    if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
     std::size_t done = 0;
     while (done < data.size()) {
-      ssize_t put = write(fd, data.data() + done, data.size() - done);
+      ssize_t put = pwrite(file->fd, data.data() + done, data.size() - done, file->position + done);
       if (put < 0 && errno == EINTR) continue;
       if (put < 0 && errno == ENOSPC) break;  // DOS reports a short count when the disk is full
       if (put < 0) return DosResult<uint32_t>::Failure(kAccessDenied);
       if (put == 0) break;
       done += static_cast<std::size_t>(put);
     }
+    file->position += static_cast<off_t>(done);
     return static_cast<uint32_t>(done);
   }
 
   DosResult<uint32_t> Seek(FileHandle handle, int32_t offset, SeekOrigin origin) override {
-    int fd = Descriptor(handle);
-    if (fd < 0) return DosResult<uint32_t>::Failure(kInvalidHandle);
-    int whence = origin == SeekOrigin::kStart     ? SEEK_SET
-                 : origin == SeekOrigin::kCurrent ? SEEK_CUR
-                                                  : SEEK_END;
-    off_t position = lseek(fd, offset, whence);
+    OpenFile* file = Find(handle);
+    if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
+    off_t base = origin == SeekOrigin::kStart ? 0 : file->position;
+    struct stat info;
+    if (origin == SeekOrigin::kEnd) {
+      if (fstat(file->fd, &info) != 0) return DosResult<uint32_t>::Failure(kSeekError);
+      base = info.st_size;
+    }
+    off_t position = base + offset;
     if (position < 0) return DosResult<uint32_t>::Failure(kSeekError);
+    file->position = position;
     if (position > static_cast<off_t>(UINT32_MAX)) return DosResult<uint32_t>::Failure(kSeekError);
     return static_cast<uint32_t>(position);
   }
@@ -260,12 +288,63 @@ class HostFileSystem final : public FileSystem {
     return fchmod(fd, bits & kPermissionBits) == 0 ? DosStatus{} : Failed(DosErrorFromErrno(errno));
   }
 
+  DosResult<uint16_t> GetFilePermissions(FileHandle handle) override {
+    int fd = Descriptor(handle);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) return DosResult<uint16_t>::Failure(kInvalidHandle);
+    return static_cast<uint16_t>(info.st_mode & kPermissionBits);
+  }
+
+  DosStatus SetFileAttributes(FileHandle handle, DosAttr attr) override {
+    int fd = Descriptor(handle);
+    if (fd < 0) return Failed(kInvalidHandle);
+    if (attr.Has(DosAttr::kVolumeLabel) || attr.Directory()) return Failed(kAccessDenied);
+    return SetOpenFileAttributes(fd, attr) ? DosStatus{} : Failed(kAccessDenied);
+  }
+
+  DosResult<FileHandle> CreateUnnamed(const DosPath& directory) override {
+    auto resolved = ResolveDosPath(directory.view());
+    if (!resolved.ok()) return DosResult<FileHandle>::Failure(resolved.error);
+    struct stat info;
+    if (!StatOf(resolved.value, info) || !S_ISDIR(info.st_mode))
+      return DosResult<FileHandle>::Failure(kPathNotFound);
+    ErrorCode error = kNoError;
+    int fd = CreateUnnamedHostFile(resolved.value.host, error);
+    if (fd < 0) return DosResult<FileHandle>::Failure(error);
+    // No other open can reach it yet: its sharing waits for its name.
+    auto handle = Adopt(SharedOpen{fd}, resolved.value.host);
+    if (handle.ok()) Find(handle.value)->unnamed = true;
+    return handle;
+  }
+
+  DosStatus GiveName(FileHandle handle, const DosPath& name) override {
+    OpenFile* file = Find(handle);
+    if (!file || !file->unnamed) return Failed(kInvalidHandle);
+    auto target = ResolveDosPath(name.view(), Lookup::kNew);
+    if (!target.ok()) return Failed(target.error);
+    if (target.value.parts.empty()) return Failed(kAccessDenied);
+    if (target.value.exists) return Failed(kFileExists);
+    ErrorCode shared = TakeSharing(file->fd, kCompatibility);
+    if (shared != kNoError) return Failed(shared);
+    DosStatus named = NameHostFile(file->fd, target.value.host);
+    if (!named.ok()) return named;
+    file->unnamed = false;
+    file->host = target.value.host;
+    return {};
+  }
+
+  DosStatus Truncate(FileHandle handle) override {
+    OpenFile* file = Find(handle);
+    if (!file) return Failed(kInvalidHandle);
+    return ftruncate(file->fd, file->position) == 0 ? DosStatus{}
+                                                    : Failed(DosErrorFromErrno(errno));
+  }
+
   DosStatus Delete(const DosPath& path) override {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return Failed(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
-      return Failed(kFileNotFound);
+    if (!StatOf(resolved.value, info)) return Failed(kFileNotFound);
     if (S_ISDIR(info.st_mode) || IsReadOnly(info)) return Failed(kAccessDenied);
     if (S_ISREG(info.st_mode) && HeldAgainstChange(resolved.value.host))
       return Failed(kSharingViolation);
@@ -298,6 +377,7 @@ class HostFileSystem final : public FileSystem {
     while (dirent* entry = readdir(dir)) {
       std::string host = resolved.value.host + "/" + entry->d_name;
       struct stat info;
+      if (!IsDosName(entry->d_name)) continue;  // a search never hands one out
       if (entry->d_type == DT_LNK ||
           (entry->d_type == DT_UNKNOWN && lstat(host.c_str(), &info) == 0 && S_ISLNK(info.st_mode)))
         links.emplace_back(entry->d_name);
@@ -313,24 +393,23 @@ class HostFileSystem final : public FileSystem {
     if (!resolved.ok()) return resolved;
     if (target.exists) return Failed(kAccessDenied);
     struct stat info;
-    if (HostStat(source.host, info) && S_ISREG(info.st_mode) && HeldAgainstChange(source.host))
+    if (StatOf(source, info) && S_ISREG(info.st_mode) && HeldAgainstChange(source.host))
       return Failed(kSharingViolation);
     return HostRename(source, target);
   }
 
   DosResult<FileHandle> CreateNew(const DosPath& path, DosAttr attr) override {
-    auto resolved = ResolveDosPath(path.view());
+    auto resolved = ResolveDosPath(path.view(), Lookup::kNew);
     if (!resolved.ok()) return DosResult<FileHandle>::Failure(resolved.error);
     if (resolved.value.parts.empty()) return DosResult<FileHandle>::Failure(kAccessDenied);
     struct stat info;
-    if (resolved.value.exists && HostStat(resolved.value.host, info))
+    if (StatOf(resolved.value, info))
       return DosResult<FileHandle>::Failure(S_ISREG(info.st_mode) ? kFileExists : kAccessDenied);
     int fd = CreateExclusive(resolved.value.host);
     if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorOfExclusiveCreate(errno));
-    auto handle = Adopt(TakeSharingOf(fd, O_RDWR, {Sharing::kRead | Sharing::kWrite, 0}),
-                        resolved.value.host);
+    auto handle = Adopt(TakeSharingOf(fd, O_RDWR, kCompatibility), resolved.value.host);
     if (handle.ok() && attr.With(DosAttr::kArchive) != kArchiveOnly)
-      SetHostAttributes(resolved.value.host, attr.With(DosAttr::kArchive));
+      SetOpenFileAttributes(Descriptor(handle.value), attr.With(DosAttr::kArchive));
     return handle;
   }
 
@@ -370,12 +449,19 @@ class HostFileSystem final : public FileSystem {
            lstat(resolved.value.host.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
   }
 
+  DosResult<FileId> GetFileId(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return DosResult<FileId>::Failure(resolved.error);
+    struct stat info;
+    if (!StatOf(resolved.value, info)) return DosResult<FileId>::Failure(kFileNotFound);
+    return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  }
+
   DosResult<DosAttr> GetAttributes(const DosPath& path) override {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return DosResult<DosAttr>::Failure(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
-      return DosResult<DosAttr>::Failure(kFileNotFound);
+    if (!StatOf(resolved.value, info)) return DosResult<DosAttr>::Failure(kFileNotFound);
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
       return DosResult<DosAttr>::Failure(kAccessDenied);
     return HostAttributes(resolved.value.host, info);
@@ -385,17 +471,16 @@ class HostFileSystem final : public FileSystem {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return Failed(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
-      return Failed(kFileNotFound);
+    if (!StatOf(resolved.value, info)) return Failed(kFileNotFound);
     if (attr.Has(DosAttr::kVolumeLabel) || (attr.Directory() && !S_ISDIR(info.st_mode)))
       return Failed(kAccessDenied);
-    return SetHostAttributes(resolved.value.host, attr.Without(DosAttr::kDirectory))
+    return SetHostAttributes(resolved.value.host, info, attr.Without(DosAttr::kDirectory))
                ? DosStatus{}
                : Failed(kAccessDenied);
   }
 
   DosStatus MakeDirectory(const DosPath& path) override {
-    auto resolved = ResolveDosPath(path.view());
+    auto resolved = ResolveDosPath(path.view(), Lookup::kNew);
     if (!resolved.ok()) return Failed(resolved.error);
     if (resolved.value.exists || resolved.value.parts.empty()) return Failed(kAccessDenied);
     return mkdir(resolved.value.host.c_str(), 0777) == 0 ? DosStatus{}
@@ -406,8 +491,7 @@ class HostFileSystem final : public FileSystem {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return Failed(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info) || !S_ISDIR(info.st_mode))
-      return Failed(kPathNotFound);
+    if (!StatOf(resolved.value, info) || !S_ISDIR(info.st_mode)) return Failed(kPathNotFound);
     if (IsCurrentOfItsDrive(resolved.value)) return Failed(kRemoveCurrentDirectory);
     if (resolved.value.parts.empty()) return Failed(kAccessDenied);
     return rmdir(resolved.value.host.c_str()) == 0 ? DosStatus{} : Failed(kAccessDenied);
@@ -417,8 +501,7 @@ class HostFileSystem final : public FileSystem {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return Failed(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info) || !S_ISDIR(info.st_mode))
-      return Failed(kPathNotFound);
+    if (!StatOf(resolved.value, info) || !S_ISDIR(info.st_mode)) return Failed(kPathNotFound);
     std::string current;
     for (const std::string& part : resolved.value.parts) {
       if (!current.empty()) current += '\\';
@@ -429,23 +512,23 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosResult<std::string> CurrentDirectory(DriveNumber drive) override {
-    const Drive* d = Drives().Get(drive == 0 ? Drives().Current() : drive - 1);
+    const Drive* d = Drives().Get(drive == kCurrentDrive ? Drives().Current() : drive);
     if (!d) return DosResult<std::string>::Failure(kInvalidDrive);
     return d->currentDir;
   }
 
-  DriveNumber CurrentDrive() override { return static_cast<DriveNumber>(Drives().Current() + 1); }
+  DriveNumber CurrentDrive() override { return Drives().Current(); }
 
   DosStatus SetCurrentDrive(DriveNumber drive) override {
-    if (drive == 0 || !Drives().Get(drive - 1)) return Failed(kInvalidDrive);
-    Drives().SetCurrent(drive - 1);
+    if (!Drives().Get(drive)) return Failed(kInvalidDrive);
+    Drives().SetCurrent(drive);
     return {};
   }
 
-  bool DriveExists(DriveNumber drive) override { return drive > 0 && Drives().Get(drive - 1); }
+  bool DriveExists(DriveNumber drive) override { return Drives().Get(drive) != nullptr; }
 
   bool IsFloppy(DriveNumber drive) override {
-    const Drive* d = drive > 0 ? Drives().Get(drive - 1) : nullptr;
+    const Drive* d = Drives().Get(drive);
     return d && d->floppy;
   }
 
@@ -466,8 +549,7 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosResult<DiskFree> GetDiskFree(DriveNumber drive) override {
-    int index = drive == 0 ? Drives().Current() : drive - 1;
-    const Drive* d = Drives().Get(index);
+    const Drive* d = Drives().Get(drive == kCurrentDrive ? Drives().Current() : drive);
     if (!d) return DosResult<DiskFree>::Failure(kInvalidDrive);
     struct statvfs fs;
     if (statvfs(d->hostRoot.c_str(), &fs) != 0) return DosResult<DiskFree>::Failure(kDriveNotReady);
@@ -479,8 +561,7 @@ class HostFileSystem final : public FileSystem {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return DosResult<uint16_t>::Failure(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
-      return DosResult<uint16_t>::Failure(kFileNotFound);
+    if (!StatOf(resolved.value, info)) return DosResult<uint16_t>::Failure(kFileNotFound);
     return static_cast<uint16_t>(info.st_mode & kPermissionBits);
   }
 
@@ -488,8 +569,7 @@ class HostFileSystem final : public FileSystem {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return Failed(resolved.error);
     struct stat info;
-    if (!resolved.value.exists || !HostStat(resolved.value.host, info))
-      return Failed(kFileNotFound);
+    if (!StatOf(resolved.value, info)) return Failed(kFileNotFound);
     // Only the nine permission bits: set-user-ID and the like are never set.
     return chmod(resolved.value.host.c_str(), bits & kPermissionBits) == 0
                ? DosStatus{}
@@ -498,11 +578,12 @@ class HostFileSystem final : public FileSystem {
 
   // A host file outside the drive table (see host_files.h).
   DosResult<FileHandle> OpenHost(const std::string& host, bool create) {
-    int fd = OpenRegular(host, create ? O_RDWR | O_CREAT : O_RDONLY);
+    struct stat info;
+    int fd = OpenRegular(host, create ? O_RDWR | O_CREAT : O_RDONLY, info);
     if (fd < 0) return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
-    return Adopt(
-        create ? Truncated(fd) : TakeSharingOf(fd, O_RDONLY, {Sharing::kRead, Sharing::kWrite}),
-        host);
+    return Adopt(create ? Truncated(fd, info.st_size)
+                        : TakeSharingOf(fd, O_RDONLY, {Sharing::kRead, Sharing::kWrite}),
+                 host);
   }
 
  private:
@@ -513,7 +594,7 @@ class HostFileSystem final : public FileSystem {
     if (!resolvedSource.ok()) return Failed(resolvedSource.error);
     source = std::move(resolvedSource.value);
     if (!source.exists || source.parts.empty()) return Failed(kFileNotFound);
-    auto resolvedTarget = ResolveDosPath(to.view());
+    auto resolvedTarget = ResolveDosPath(to.view(), Lookup::kNew);
     if (!resolvedTarget.ok()) return Failed(resolvedTarget.error);
     target = std::move(resolvedTarget.value);
     if (target.drive != source.drive) return Failed(kNotSameDevice);
@@ -554,11 +635,18 @@ class HostFileSystem final : public FileSystem {
     return handle;
   }
 
-  // The host descriptor of a handle, -1 when it is not open.
-  int Descriptor(FileHandle handle) {
+  // The open file of a handle, null when it is not open. It stays where it
+  // is until the handle is closed, which its one thread at a time does.
+  OpenFile* Find(FileHandle handle) {
     std::lock_guard lock(openLock_);
     auto it = open_.find(handle);
-    return it == open_.end() ? -1 : it->second.fd;
+    return it == open_.end() ? nullptr : &it->second;
+  }
+
+  // The host descriptor of a handle, -1 when it is not open.
+  int Descriptor(FileHandle handle) {
+    OpenFile* file = Find(handle);
+    return file ? file->fd : -1;
   }
 
   // Programs may use their handles from several threads at once (each

@@ -1,6 +1,5 @@
 #include "platform/host_paths.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -8,12 +7,11 @@
 #include <cstdlib>
 
 #include "platform/drive_map.h"
+#include "platform/host_listings.h"
 #include "platform/paths.h"
 
 namespace dos {
 namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string JoinHost(const std::string& root, const std::vector<std::string>& parts,
                      std::size_t count) {
@@ -25,62 +23,71 @@ std::string JoinHost(const std::string& root, const std::vector<std::string>& pa
   return host;
 }
 
-void AppendComponents(std::string_view text, std::vector<std::string>& parts) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && IsSeparator(text[i])) ++i;
-    std::size_t start = i;
-    while (i < text.size() && !IsSeparator(text[i])) ++i;
-    std::string_view part = text.substr(start, i - start);
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    parts.emplace_back(part);
-  }
-}
-
 enum class EntryKind { kMissing, kDirectory, kOther };
 
+std::string Child(const std::string& folder, const std::string& name) {
+  return folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
 // What a found entry is; a symbolic link counts as what it points to.
-EntryKind KindOf(const std::string& path, const struct stat& info) {
-  struct stat target;
-  if (S_ISLNK(info.st_mode))
-    return stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode) ? EntryKind::kDirectory
-                                                                       : EntryKind::kOther;
-  return S_ISDIR(info.st_mode) ? EntryKind::kDirectory : EntryKind::kOther;
-}
-
-// The host name of `name` inside `folder`: the exact name when it exists,
-// otherwise the one entry matching without regard to case. One call to the
-// host when the name is exact.
-EntryKind FindEntry(const std::string& folder, std::string& name) {
-  struct stat info;
-  std::string exact = folder + (folder.back() == '/' ? "" : "/") + name;
-  if (lstat(exact.c_str(), &info) == 0) return KindOf(exact, info);
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return EntryKind::kMissing;
-  EntryKind kind = EntryKind::kMissing;
-  while (dirent* entry = readdir(dir)) {
-    if (!SameIgnoringCase(entry->d_name, name)) continue;
-    name = entry->d_name;
-    std::string found = folder + (folder.back() == '/' ? "" : "/") + name;
-    if (entry->d_type == DT_DIR)
-      kind = EntryKind::kDirectory;
-    else if (entry->d_type == DT_REG)
-      kind = EntryKind::kOther;
-    else
-      kind = lstat(found.c_str(), &info) == 0 ? KindOf(found, info) : EntryKind::kOther;
-    break;
+// `info` is what stat says of it, when `statted` (a link that leads
+// nowhere has nothing).
+EntryKind KindOf(const std::string& path, const struct stat& entry, struct stat& info,
+                 bool& statted) {
+  if (S_ISLNK(entry.st_mode)) {
+    statted = stat(path.c_str(), &info) == 0;
+    return statted && S_ISDIR(info.st_mode) ? EntryKind::kDirectory : EntryKind::kOther;
   }
-  closedir(dir);
-  return kind;
+  info = entry;
+  statted = true;
+  return S_ISDIR(entry.st_mode) ? EntryKind::kDirectory : EntryKind::kOther;
 }
 
-bool IsHostDirectory(const std::string& path) {
-  struct stat info;
+// The first of `names` that the host still has in `folder`, which becomes
+// `name`: what a listing gives is confirmed, so a name that has gone since
+// is never used.
+EntryKind FirstThere(const std::string& folder, const std::vector<std::string>& names,
+                     std::string& name, struct stat& info, bool& statted) {
+  for (const std::string& candidate : names) {
+    std::string found = Child(folder, candidate);
+    struct stat entry;
+    if (lstat(found.c_str(), &entry) != 0) continue;
+    name = candidate;
+    return KindOf(found, entry, info, statted);
+  }
+  return EntryKind::kMissing;
+}
+
+// The host name of `name` inside `folder` (`folderInfo` its stat): the
+// exact name when it exists, otherwise the one entry matching without
+// regard to case, from the folder's listing; `tryExact` false when the
+// exact name is known to be missing.
+EntryKind FindEntry(const std::string& folder, const struct stat& folderInfo, std::string& name,
+                    bool tryExact, struct stat& info, bool& statted) {
+  struct stat entry;
+  std::string exact = Child(folder, name);
+  if (tryExact && lstat(exact.c_str(), &entry) == 0) return KindOf(exact, entry, info, statted);
+  return FirstThere(folder, NamesIgnoringCase(folder, folderInfo, name), name, info, statted);
+}
+
+bool IsDirectory(const std::string& path, struct stat& info) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The last part looked up in its folder's listing alone; false unless the
+// folder is there as named and a listing is kept for it.
+bool ResolveFromListing(ResolvedPath& path) {
+  std::string folder =
+      JoinHost(Drives().Get(path.drive)->hostRoot, path.parts, path.parts.size() - 1);
+  struct stat folderInfo;
+  if (!IsDirectory(folder, folderInfo)) return false;
+  auto names = ListedNamesIgnoringCase(folder, folderInfo, path.parts.back());
+  if (!names) return false;
+  path.exists =
+      FirstThere(folder, *names, path.parts.back(), path.info, path.statted) != EntryKind::kMissing;
+  path.statted = path.statted && path.exists;
+  path.host = Child(folder, path.parts.back());
+  return true;
 }
 
 }  // namespace
@@ -99,86 +106,85 @@ DosResult<ResolvedPath> ParseDosPath(std::string_view dosPath) {
   ResolvedPath result;
   DriveMap& drives = Drives();
   result.drive = drives.Current();
-  if (dosPath.size() >= 2 && dosPath[1] == ':') {
-    result.drive = std::toupper(static_cast<unsigned char>(dosPath[0])) - 'A';
+  if (HasDrive(dosPath)) {
+    result.drive = DriveNamedIn(dosPath);
     dosPath.remove_prefix(2);
   }
   const Drive* drive = drives.Get(result.drive);
   if (!drive) return DosResult<ResolvedPath>::Failure(kInvalidDrive);
-  if (dosPath.empty() || !IsSeparator(dosPath.front()))
-    AppendComponents(drive->currentDir, result.parts);
-  AppendComponents(dosPath, result.parts);
+  if (dosPath.empty() || !IsPathSeparator(dosPath.front()))
+    AppendResolvedParts(drive->currentDir, result.parts);
+  AppendResolvedParts(dosPath, result.parts);
   result.host = JoinHost(drive->hostRoot, result.parts, result.parts.size());
   return result;
 }
 
 DosResult<ResolvedPath> ResolveDosPath(std::string_view dosPath) {
+  return ResolveDosPath(dosPath, Lookup::kExisting);
+}
+
+DosResult<ResolvedPath> ResolveDosPath(std::string_view dosPath, Lookup lookup) {
   DosResult<ResolvedPath> parsed = ParseDosPath(dosPath);
   if (!parsed.ok()) return parsed;
   ResolvedPath& path = parsed.value;
+  if (lookup == Lookup::kNew && !path.parts.empty() && ResolveFromListing(path)) return parsed;
   // Most paths name every part exactly as the host has it: one look-up
   // settles them all, where the walk below takes one per part.
-  struct stat info;
-  if (!path.parts.empty() && stat(path.host.c_str(), &info) == 0) {
-    path.exists = true;
+  if (!path.parts.empty() && stat(path.host.c_str(), &path.info) == 0) {
+    path.exists = path.statted = true;
     return parsed;
   }
-  const Drive* drive = Drives().Get(path.drive);
-  if (!IsHostDirectory(drive->hostRoot)) return DosResult<ResolvedPath>::Failure(kDriveNotReady);
-  std::string folder = drive->hostRoot;
-  path.exists = true;
-  for (std::size_t i = 0; i < path.parts.size(); ++i) {
+  const std::string& root = Drives().Get(path.drive)->hostRoot;
+  // Usually the folder is there as named, and only the last part is new
+  // or named in another case: the walk starts there.
+  std::size_t first = 0;
+  std::string folder = root;
+  struct stat folderInfo;
+  if (path.parts.size() > 1) {
+    std::string above = JoinHost(root, path.parts, path.parts.size() - 1);
+    if (IsDirectory(above, folderInfo)) {
+      first = path.parts.size() - 1;
+      folder = std::move(above);
+    }
+  }
+  if (first == 0 && !IsDirectory(root, folderInfo))
+    return DosResult<ResolvedPath>::Failure(kDriveNotReady);
+  path.exists = path.statted = true;
+  path.info = folderInfo;
+  bool asNamed = true;  // every part so far exactly as given
+  for (std::size_t i = first; i < path.parts.size(); ++i) {
     bool last = i + 1 == path.parts.size();
-    EntryKind kind = FindEntry(folder, path.parts[i]);
+    std::string& part = path.parts[i];
+    std::string given = part;
+    EntryKind kind =
+        FindEntry(folder, folderInfo, part, !(last && asNamed), path.info, path.statted);
+    asNamed = asNamed && part == given;
     if (!last && kind != EntryKind::kDirectory)
       return DosResult<ResolvedPath>::Failure(kPathNotFound);
-    if (kind == EntryKind::kMissing) path.exists = false;
-    folder = JoinHost(folder, {path.parts[i]}, 1);
+    if (kind == EntryKind::kMissing) path.exists = path.statted = false;
+    folderInfo = path.info;
+    folder = JoinHost(folder, {part}, 1);
   }
   path.host = folder;
   return parsed;
 }
 
-DosResult<ResolvedPath> ResolveParent(std::string_view dosPath, std::string& lastComponent) {
-  std::size_t cut = dosPath.find_last_of("\\/");
-  std::string_view folder;
-  if (cut == std::string_view::npos) {
-    bool hasDrive = dosPath.size() >= 2 && dosPath[1] == ':';
-    folder = hasDrive ? dosPath.substr(0, 2) : std::string_view(".");
-    lastComponent = std::string(dosPath.substr(hasDrive ? 2 : 0));
-  } else {
-    folder = dosPath.substr(0, cut + 1);
-    lastComponent = std::string(dosPath.substr(cut + 1));
+bool StatOf(const ResolvedPath& path, struct stat& info) {
+  if (path.statted) {
+    info = path.info;
+    return true;
   }
-  DosResult<ResolvedPath> parent = ResolveDosPath(folder);
-  if (parent.ok() && (!parent.value.exists || !IsHostDirectory(parent.value.host)))
+  return path.exists && stat(path.host.c_str(), &info) == 0;
+}
+
+DosResult<ResolvedPath> ResolveParent(std::string_view dosPath, std::string& lastComponent) {
+  std::string folder;
+  SplitSpec(dosPath, folder, lastComponent);
+  DosResult<ResolvedPath> parent = ResolveDosPath(folder.empty() ? "." : folder);
+  struct stat info;
+  if (parent.ok() && (!StatOf(parent.value, info) || !S_ISDIR(info.st_mode)))
     return DosResult<ResolvedPath>::Failure(kPathNotFound);
   return parent;
-}
-
-std::string DosFormOf(const ResolvedPath& path) {
-  std::string text(1, static_cast<char>('A' + path.drive));
-  text += ":\\";
-  for (std::size_t i = 0; i < path.parts.size(); ++i) {
-    if (i) text += '\\';
-    text += path.parts[i];
-  }
-  return text;
-}
-
-bool SameDirectory(std::string_view a, std::string_view b) {
-  DosResult<ResolvedPath> first = ResolveDosPath(a);
-  DosResult<ResolvedPath> second = ResolveDosPath(b);
-  struct stat one, two;
-  if (first.ok() && second.ok() && first.value.exists && second.value.exists &&
-      stat(first.value.host.c_str(), &one) == 0 && stat(second.value.host.c_str(), &two) == 0)
-    return one.st_dev == two.st_dev && one.st_ino == two.st_ino;
-  // What does not exist is compared in its DOS form.
-  first = ParseDosPath(a);
-  second = ParseDosPath(b);
-  if (first.ok() && second.ok())
-    return SameIgnoringCase(DosFormOf(first.value), DosFormOf(second.value));
-  return SameIgnoringCase(a, b);
 }
 
 namespace {
@@ -205,8 +211,8 @@ bool ResolvesInsideDrives(std::string_view directory) {
   if (!resolved.ok() || !resolved.value.exists) return false;
   std::string real = RealPath(resolved.value.host);
   if (real.empty()) return false;
-  for (int i = 0; i < 26; ++i) {
-    const Drive* drive = Drives().Get(i);
+  for (DriveNumber number = 1; number <= kLastDrive; ++number) {
+    const Drive* drive = Drives().Get(number);
     if (!drive) continue;
     std::string root = RealPath(drive->hostRoot);
     if (!root.empty() && IsWithin(real, root)) return true;

@@ -10,7 +10,8 @@
 
 namespace dos {
 
-// "." and ".." first (never at a root), then the rest by name.
+// "." and ".." first (never at a root), then the rest by name. A host name
+// that is no DOS name (IsDosName) is never among them.
 std::vector<FoundFile> ListMatches(const ResolvedPath& folder, const std::string& mask,
                                    DosAttr attrs);
 

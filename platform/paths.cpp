@@ -1,5 +1,8 @@
 #include "platform/paths.h"
 
+#include <optional>
+#include <vector>
+
 #include "platform/dos_files.h"
 #include "platform/environment.h"
 
@@ -12,46 +15,40 @@ std::string& ProgramDirectoryStorage() {
 }
 }  // namespace detail
 
-char DosUpCase(char c) {
-  // Capitals of the code page 437 letters 128 to 165, as the DOS country
-  // table gives them: accented small letters without an accented capital
-  // lose their accent.
-  static const unsigned char kUpper[38] = {128, 154, 144, 'A', 142, 'A', 143, 128, 'E', 'E',
-                                           'E', 'I', 'I', 'I', 142, 143, 144, 146, 146, 'O',
-                                           153, 'O', 'U', 'U', 'Y', 153, 154, 155, 156, 157,
-                                           158, 159, 'A', 'I', 'O', 'U', 165, 165};
-  unsigned char u = static_cast<unsigned char>(c);
-  if (u >= 'a' && u <= 'z') return static_cast<char>(u - 'a' + 'A');
-  if (u >= 128 && u <= 165) return static_cast<char>(kUpper[u - 128]);
-  return c;
-}
-
-std::string DosUpper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = DosUpCase(c);
-  return upper;
-}
-
-std::string AddTrailingBackslash(std::string_view text) {
-  std::string result(text);
-  if (!result.empty() && result.back() != '\\' && result.back() != ':') result += '\\';
-  return result;
-}
-
 namespace {
 
 std::string DirectoryTextOf(DriveNumber drive) {
-  std::string text(1, static_cast<char>('A' + drive - 1));
+  std::string text(1, LetterOfDrive(drive));
   text += ":\\";
   auto current = Files().CurrentDirectory(drive);
   if (current.ok()) text += current.value;
   return text;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+// ExpandPath without its cut to 79 characters.
+std::string FullPathText(std::string_view path) {
+  if (path.size() >= 3 && HasDrive(path) && IsPathSeparator(path[2])) return std::string(path);
+  if (HasDrive(path)) {
+    DriveNumber drive = DriveNamedIn(path);
+    std::string base =
+        drive != kNoSuchDrive ? DirectoryTextOf(drive) : std::string(path.substr(0, 2)) + "\\";
+    return AddTrailingBackslash(base) + std::string(path.substr(2));
+  }
+  std::string current = CurrentDirectoryText();
+  if (!path.empty() && IsPathSeparator(path[0])) return current.substr(0, 2) + std::string(path);
+  return AddTrailingBackslash(current) + std::string(path);
+}
+
+// The attributes of what the path names; a path too long for the DOS
+// services names nothing (cut, it would name another file).
+DosResult<DosAttr> AttributesOf(std::string_view path) {
+  DosPath dosPath;
+  if (!ToDosPath(path, dosPath)) return DosResult<DosAttr>::Failure(kPathNotFound);
+  return Files().GetAttributes(dosPath);
+}
 
 bool IsDirectory(std::string_view path) {
-  auto attr = Files().GetAttributes(DosPath(path));
+  auto attr = AttributesOf(path);
   return attr.ok() && attr.value.Directory();
 }
 
@@ -61,32 +58,26 @@ std::string CurrentDirectoryText() { return DirectoryTextOf(Files().CurrentDrive
 
 bool SetCurrentDirectoryAndDrive(std::string_view directory) {
   FileSystem& files = Files();
-  if (directory.size() >= 2 && directory[1] == ':') {
-    DriveNumber drive = static_cast<DriveNumber>(DosUpCase(directory[0]) - 'A' + 1);
+  DosPath path;
+  if (!ToDosPath(directory, path)) return false;
+  if (HasDrive(directory)) {
+    DriveNumber drive = DriveNamedIn(directory);
     if (!files.DriveExists(drive)) return false;
     DriveNumber previous = files.CurrentDrive();
     if (!files.SetCurrentDrive(drive).ok()) return false;
     if (directory.size() == 2) return true;
-    if (files.ChangeDirectory(DosPath(directory)).ok()) return true;
+    if (files.ChangeDirectory(path).ok()) return true;
     files.SetCurrentDrive(previous);
     return false;
   }
-  return files.ChangeDirectory(DosPath(directory)).ok();
+  return files.ChangeDirectory(path).ok();
 }
 
-PathText ExpandPath(std::string_view path) {
-  if (path.size() >= 3 && path[1] == ':' && IsSeparator(path[2])) return PathText(path);
-  if (path.size() >= 2 && path[1] == ':') {
-    DriveNumber drive = static_cast<DriveNumber>(DosUpCase(path[0]) - 'A' + 1);
-    std::string base =
-        drive >= 1 && drive <= 26 ? DirectoryTextOf(drive) : std::string(path.substr(0, 2)) + "\\";
-    return PathText(AddTrailingBackslash(base) + std::string(path.substr(2)));
-  }
-  std::string current = CurrentDirectoryText();
-  if (!path.empty() && IsSeparator(path[0]))
-    return PathText(current.substr(0, 2) + std::string(path));
-  return PathText(AddTrailingBackslash(current) + std::string(path));
+DriveNumber DriveOf(std::string_view path) {
+  return HasDrive(path) ? DriveNamedIn(path) : Files().CurrentDrive();
 }
+
+PathText ExpandPath(std::string_view path) { return PathText(FullPathText(path)); }
 
 bool DirectoryExists(std::string_view directory) {
   return !directory.empty() && IsDirectory(directory);
@@ -94,16 +85,18 @@ bool DirectoryExists(std::string_view directory) {
 
 bool FileExists(std::string_view path) {
   if (path.empty()) return false;
-  auto attr = Files().GetAttributes(DosPath(path));
+  auto attr = AttributesOf(path);
   return attr.ok() && !attr.value.Directory() && !attr.value.Has(DosAttr::kVolumeLabel);
 }
 
 namespace {
 
 // A search hit: a file, or an entry that is there but is no ordinary file
-// (a FIFO or device), which ends the search and then cannot be opened.
+// (a FIFO or device), which ends the search and then cannot be opened. Only
+// a path that a PathText holds whole can be one.
 bool LocateHit(std::string_view path) {
-  auto attr = Files().GetAttributes(DosPath(path));
+  if (path.size() > PathText::kMax) return false;
+  auto attr = AttributesOf(path);
   if (!attr.ok()) return attr.error == kAccessDenied;
   return !attr.value.Directory() && !attr.value.Has(DosAttr::kVolumeLabel);
 }
@@ -129,6 +122,67 @@ PathText LocateFile(std::string_view name) {
   }
   return {};
 }
+
+namespace {
+
+// A path's identity: the FileId of what it leads to; for a path to nothing,
+// its folder's and its name; for one that cannot be resolved, its full DOS
+// form.
+struct Identity {
+  enum class Kind { kEntry, kMissingEntry, kText } kind = Kind::kText;
+  FileId id;
+  std::string text;
+  friend bool operator==(const Identity&, const Identity&) = default;
+};
+
+// "C:\A\B": "." and ".." resolved, "\" between the parts; the case as given,
+// which the host may need to tell two names apart.
+std::string WithoutDots(std::string_view fullPath) {
+  std::vector<std::string> kept;
+  AppendResolvedParts(fullPath.substr(2), kept);
+  std::string form = DosUpper(fullPath.substr(0, 2)) + "\\";
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i) form += '\\';
+    form += kept[i];
+  }
+  return form;
+}
+
+std::optional<FileId> FileIdOf(std::string_view path, ErrorCode& error) {
+  DosPath dosPath;
+  if (!ToDosPath(path, dosPath)) return std::nullopt;
+  auto id = Files().GetFileId(dosPath);
+  error = id.error;
+  if (!id.ok()) return std::nullopt;
+  return id.value;
+}
+
+Identity IdentityOf(std::string_view path) {
+  std::string full = WithoutDots(FullPathText(path));
+  Identity identity;
+  ErrorCode error = kNoError;
+  if (auto id = FileIdOf(full, error)) {
+    identity.kind = Identity::Kind::kEntry;
+    identity.id = *id;
+    return identity;
+  }
+  identity.text = DosUpper(full);
+  ErrorCode folderError = kNoError;
+  if (error == kFileNotFound) {
+    if (auto folder = FileIdOf(DirectoryOf(full), folderError)) {
+      identity.kind = Identity::Kind::kMissingEntry;
+      identity.id = *folder;
+      identity.text = DosUpper(BaseName(full));
+    }
+  }
+  return identity;
+}
+
+}  // namespace
+
+bool SameFile(std::string_view a, std::string_view b) { return IdentityOf(a) == IdentityOf(b); }
+
+bool SameDirectory(std::string_view a, std::string_view b) { return SameFile(a, b); }
 
 std::string ProgramDirectory() { return detail::ProgramDirectoryStorage(); }
 

@@ -1,26 +1,22 @@
-// Path operations the programs share: the program search, full-path
-// expansion, directory and file tests, and DOS upper-casing.
+// Path operations that ask the file system: the current directory, full-path
+// expansion, directory and file tests, the program search, and whether two
+// paths lead to one file or folder. (The text of paths alone: path_text.h.)
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "platform/dos_string.h"
+#include "platform/path_text.h"
 
 namespace dos {
-
-// a-z to A-Z, and the accented small letters of code page 437 (128-165) to
-// their capitals.
-char DosUpCase(char c);
-std::string DosUpper(std::string_view text);
-
-// Appends "\" unless the text is empty or ends in "\" or ":".
-std::string AddTrailingBackslash(std::string_view text);
 
 // The current drive and directory, such as "C:\WORK" or "C:\".
 std::string CurrentDirectoryText();
 // Makes a directory current, selecting its drive too; false on failure.
 bool SetCurrentDirectoryAndDrive(std::string_view directory);
+// The drive the path names, or the current drive when it names none.
+DriveNumber DriveOf(std::string_view path);
 
 // "C:\..." taken unchanged; "C:X" gets the current directory of C: in front;
 // "\X" gets the current drive; anything else the current drive and directory.
@@ -33,10 +29,14 @@ bool DirectoryExists(std::string_view directory);
 // True for a file that is not a directory or volume label.
 bool FileExists(std::string_view path);
 
-// True when two directory texts name one folder as the platform resolves
-// them: "." and ".." parts, either separator, doubled separators, letter case,
-// and two drives or links leading to the same folder make no difference.
-// (Built on the drive table, in host_paths.cpp.)
+// True when two paths lead to one file or folder as the platform resolves
+// them: "." and ".." parts, either separator, doubled and trailing
+// separators, letter case, and two drives or links leading to the same
+// folder make no difference. A path to nothing is the same as another only
+// when both name the same entry of the same folder; a path the platform
+// cannot resolve at all is compared in its full DOS form.
+bool SameFile(std::string_view a, std::string_view b);
+// SameFile for two directories ("C:\PROD\" and "D:\").
 bool SameDirectory(std::string_view a, std::string_view b);
 
 // True when the directory exists and, its links followed, lies in the

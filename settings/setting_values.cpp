@@ -1,6 +1,5 @@
 #include "settings/setting_values.h"
 
-#include "fileutil/file_util.h"
 #include "ini/ini_line.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
@@ -12,7 +11,7 @@ std::string FullDirectory(std::string_view directory) {
 }
 
 bool DirectoryUsable(std::string_view directory) {
-  return directory.empty() || dos::DirectoryExists(TrimTrailingBackslash(directory));
+  return directory.empty() || dos::DirectoryExists(dos::TrimTrailingBackslash(directory));
 }
 
 std::string WorkDirectoryDefault(std::string_view startDirectory) {
@@ -26,19 +25,12 @@ std::string ExtraParameters(std::string_view value) {
 }
 
 dos::PathText MainProgramPath(std::string_view program, std::string_view productDirectory) {
-  if (!IsBareFileName(program)) return dos::ExpandPath(program);
+  if (!dos::IsBareFileName(program)) return dos::ExpandPath(program);
   return dos::ExpandPath(std::string(productDirectory) + std::string(program));
 }
 
-bool IsBareFileName(std::string_view path) {
-  return path.find_first_of(":\\/") == std::string_view::npos;
-}
-
 std::string_view ProgramExtensionOf(std::string_view path) {
-  std::size_t dot = path.rfind('.');
-  std::size_t slash = path.find_last_of("\\/");
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && slash > dot)) return {};
-  return path.substr(dot + 1, 3);
+  return dos::ExtensionOf(path).substr(0, 3);
 }
 
 bool IsProgramExtension(std::string_view extension) {

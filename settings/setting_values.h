@@ -26,9 +26,8 @@ std::string ExtraParameters(std::string_view value);
 // A bare file name gets the product directory in front; then the path is
 // made full.
 dos::PathText MainProgramPath(std::string_view program, std::string_view productDirectory);
-// A path without a drive or directory part.
-bool IsBareFileName(std::string_view path);
-// The up to three characters after the last "." that follows the last "\".
+// The extension of a main program as it is checked: the up to three
+// characters after the last "." that follows the last "\".
 std::string_view ProgramExtensionOf(std::string_view path);
 // "BAT", "COM" or "EXE", compared exactly.
 bool IsProgramExtension(std::string_view extension);

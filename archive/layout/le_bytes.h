@@ -48,6 +48,19 @@ struct Le32 {
   }
 };
 
+struct Le64 {
+  std::size_t at;
+
+  constexpr std::size_t End() const { return at + 8; }
+  constexpr uint64_t Get(std::span<const uint8_t> b) const {
+    return uint64_t{Le32{at}.Get(b)} | uint64_t{Le32{at + 4}.Get(b)} << 32;
+  }
+  constexpr void Put(std::span<uint8_t> b, uint64_t v) const {
+    Le32{at}.Put(b, static_cast<uint32_t>(v));
+    Le32{at + 4}.Put(b, static_cast<uint32_t>(v >> 32));
+  }
+};
+
 // For what is written front to back: the value appended to a byte string
 // (a std::vector<uint8_t> or a std::string).
 template <class Bytes>

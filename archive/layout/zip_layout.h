@@ -66,5 +66,26 @@ inline constexpr Le32 kEndDirectoryOffset{16};
 inline constexpr Le16 kEndCommentLength{20};
 inline constexpr std::size_t kEndSize = 22;
 inline constexpr std::size_t kMaxComment = 0xFFFF;
+inline constexpr std::size_t kMostMembers = 0xFFFF;  // without a ZIP64 end record
+
+// More than 65,535 members: the count is in a ZIP64 end record, which a
+// locator just before the end record points to.
+inline constexpr uint32_t kZip64EndSignature = 0x06064B50;         // "PK" 6 6
+inline constexpr uint32_t kZip64EndLocatorSignature = 0x07064B50;  // "PK" 6 7
+inline constexpr Le64 kZip64RecordSize{4};                         // of what follows this field
+inline constexpr Le16 kZip64MadeBy{12};
+inline constexpr Le16 kZip64Needed{14};
+inline constexpr Le32 kZip64Disk{16};
+inline constexpr Le32 kZip64DirectoryDisk{20};
+inline constexpr Le64 kZip64DiskEntries{24};
+inline constexpr Le64 kZip64Entries{32};
+inline constexpr Le64 kZip64DirectorySize{40};
+inline constexpr Le64 kZip64DirectoryOffset{48};
+inline constexpr std::size_t kZip64EndSize = 56;
+
+inline constexpr Le32 kZip64LocatorDisk{4};  // the one the ZIP64 end record is on
+inline constexpr Le64 kZip64LocatorEndOffset{8};
+inline constexpr Le32 kZip64LocatorDisks{16};
+inline constexpr std::size_t kZip64LocatorSize = 20;
 
 }  // namespace qel::layout::zip

@@ -9,7 +9,7 @@ namespace {
 
 enum Command { kExtract, kMove, kUpdate };
 
-enum Switch {
+enum SwitchId {
   kNoArjSw,
   kYes,
   kAnyAttribute,
@@ -45,7 +45,7 @@ constexpr SwitchSpec kSwitches[] = {
     {kMaximumMode, "jm", SwitchForm::kFlag, "", "compress to the maximum"},
 };
 
-int LevelOf(const CommandLine& line) {
+int LevelOf(const ParsedLine& line) {
   int level = kDefaultLevel;
   for (const ParsedSwitch& used : line.switches) {
     if (used.id == kMethod0) level = kStoreOnly;
@@ -59,7 +59,7 @@ int LevelOf(const CommandLine& line) {
 }
 
 Failure Run(const ArchiverCall& call, Report& report) {
-  const CommandLine& line = call.line;
+  const ParsedLine& line = call.line;
   arj::ArjEngine engine;
   if (line.command == kExtract) {
     if (!call.ArchiveAlone(report, "ARJ.EXE extracts a whole archive: no files to name"))
@@ -105,5 +105,5 @@ constexpr ProgramSpec kProgram = {
 }  // namespace qel::archivers
 
 int main(int argc, char** argv) {
-  qel::archivers::RunArchiver(argc, argv, qel::archivers::kProgram);
+  qel::archivers::ArchiverMain(argc, argv, qel::archivers::kProgram);
 }

@@ -5,7 +5,7 @@
 namespace qel::archivers {
 namespace {
 
-enum Switch { kExtract, kMove, kUpdate, kRecurse, kPaths };
+enum SwitchId { kExtract, kMove, kUpdate, kRecurse, kPaths };
 
 constexpr SwitchSpec kSwitches[] = {
     {kExtract, "x", SwitchForm::kFlag, "", "extract the files"},
@@ -17,7 +17,7 @@ constexpr SwitchSpec kSwitches[] = {
 };
 
 Failure Run(const ArchiverCall& call, Report& report) {
-  const CommandLine& line = call.line;
+  const ParsedLine& line = call.line;
   if (line.Has(kExtract) + line.Has(kMove) + line.Has(kUpdate) != 1) {
     report.Fail(Failure::kBadCommandLine, "Give one of -x, -m and -u");
     return report.worst();
@@ -55,5 +55,5 @@ constexpr ProgramSpec kProgram = {
 }  // namespace qel::archivers
 
 int main(int argc, char** argv) {
-  qel::archivers::RunArchiver(argc, argv, qel::archivers::kProgram);
+  qel::archivers::ArchiverMain(argc, argv, qel::archivers::kProgram);
 }

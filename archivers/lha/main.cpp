@@ -6,7 +6,7 @@ namespace qel::archivers {
 namespace {
 
 enum Command { kExtract, kMove, kUpdate };
-enum Switch { kNoQuery, kRecurse, kPaths, kAnyAttributes, kWorkDirectory, kStore, kMethod5 };
+enum SwitchId { kNoQuery, kRecurse, kPaths, kAnyAttributes, kWorkDirectory, kStore, kMethod5 };
 
 constexpr CommandSpec kCommands[] = {
     {kExtract, "x", "extract the files with their directories"},
@@ -25,7 +25,7 @@ constexpr SwitchSpec kSwitches[] = {
 };
 
 Failure Run(const ArchiverCall& call, Report& report) {
-  const CommandLine& line = call.line;
+  const ParsedLine& line = call.line;
   lzh::LzhEngine engine;
   if (*line.command == kExtract) {
     if (!call.ArchiveAlone(report)) return report.worst();
@@ -60,5 +60,5 @@ constexpr ProgramSpec kProgram = {
 }  // namespace qel::archivers
 
 int main(int argc, char** argv) {
-  qel::archivers::RunArchiver(argc, argv, qel::archivers::kProgram);
+  qel::archivers::ArchiverMain(argc, argv, qel::archivers::kProgram);
 }

@@ -5,9 +5,9 @@
 #include "archivers/lzh/lh5_encoder.h"
 #include "archivers/lzh/lzh_engine.h"
 #include "archivers/lzh/lzh_header.h"
-#include "archivers/names.h"
 #include "archivers/stored_data.h"
 #include "archivers/whole_members.h"
+#include "platform/path_text.h"
 
 namespace qel::archivers::lzh {
 
@@ -32,8 +32,8 @@ Level2Member HeaderOf(const Member& member) {
     h.directory = member.name;
     h.attr = member.attr.With(dos::DosAttr::kDirectory);
   } else {
-    h.name = BaseName(member.name);
-    h.directory = ParentOf(member.name);
+    h.name = dos::BaseName(member.name);
+    h.directory = dos::DirectoryOf(member.name);
     h.attr = member.attr.Without(dos::DosAttr::kDirectory);
   }
   if (member.permissions)

@@ -5,7 +5,7 @@
 namespace qel::archivers {
 namespace {
 
-enum Switch { kDirectories, kNewer };
+enum SwitchId { kDirectories, kNewer };
 
 constexpr SwitchSpec kSwitches[] = {
     {kDirectories, "d", SwitchForm::kFlag, "", "recreate the stored directories"},
@@ -44,5 +44,5 @@ constexpr ProgramSpec kProgram = {
 }  // namespace qel::archivers
 
 int main(int argc, char** argv) {
-  qel::archivers::RunArchiver(argc, argv, qel::archivers::kProgram);
+  qel::archivers::ArchiverMain(argc, argv, qel::archivers::kProgram);
 }

@@ -5,7 +5,7 @@
 namespace qel::archivers {
 namespace {
 
-enum Switch {
+enum SwitchId {
   kMove,
   kMoveUpdate,
   kPaths,
@@ -35,7 +35,7 @@ constexpr SwitchSpec kSwitches[] = {
     {kMaximumLevel, "ex", SwitchForm::kFlag, "", "compress to the maximum"},
 };
 
-int LevelOf(const CommandLine& line) {
+int LevelOf(const ParsedLine& line) {
   int level = kDefaultLevel;
   for (const ParsedSwitch& used : line.switches) {
     if (used.id == kStore) level = kStoreOnly;
@@ -48,7 +48,7 @@ int LevelOf(const CommandLine& line) {
 }
 
 Failure Run(const ArchiverCall& call, Report& report) {
-  const CommandLine& line = call.line;
+  const ParsedLine& line = call.line;
   PackRequest request = call.Packing();
   request.move = line.Has(kMove) || line.Has(kMoveUpdate);
   request.update = line.Has(kMoveUpdate);
@@ -95,5 +95,5 @@ constexpr ProgramSpec kProgram = {
 }  // namespace qel::archivers
 
 int main(int argc, char** argv) {
-  qel::archivers::RunArchiver(argc, argv, qel::archivers::kProgram);
+  qel::archivers::ArchiverMain(argc, argv, qel::archivers::kProgram);
 }

@@ -6,7 +6,7 @@ namespace qel::archivers {
 namespace {
 
 enum Command { kAdd, kUpdate, kExtract };
-enum Switch { kSubdirectories, kRelativePaths, kOverwrite };
+enum SwitchId { kSubdirectories, kRelativePaths, kOverwrite };
 
 constexpr CommandSpec kCommands[] = {
     {kAdd, "a", "add the files"},
@@ -22,7 +22,7 @@ constexpr SwitchSpec kSwitches[] = {
 };
 
 Failure Run(const ArchiverCall& call, Report& report) {
-  const CommandLine& line = call.line;
+  const ParsedLine& line = call.line;
   sqz::SqzFormat format;
   StoredEngine engine(format);
   if (*line.command == kExtract) {
@@ -52,5 +52,5 @@ constexpr ProgramSpec kProgram = {
 }  // namespace qel::archivers
 
 int main(int argc, char** argv) {
-  qel::archivers::RunArchiver(argc, argv, qel::archivers::kProgram);
+  qel::archivers::ArchiverMain(argc, argv, qel::archivers::kProgram);
 }

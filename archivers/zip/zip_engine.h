@@ -30,7 +30,9 @@ class ZipReader final : public ArchiveReader {
   Outcome CopyPacked(std::size_t index, const std::function<bool(std::span<const uint8_t>)>& sink);
 
  private:
-  bool ParseDirectory(std::span<const uint8_t> directory, uint16_t entries, uint32_t end,
+  bool ReadZip64End(uint32_t endAt, uint64_t& entries, uint64_t& directorySize,
+                    uint64_t& directoryAt, Outcome& outcome);
+  bool ParseDirectory(std::span<const uint8_t> directory, uint64_t entries, uint32_t end,
                       Outcome& outcome);
   // Where a member's packed bytes begin, with as many of them as `want`
   // asks for read along (under the lock).

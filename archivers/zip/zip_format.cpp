@@ -54,4 +54,23 @@ void AppendEndRecord(std::vector<uint8_t>& out, uint16_t entries, uint32_t direc
   kEndDirectoryOffset.Put(end, directoryOffset);
 }
 
+void AppendZip64End(std::vector<uint8_t>& out, uint64_t entries, uint32_t directorySize,
+                    uint32_t directoryOffset) {
+  std::size_t at = out.size();
+  out.resize(at + kZip64EndSize + kZip64LocatorSize);
+  std::span<uint8_t> record = std::span(out).subspan(at, kZip64EndSize);
+  kSignature.Put(record, kZip64EndSignature);
+  kZip64RecordSize.Put(record, kZip64EndSize - kZip64RecordSize.End());
+  kZip64MadeBy.Put(record, kHostUnix << 8 | kZip64Version);
+  kZip64Needed.Put(record, kZip64Version);
+  kZip64DiskEntries.Put(record, entries);
+  kZip64Entries.Put(record, entries);
+  kZip64DirectorySize.Put(record, directorySize);
+  kZip64DirectoryOffset.Put(record, directoryOffset);
+  std::span<uint8_t> locator = std::span(out).subspan(at + kZip64EndSize);
+  kSignature.Put(locator, kZip64EndLocatorSignature);
+  kZip64LocatorEndOffset.Put(locator, uint64_t{directoryOffset} + directorySize);
+  kZip64LocatorDisks.Put(locator, 1);
+}
+
 }  // namespace qel::archivers::zip

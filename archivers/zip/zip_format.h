@@ -15,8 +15,6 @@ namespace qel::archivers::zip {
 // The records' layout; what follows is what the archivers make of them.
 using namespace layout::zip;
 
-inline constexpr uint32_t kZip64EndLocatorSignature = 0x07064B50;
-
 inline constexpr uint16_t kStored = 0;
 inline constexpr uint16_t kDeflated = 8;
 
@@ -28,7 +26,8 @@ inline constexpr uint16_t kFlagUtf8 = 0x0800;
 // permission bits then fill the high half of the external attributes.
 inline constexpr uint8_t kHostDos = 0;
 inline constexpr uint8_t kHostUnix = 3;
-inline constexpr uint8_t kSpecVersion = 20;  // 2.0: deflate and directories
+inline constexpr uint8_t kSpecVersion = 20;   // 2.0: deflate and directories
+inline constexpr uint8_t kZip64Version = 45;  // 4.5: ZIP64 records
 inline constexpr uint16_t kUnixFile = 0100000;
 inline constexpr uint16_t kUnixDirectory = 0040000;
 
@@ -52,5 +51,9 @@ std::vector<uint8_t> LocalHeader(const CentralRecord& record);
 void AppendCentralEntry(std::vector<uint8_t>& out, const CentralRecord& record);
 void AppendEndRecord(std::vector<uint8_t>& out, uint16_t entries, uint32_t directorySize,
                      uint32_t directoryOffset);
+// The ZIP64 end record and its locator, which go right after the central
+// directory (before the end record, whose count is then 0xFFFF).
+void AppendZip64End(std::vector<uint8_t>& out, uint64_t entries, uint32_t directorySize,
+                    uint32_t directoryOffset);
 
 }  // namespace qel::archivers::zip

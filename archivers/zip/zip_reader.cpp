@@ -41,9 +41,14 @@ Member MemberOf(const CentralRecord& record) {
   member.time = dos::DosDateTime::FromParts(record.date, record.time);
   uint8_t bits = dos & kDosAttrBits;
   if (member.directory) bits = (bits & ~dos::DosAttr::kArchive) | dos::DosAttr::kDirectory;
-  member.attr = dos::DosAttr(bits);
   uint16_t unixMode = static_cast<uint16_t>(record.external >> 16);
-  if ((record.madeBy >> 8) == kHostUnix && unixMode != 0) member.permissions = unixMode & 0777;
+  if ((record.madeBy >> 8) == kHostUnix && unixMode != 0) {
+    member.permissions = unixMode & 0777;
+    // Not every Unix archiver sets the DOS read-only bit (bsdtar, Python's
+    // zipfile): a file its owner may not write is read-only all the same.
+    if (!member.directory && !(unixMode & 0200)) bits |= dos::DosAttr::kReadOnly;
+  }
+  member.attr = dos::DosAttr(bits);
   return member;
 }
 
@@ -79,11 +84,16 @@ bool ZipReader::Load(const dos::DosPath& path, Outcome& outcome) {
   }
   std::span<const uint8_t> end = std::span(tail).subspan(at);
   uint32_t endAt = size - static_cast<uint32_t>(tail.size()) + static_cast<uint32_t>(at);
-  uint16_t entries = kEndEntries.Get(end);
-  uint32_t directorySize = kEndDirectorySize.Get(end);
-  uint32_t directoryAt = kEndDirectoryOffset.Get(end);
-  if (entries == 0xFFFF || directoryAt == 0xFFFFFFFF || directorySize == 0xFFFFFFFF) {
-    outcome = Damaged(path.str() + ": ZIP64 archives are not supported");
+  uint64_t entries = kEndEntries.Get(end);
+  uint64_t directorySize = kEndDirectorySize.Get(end);
+  uint64_t directoryAt = kEndDirectoryOffset.Get(end);
+  bool marked = entries == kMostMembers || directorySize == 0xFFFFFFFF || directoryAt == 0xFFFFFFFF;
+  if (marked && !ReadZip64End(endAt, entries, directorySize, directoryAt, outcome)) {
+    outcome.message = path.str() + ": " + outcome.message;
+    return false;
+  }
+  if (directoryAt >= 0xFFFFFFFF || directorySize >= 0xFFFFFFFF) {
+    outcome = Damaged(path.str() + ": ZIP64 archives of more than 4 GiB are not supported");
     return false;
   }
   if (uint64_t{directoryAt} + directorySize > endAt) {
@@ -91,21 +101,49 @@ bool ZipReader::Load(const dos::DosPath& path, Outcome& outcome) {
     return false;
   }
   std::vector<uint8_t> directory(directorySize);
-  if (!file_.ReadExactly(directoryAt, directory)) {
+  if (!file_.ReadExactly(static_cast<uint32_t>(directoryAt), directory)) {
     outcome = Damaged("Cannot read " + path.str());
     return false;
   }
-  if (!ParseDirectory(directory, entries, directoryAt, outcome)) {
+  if (!ParseDirectory(directory, entries, static_cast<uint32_t>(directoryAt), outcome)) {
     outcome.message = path.str() + ": " + outcome.message;
     return false;
   }
   return true;
 }
 
-bool ZipReader::ParseDirectory(std::span<const uint8_t> directory, uint16_t entries, uint32_t end,
+// An end record whose count or place is all ones may be followed by a ZIP64
+// one: a locator just before the end record points to it, and it has the
+// count (more than 65,535 members) and the directory's place.
+bool ZipReader::ReadZip64End(uint32_t endAt, uint64_t& entries, uint64_t& directorySize,
+                             uint64_t& directoryAt, Outcome& outcome) {
+  std::vector<uint8_t> locator(kZip64LocatorSize);
+  if (endAt < kZip64LocatorSize || !file_.ReadExactly(endAt - kZip64LocatorSize, locator) ||
+      kSignature.Get(locator) != kZip64EndLocatorSignature)
+    return true;  // none: the end record says all
+  uint64_t recordAt = kZip64LocatorEndOffset.Get(locator);
+  std::vector<uint8_t> record(kZip64EndSize);
+  if (recordAt + kZip64EndSize > endAt - kZip64LocatorSize ||
+      !file_.ReadExactly(static_cast<uint32_t>(recordAt), record) ||
+      kSignature.Get(record) != kZip64EndSignature) {
+    outcome = Damaged("the ZIP64 end record is damaged");
+    return false;
+  }
+  entries = kZip64Entries.Get(record);
+  directorySize = kZip64DirectorySize.Get(record);
+  directoryAt = kZip64DirectoryOffset.Get(record);
+  return true;
+}
+
+bool ZipReader::ParseDirectory(std::span<const uint8_t> directory, uint64_t entries, uint32_t end,
                                Outcome& outcome) {
+  // Each entry takes at least its fixed part: a count beyond that is damage.
+  if (entries > directory.size() / kCentralSize) {
+    outcome = Damaged("the central directory is damaged");
+    return false;
+  }
   std::size_t at = 0;
-  for (uint16_t i = 0; i < entries; ++i) {
+  for (uint64_t i = 0; i < entries; ++i) {
     if (at + kCentralSize > directory.size() ||
         kSignature.Get(directory.subspan(at)) != kCentralSignature) {
       outcome = Damaged("the central directory is damaged");
@@ -205,27 +243,30 @@ Outcome ZipReader::Extract(std::size_t index, MemberOutput& out) {
   if (record.method == kStored && record.packed != record.size)
     return {Failure::kBadCheck, "wrong size"};
   uint32_t crc = 0;
-  bool whole = record.method == kDeflated && record.size <= kWholeLimit;
+  bool whole = record.size <= kWholeLimit;
   Outcome done = whole ? ExtractWhole(index, out, crc) : ExtractStreamed(index, out, crc);
   if (done.ok() && crc != record.crc) return {Failure::kBadCheck, "CRC error"};
   return done;
 }
 
-// In memory: the member is checked before a byte of it is written.
+// In memory, read along with its header: the member is checked before a
+// byte of it is written.
 Outcome ZipReader::ExtractWhole(std::size_t index, MemberOutput& out, uint32_t& crc) {
   const CentralRecord& record = records_[index];
   std::vector<uint8_t> packed;
   uint32_t start = 0;
   Outcome located = Locate(index, start, &packed);
   if (!located.ok()) return located;
-  std::vector<uint8_t> data(record.size);
-  if (!InflateWhole(packed, data)) return {Failure::kBadCheck, "damaged data or wrong size"};
+  bool stored = record.method == kStored;
+  std::vector<uint8_t> data = stored ? std::move(packed) : std::vector<uint8_t>(record.size);
+  if (!stored && !InflateWhole(packed, data))
+    return {Failure::kBadCheck, "damaged data or wrong size"};
   crc = Crc32(0, data);
   if (crc == record.crc && !out.Write(data)) return kWriteFailed;
   return {};
 }
 
-// Block by block: stored members, and deflated ones too large to hold.
+// Block by block: members too large to hold.
 Outcome ZipReader::ExtractStreamed(std::size_t index, MemberOutput& out, uint32_t& crc) {
   const CentralRecord& record = records_[index];
   uint32_t start = 0;

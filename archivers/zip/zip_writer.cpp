@@ -64,7 +64,6 @@ class ZipWriter {
       : items_(items), old_(old), settings_(settings), progress_(progress) {}
 
   Outcome Write(const dos::DosPath& path, DiskRoom& room) {
-    if (items_.size() > 0xFFFF) return {Failure::kCannotWrite, "more than 65,535 members"};
     if (!out_.Create(path, &room)) return Failed("Cannot create " + path.str());
     WholeMembers whole(items_, settings_, kWholeLimit, {Crc, DeflateWhole});
     if (!whole.Run(progress_, [this](WholeMember member) { return Put(std::move(member)); }))
@@ -129,7 +128,8 @@ class ZipWriter {
   }
 
   // A file too large to hold: read, packed and written block by block, its
-  // header finished once the sizes are known.
+  // header finished once the sizes are known. One that deflate does not
+  // shrink is read again and stored over what was written.
   bool PutLarge(std::size_t index) {
     const PackItem& item = items_[index];
     InputFile input;
@@ -138,17 +138,32 @@ class ZipWriter {
       return true;
     }
     CentralRecord record = RecordOf(item.member);
-    record.method = settings_.level > kStoreOnly ? kDeflated : kStored;
-    record.needed = record.method == kDeflated ? kSpecVersion : kNeededStored;
     if (!Begin(record)) return false;
     uint64_t dataStart = out_.Position();
+    bool deflate = settings_.level > kStoreOnly;
+    if (!Stream(index, input, deflate, dataStart, record)) return false;
+    if (deflate && record.packed >= record.size &&
+        (!out_.Rewind(static_cast<uint32_t>(dataStart)) ||
+         !Stream(index, input, false, dataStart, record)))
+      return false;
+    if (!out_.WriteAt(record.offset, LocalHeader(record))) return false;
+    return Done(index, std::move(record));
+  }
+
+  // The whole input, deflated or stored, written from `dataStart` on; the
+  // record gets its method, CRC and sizes.
+  bool Stream(std::size_t index, InputFile& input, bool deflate, uint64_t dataStart,
+              CentralRecord& record) {
+    record.method = deflate ? kDeflated : kStored;
+    record.needed = deflate ? kSpecVersion : kNeededStored;
+    record.crc = 0;
     DeflateStream deflater(settings_.level);
     std::vector<uint8_t> block(1 << 20), packed;
     uint64_t total = 0;
     for (;;) {
       uint32_t got = 0;
-      if (!input.Read(block, got)) {
-        outcome_ = {Failure::kCannotWrite, "Cannot read " + item.source + " (DOS error " +
+      if (!input.ReadAt(static_cast<uint32_t>(total), block, got)) {
+        outcome_ = {Failure::kCannotWrite, "Cannot read " + items_[index].source + " (DOS error " +
                                                std::to_string(input.error()) + ")"};
         out_.Abandon();
         return false;
@@ -158,27 +173,27 @@ class ZipWriter {
       record.crc = Crc32(record.crc, data);
       bool last = got < block.size() || total > 0xFFFFFFFFu;
       packed.clear();
-      if (record.method == kStored)
-        packed.assign(data.begin(), data.end());
-      else if (!deflater.Put(data, last, packed))
-        return false;
-      if (!out_.Write(packed)) return false;
+      if (deflate && !deflater.Put(data, last, packed)) return false;
+      if (!out_.Write(deflate ? std::span<const uint8_t>(packed) : data)) return false;
       if (last) break;
     }
     if (total > 0xFFFFFFFFu) return false;
     record.size = static_cast<uint32_t>(total);
     record.packed = static_cast<uint32_t>(out_.Position() - dataStart);
-    if (!out_.WriteAt(record.offset, LocalHeader(record))) return false;
-    return Done(index, std::move(record));
+    return true;
   }
 
   bool PutDirectory() {
     std::vector<uint8_t> directory;
     for (const CentralRecord& record : records_) AppendCentralEntry(directory, record);
     uint64_t at = out_.Position();
-    if (at > 0xFFFFFFFFu) return false;
-    AppendEndRecord(directory, static_cast<uint16_t>(records_.size()),
-                    static_cast<uint32_t>(directory.size()), static_cast<uint32_t>(at));
+    if (at + directory.size() > 0xFFFFFFFFu) return false;
+    auto size = static_cast<uint32_t>(directory.size());
+    // Beyond 65,535 members only a ZIP64 end record can say how many.
+    bool many = records_.size() > kMostMembers;
+    if (many) AppendZip64End(directory, records_.size(), size, static_cast<uint32_t>(at));
+    AppendEndRecord(directory, static_cast<uint16_t>(many ? kMostMembers : records_.size()), size,
+                    static_cast<uint32_t>(at));
     return out_.Write(directory);
   }
 

@@ -34,21 +34,11 @@ bool IsSwitchC(const std::string& word) {
   return word.size() >= 2 && word[0] == '/' && (word[1] == 'C' || word[1] == 'c');
 }
 
-bool HasExtension(std::string_view name) {
-  std::size_t dot = name.rfind('.');
-  std::size_t slash = name.find_last_of("\\/:");
-  return dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
-}
-
-std::string Extension(std::string_view name) {
-  return HasExtension(name) ? dos::DosUpper(name.substr(name.rfind('.') + 1)) : std::string();
-}
-
 // The name as given, the interpreter's own directory, then PATH; a name
 // without an extension is also tried as .COM, .EXE and .BAT.
 dos::PathText FindProgram(const std::string& name) {
   dos::PathText found = dos::LocateFile(name);
-  if (!found.empty() || HasExtension(name)) return found;
+  if (!found.empty() || dos::HasExtension(name)) return found;
   for (const char* extension : {".COM", ".EXE", ".BAT"}) {
     found = dos::LocateFile(name + extension);
     if (!found.empty()) return found;
@@ -104,7 +94,7 @@ int main(int argc, char** argv) {
   dos::PathText program = FindProgram(words[0]);
   if (program.empty()) Fail("Bad command or file name");
   std::string tail = TailOf(words, 1);
-  dos::ChildStart start = Extension(program.view()) == "BAT"
+  dos::ChildStart start = dos::DosUpper(dos::ExtensionOf(program.view())) == "BAT"
                               ? dos::PrepareBatchFile(program.view(), tail)
                               : dos::PrepareChild(program.view(), tail);
   // The transient part goes, so that the program gets that memory too.

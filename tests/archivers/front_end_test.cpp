@@ -1,10 +1,12 @@
-// The shared front end's pieces: switch tables, names and paths.
+// The shared front end's pieces: switch tables, member names and files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "archivers/console.h"
+#include "archivers/file_io.h"
 #include "archivers/names.h"
 #include "archivers/switches.h"
-#include "platform/dos_files.h"
 #include "tests/testkit/temp_machine.h"
 
 namespace qel::archivers {
@@ -38,14 +40,14 @@ TEST(SwitchesTest, ParsesTheTableAndRefusesTheRest) {
       {{"-"}, false, "Unknown switch: -"},
   };
   for (const Case& c : cases) {
-    CommandLine line;
+    ParsedLine line;
     std::string error;
-    EXPECT_EQ(ParseCommandLine(kPlain, c.arguments, line, error), c.ok) << c.arguments[0];
+    EXPECT_EQ(ParseLine(kPlain, c.arguments, line, error), c.ok) << c.arguments[0];
     EXPECT_EQ(error, c.error);
   }
-  CommandLine line;
+  ParsedLine line;
   std::string error;
-  ASSERT_TRUE(ParseCommandLine(kPlain, cases[0].arguments, line, error));
+  ASSERT_TRUE(ParseLine(kPlain, cases[0].arguments, line, error));
   EXPECT_TRUE(line.Has(kMove));
   EXPECT_TRUE(line.Has(kMoveUpdate));
   EXPECT_EQ(*line.Value(kWith), "HSR");
@@ -54,13 +56,13 @@ TEST(SwitchesTest, ParsesTheTableAndRefusesTheRest) {
 }
 
 TEST(SwitchesTest, ACommandComesFirst) {
-  CommandLine line;
+  ParsedLine line;
   std::string error;
-  ASSERT_TRUE(ParseCommandLine(kWithCommands, {"X", "-m", "A.ARJ"}, line, error));
+  ASSERT_TRUE(ParseLine(kWithCommands, {"X", "-m", "A.ARJ"}, line, error));
   EXPECT_EQ(line.command, kExtract);
-  EXPECT_FALSE(ParseCommandLine(kWithCommands, {"-m", "x"}, line, error));
+  EXPECT_FALSE(ParseLine(kWithCommands, {"-m", "x"}, line, error));
   EXPECT_EQ(error, "Unknown command: -m");
-  EXPECT_FALSE(ParseCommandLine(kWithCommands, {}, line, error));
+  EXPECT_FALSE(ParseLine(kWithCommands, {}, line, error));
 }
 
 TEST(SwitchesTest, UsageListsEverySwitchWithItsHelp) {
@@ -98,42 +100,39 @@ TEST(NamesTest, StoredNamesLoseDrivesRootsAndDots) {
   EXPECT_EQ(StoredNameOf("C:A.TXT"), "A.TXT");
 }
 
-TEST(NamesTest, SpecsDirectoriesAndJoins) {
-  std::string directory, mask;
-  SplitSpec("SUB\\*.TXT", directory, mask);
-  EXPECT_EQ(directory, "SUB\\");
-  EXPECT_EQ(mask, "*.TXT");
-  SplitSpec("C:*.*", directory, mask);
-  EXPECT_EQ(directory, "C:");
-  EXPECT_EQ(mask, "*.*");
-  SplitSpec("*.*", directory, mask);
-  EXPECT_EQ(directory, "");
-
-  EXPECT_EQ(DirectoryOf("C:\\X.ZIP"), "C:\\");
-  EXPECT_EQ(DirectoryOf("C:\\ARC\\X.ZIP"), "C:\\ARC");
-  EXPECT_EQ(DirectoryOf("C:X.ZIP"), "C:");
-  EXPECT_EQ(DirectoryOf("\\X.ZIP"), "\\");
-  EXPECT_EQ(DirectoryOf("X.ZIP"), "");
-  EXPECT_EQ(JoinPath("C:\\", "A"), "C:\\A");
-  EXPECT_EQ(JoinPath("C:", "A"), "C:A");
-  EXPECT_EQ(JoinPath("SUB", "A"), "SUB\\A");
-  EXPECT_EQ(JoinPath("", "A"), "A");
-}
-
-TEST(NamesTest, CanonicalPathsResolveTheCurrentDirectoryAndDots) {
-  qeltest::TempMachine machine({.folders = {"prod/sub"}, .currentFolder = "prod"});
-  EXPECT_EQ(CanonicalPath("a.zip"), "C:\\PROD\\A.ZIP");
-  EXPECT_EQ(CanonicalPath("C:\\Prod\\Sub\\..\\.\\A.ZIP"), "C:\\PROD\\A.ZIP");
-  EXPECT_EQ(CanonicalPath("\\x"), "C:\\X");
-  EXPECT_EQ(CanonicalPath("c:sub\\y"), "C:\\PROD\\SUB\\Y");
-}
-
 TEST(NamesTest, ProgramsByExtension) {
   EXPECT_TRUE(HasProgramExtension("SUB\\RUN.EXE"));
   EXPECT_TRUE(HasProgramExtension("go.bat"));
   EXPECT_TRUE(HasProgramExtension("X.Com"));
   EXPECT_FALSE(HasProgramExtension("EXE"));
   EXPECT_FALSE(HasProgramExtension("A.EXE\\B"));
+  EXPECT_FALSE(HasProgramExtension("RUN.EXEC"));
+}
+
+// A file made without a name takes its name when whole; should a file of
+// that name have come meanwhile, it takes that one's place, by way of a
+// temporary name that is gone afterwards.
+TEST(OutputFileTest, AnUnnamedFileTakesItsNameOrThePlaceOfWhatCameMeanwhile) {
+  qeltest::TempMachine machine({.folders = {"out"}});
+  for (bool taken : {false, true}) {
+    SCOPED_TRACE(taken);
+    OutputFile file;
+    ASSERT_TRUE(file.CreateUnnamed("C:\\OUT", nullptr));
+    const std::string text = "whole file";
+    ASSERT_TRUE(file.Write({reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+    ASSERT_TRUE(file.Finish(false, std::nullopt, 0444, dos::DosAttr(dos::DosAttr::kReadOnly)));
+    if (taken) machine.WriteFile("out/Name.Txt", "came meanwhile");
+    ASSERT_TRUE(file.PlaceAs(dos::DosPath("C:\\OUT\\NAME.TXT"))) << file.error();
+    EXPECT_EQ(machine.ReadFile(taken ? "out/Name.Txt" : "out/NAME.TXT"), text);
+    EXPECT_TRUE(dos::Files().GetAttributes("C:\\OUT\\NAME.TXT").value.ReadOnly());
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(machine.Host("out"))) {
+      ++entries;
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all);
+      std::filesystem::remove(entry.path());
+    }
+    EXPECT_EQ(entries, 1u);
+  }
 }
 
 TEST(ConsoleTest, ProgressLinesLineUpAndShowNoControlCharacters) {

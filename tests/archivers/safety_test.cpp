@@ -42,7 +42,8 @@ class SafetyTest : public ::testing::TestWithParam<ArchiverKind> {
     return RunArchiver(machine_, kind().unpacker,
                        UnpackParameters(kind(), archive.empty() ? Archive() : archive), folder);
   }
-  // The unpacker, stopped by the signal as soon as it writes a temporary.
+  // The unpacker, stopped by the signal as soon as a small file of the
+  // large product (LargeProduct) has its name, the large one not yet whole.
   RunResult UnpackStopped(const std::string& folder, int signal) {
     RunOptions options;
     options.program = kind().unpacker;
@@ -56,8 +57,7 @@ class SafetyTest : public ::testing::TestWithParam<ArchiverKind> {
     options.terminateWhen = [host] {
       std::error_code ignored;
       for (const auto& entry : fs::directory_iterator(host, ignored))
-        if (qel::IsOwnFileName(entry.path().filename().string()) && entry.file_size(ignored) > 0)
-          return true;
+        if (entry.path().filename().string().rfind("SMALL", 0) == 0) return true;
       return false;
     };
     return RunProgram(machine_, options);
@@ -95,10 +95,12 @@ std::map<std::string, std::string> LargeProduct() {
   return files;
 }
 
-// SIGTERM, SIGHUP (QEL's end hangs up the archiver's terminal) and Ctrl-C:
-// the caught end deletes the temporaries under way. SIGKILL: only
-// temporaries can remain. Either way no file is cut short under its name,
-// the next run finishes the job, and no temporary left is ever packed.
+// SIGTERM, SIGHUP (QEL's end hangs up the archiver's terminal), Ctrl-C and
+// SIGKILL in the middle of the large member: a file has its name only once
+// it is whole, and until then none (nothing of it is left, whatever the
+// end) or a temporary one that a caught end deletes. So no file is cut
+// short under its name, the next run finishes the job, and nothing left is
+// ever packed.
 TEST_P(SafetyTest, StoppedInTheMiddleOfALargeMemberItLeavesNoFileCutShort) {
   const std::map<std::string, std::string> product = LargeProduct();
   for (const auto& [path, content] : product) machine_.WriteFile("prod/" + path, content);
@@ -106,8 +108,7 @@ TEST_P(SafetyTest, StoppedInTheMiddleOfALargeMemberItLeavesNoFileCutShort) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal));
     bool caught = signal != SIGKILL;
-    // Until the signal comes while the large member is written: with
-    // SIGKILL, its temporary stays.
+    // Until the signal comes before the large member is whole.
     RunResult stopped;
     std::size_t temporaries = 0;
     for (int attempt = 0; attempt < 20; ++attempt) {
@@ -122,9 +123,11 @@ TEST_P(SafetyTest, StoppedInTheMiddleOfALargeMemberItLeavesNoFileCutShort) {
         ASSERT_TRUE(product.count(path)) << path;
         EXPECT_TRUE(content == product.at(path)) << path << " is cut short";
       }
-      if (stopped.exitStatus != 0 && (caught || temporaries > 0)) break;
+      bool ended = stopped.exitStatus != 0 || stopped.signal != 0;
+      if (ended && !machine_.Exists("out/SUB/LARGE.BIN")) break;
     }
     ASSERT_FALSE(stopped.timedOut);
+    EXPECT_FALSE(machine_.Exists("out/SUB/LARGE.BIN")) << "never stopped before it was whole";
     if (caught) {
       // Ctrl-C ends a line-mode program by SIGINT itself, the others with 255.
       EXPECT_EQ(stopped.signal == SIGINT || stopped.exitStatus == 255, true)
@@ -132,7 +135,7 @@ TEST_P(SafetyTest, StoppedInTheMiddleOfALargeMemberItLeavesNoFileCutShort) {
       EXPECT_EQ(temporaries, 0u) << "a caught end left temporaries";
     } else {
       ASSERT_EQ(stopped.signal, SIGKILL) << stopped.output << stopped.errors;
-      EXPECT_GT(temporaries, 0u) << "never stopped in the middle of a member";
+      EXPECT_EQ(temporaries, 0u) << "a file without its name yet was left behind";
     }
 
     ExpectRan(Unpack("out"));
@@ -163,8 +166,8 @@ TEST_P(SafetyTest, OurOwnFilesAreNeverPacked) {
 // A name the unpacker would refuse, and two names that are one to DOS, are
 // skipped and stay where they are; the rest is packed and comes back.
 TEST_P(SafetyTest, WhatTheUnpackerCouldNotGiveBackIsSkippedAndKept) {
-  const std::string skipped[] = {"A*B.TXT",   "WHAT?.TXT", "BELL\a.TXT", "AB:C.TXT",
-                                 "UPPER.TXT", "upper.txt", "SUB/Twin",   "SUB/TWIN"};
+  const std::string skipped[] = {"A*B.TXT",   "WHAT?.TXT", "BELL\a.TXT", "UPPER.TXT",
+                                 "upper.txt", "SUB/Twin",  "SUB/TWIN"};
   for (const std::string& name : skipped) machine_.WriteFile("prod/" + name, name);
   PutFile(machine_, "prod/GOOD.TXT", "good\n", SampleTime(1));
   RunResult run = Pack();
@@ -184,6 +187,55 @@ TEST_P(SafetyTest, WhatTheUnpackerCouldNotGiveBackIsSkippedAndKept) {
   }
   ExpectRan(Unpack("out"));
   EXPECT_EQ(Contents("out"), (std::map<std::string, std::string>{{"GOOD.TXT", "good\n"}}));
+}
+
+// A host name that a DOS path would read as two parts ("A\B", "C:B.TXT")
+// is no DOS name: the packer never sees it, so it neither reads another file
+// in its stead nor deletes one. Beside it, the folder A with B in it and the
+// file B.TXT are packed (and, by a move, deleted) as usual.
+TEST_P(SafetyTest, AHostNameThatIsNoDosNameIsNeitherPackedNorDeleted) {
+  const std::map<std::string, std::string> odd = {{"A\\B", "the name with a backslash\n"},
+                                                  {"c:B.TXT", "the name with a drive\n"},
+                                                  {"SUB/D:X", "a drive further down\n"}};
+  for (const auto& [name, content] : odd) machine_.WriteFile("prod/" + name, content);
+  const std::map<std::string, std::string> packed = {
+      {"A/B", "B in the folder A\n"}, {"B.TXT", "the plain B.TXT\n"}, {"SUB/X", "plain X\n"}};
+  for (const auto& [name, content] : packed)
+    PutFile(machine_, "prod/" + name, content, SampleTime(1));
+  ExpectRan(Pack());
+  for (const auto& [name, content] : odd) EXPECT_EQ(machine_.ReadFile("prod/" + name), content);
+  if (kind().packingMoves) {
+    for (const auto& [name, content] : packed) EXPECT_FALSE(machine_.Exists("prod/" + name));
+  }
+  ExpectRan(Unpack("out"));
+  EXPECT_EQ(Contents("out"), packed);
+}
+
+// The archive kept in the product folder and named through another drive
+// letter on that folder: an update neither packs it into itself nor, as a
+// moved file, deletes it; nor does unpacking write over it.
+TEST_P(SafetyTest, TheArchiveThroughAnotherDriveOnItsFolderIsNeverAMember) {
+  const std::string drives = "C=%ROOT%;D=%ROOT%";
+  const std::string archive = "D:\\PROD\\PROD." + kind().kind;
+  const std::string packed = "prod/PROD." + kind().kind;
+  MakeSampleTree(machine_, "prod");
+  std::map<std::string, std::string> product = Contents("prod");
+  ExpectRan(RunArchiver(machine_, kind().packer,
+                        PackParameters(kind(), PackMode::kNew, archive, "C:\\TMP\\"), "prod",
+                        drives));
+  ASSERT_TRUE(machine_.Exists(packed));
+  for (const auto& [name, content] : product) machine_.WriteFile("prod/" + name, content + "+");
+  ExpectRan(RunArchiver(machine_, kind().packer,
+                        PackParameters(kind(), PackMode::kUpdate, archive, "C:\\TMP\\"), "prod",
+                        drives));
+  ASSERT_TRUE(machine_.Exists(packed));
+  std::string before = machine_.ReadFile(packed);
+  RunResult unpack =
+      RunArchiver(machine_, kind().unpacker, UnpackParameters(kind(), archive), "prod", drives);
+  EXPECT_EQ(machine_.ReadFile(packed), before);
+  ExpectRan(Unpack("out", "C:\\PROD\\PROD." + kind().kind));
+  for (auto& [name, content] : product) content += "+";
+  EXPECT_EQ(Contents("out"), product) << unpack.output;
 }
 
 TEST_P(SafetyTest, AnArchiveNameWithWildcardsIsRefusedBeforeAnythingMoves) {

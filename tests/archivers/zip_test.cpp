@@ -10,6 +10,7 @@
 #include <random>
 
 #include "archivers/zip/deflate.h"
+#include "archivers/zip/zip_engine.h"
 #include "archivers/zip/zip_format.h"
 #include "tests/archive/programs.h"
 #include "tests/archivers/archiver_machine.h"
@@ -22,21 +23,22 @@ namespace zip = qel::archivers::zip;
 struct Crafted {
   std::string name, content;
   uint8_t attr = 0x20;
+  uint16_t mode = 0;  // a Unix file type and permission bits, as a Unix archiver writes them
 };
 
 // A ZIP archive of stored members made byte by byte, as DOS's PKZIP made
 // them (no permission bits), with names no real archiver would write.
 std::string StoredZip(const std::vector<Crafted>& members) {
   std::vector<uint8_t> out, directory;
-  for (const auto& [name, content, attr] : members) {
+  for (const auto& [name, content, attr, mode] : members) {
     zip::CentralRecord record;
     record.name = name;
     record.crc = zip::Crc32(0, {reinterpret_cast<const uint8_t*>(content.data()), content.size()});
     record.size = record.packed = static_cast<uint32_t>(content.size());
     record.offset = static_cast<uint32_t>(out.size());
     record.date = (14 << 9) | (6 << 5) | 15;
-    record.external = attr;
-    record.madeBy = 20;
+    record.external = attr | uint32_t{mode} << 16;
+    record.madeBy = mode ? zip::kHostUnix << 8 | 20 : 20;
     std::vector<uint8_t> header = zip::LocalHeader(record);
     out.insert(out.end(), header.begin(), header.end());
     out.insert(out.end(), content.begin(), content.end());
@@ -160,6 +162,48 @@ TEST_F(ZipTest, AMemberLargerThanTheMemoryLimitIsStreamed) {
   EXPECT_EQ(RunCommand("unzip -tq " + Quoted(machine_.Host("arc/P.ZIP"))).status, 0);
   ExpectRan(Pkunzip("C:\\ARC\\P.ZIP"));
   EXPECT_TRUE(machine_.ReadFile("out/BIG.DAT") == big);
+}
+
+// More than 65,535 members: the count goes in a ZIP64 end record, which
+// Info-ZIP reads, and PKUNZIP too; a crafted one of a few members as well.
+TEST_F(ZipTest, MoreThan65535MembersAreCountedInAZip64EndRecord) {
+  namespace archivers = qel::archivers;
+  struct Quiet final : archivers::PackProgress {
+    void Stored(std::size_t, std::string_view) override {}
+    void Unreadable(std::size_t, dos::ErrorCode) override {}
+    void Skipped(std::size_t, std::string_view) override {}
+  } progress;
+  std::vector<archivers::PackItem> items(zip::kMostMembers + 100);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    items[i].member.name = "D" + std::to_string(i);
+    items[i].member.directory = true;
+    items[i].member.attr = dos::DosAttr(dos::DosAttr::kDirectory);
+  }
+  archivers::DiskRoom room("C:\\ARC\\MANY.ZIP");
+  zip::ZipEngine engine;
+  ASSERT_TRUE(
+      engine.Write("C:\\ARC\\MANY.ZIP", room, items, nullptr, archivers::PackSettings{}, progress)
+          .ok());
+  EXPECT_EQ(RunCommand("unzip -tq " + Quoted(machine_.Host("arc/MANY.ZIP"))).status, 0);
+  archivers::Outcome opened;
+  auto reader = engine.Open("C:\\ARC\\MANY.ZIP", opened);
+  ASSERT_TRUE(reader) << opened.message;
+  EXPECT_EQ(reader->Members().size(), items.size());
+
+  // Three members, but the end record says 0xFFFF: the ZIP64 one counts.
+  std::string three = StoredZip({{"A.TXT", "a"}, {"B.TXT", "b"}, {"C.TXT", "c"}});
+  std::vector<uint8_t> end(three.end() - zip::kEndSize, three.end());
+  std::vector<uint8_t> records;
+  zip::AppendZip64End(records, 3, zip::kEndDirectorySize.Get(end),
+                      zip::kEndDirectoryOffset.Get(end));
+  zip::kEndEntries.Put(end, zip::kMostMembers);
+  zip::kEndDiskEntries.Put(end, zip::kMostMembers);
+  records.insert(records.end(), end.begin(), end.end());
+  machine_.WriteFile("arc/THREE.ZIP", three.substr(0, three.size() - zip::kEndSize) +
+                                          std::string(records.begin(), records.end()));
+  EXPECT_EQ(RunCommand("unzip -tq " + Quoted(machine_.Host("arc/THREE.ZIP"))).status, 0);
+  ExpectRan(Pkunzip("C:\\ARC\\THREE.ZIP"));
+  EXPECT_EQ(machine_.ReadFile("out/C.TXT"), "c");
 }
 
 // PKZIP at work on a file large enough to take a while, stopped by a signal
@@ -287,6 +331,55 @@ TEST_F(ZipTest, WithoutPermissionBitsProgramsAreMadeExecutable) {
     EXPECT_EQ(out[program].permissions, plain | ((plain & 0444) >> 2)) << program;
   EXPECT_EQ(out["SECRET.TXT"].attr, 0x23);
   EXPECT_EQ(out["SECRET.TXT"].permissions, plain & ~0200);
+}
+
+// bsdtar and Python's zipfile write the Unix mode with no DOS bits at all:
+// a file its owner may not write comes out read-only all the same.
+TEST_F(ZipTest, UnixPermissionBitsWithoutDosBitsAreRestored) {
+  machine_.WriteFile("arc/UNIX.ZIP", StoredZip({{"tools/", "", 0x10, 040555},
+                                                {"tools/run.sh", "#!/bin/sh", 0, 0100555},
+                                                {"notes.txt", "keep", 0, 0100444},
+                                                {"plain.txt", "edit", 0, 0100644},
+                                                {"shared.txt", "all", 0, 0100666}}));
+  ExpectRan(Pkunzip("-d C:\\ARC\\UNIX.ZIP"));
+  TreeState out = Snapshot(machine_, "out");
+  const struct {
+    const char* path;
+    uint16_t permissions;
+    bool readOnly;
+  } cases[] = {{"tools/run.sh", 0555, true},
+               {"notes.txt", 0444, true},
+               {"plain.txt", 0644, false},
+               {"shared.txt", 0666, false},
+               {"tools", 0555, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(out[c.path].permissions, c.permissions) << c.path;
+    EXPECT_EQ((out[c.path].attr & 1) != 0, c.readOnly) << c.path;
+  }
+}
+
+// Random data does not shrink: whole and streamed, it is stored, and the
+// archive is barely larger than the files.
+TEST_F(ZipTest, AMemberDeflateDoesNotShrinkIsStored) {
+  std::mt19937 random(7);
+  std::string small(100000, '\0'), large(zip::kWholeLimit + (1 << 20), '\0');
+  for (std::string* data : {&small, &large})
+    for (char& c : *data) c = static_cast<char>(random());
+  machine_.WriteFile("prod/SMALL.BIN", small);
+  machine_.WriteFile("prod/LARGE.BIN", large);
+  machine_.WriteFile("prod/TEXT.TXT", std::string(50000, 'a'));
+  RunResult pack = Pkzip("C:\\ARC\\P.ZIP *.*");
+  ExpectRan(pack);
+  EXPECT_EQ(LinesWith(pack.output, "SMALL.BIN  stored").size(), 1u) << pack.output;
+  EXPECT_EQ(LinesWith(pack.output, "LARGE.BIN  stored").size(), 1u) << pack.output;
+  EXPECT_EQ(LinesWith(pack.output, "TEXT.TXT  deflated").size(), 1u) << pack.output;
+  std::string archive = machine_.ReadFile("arc/P.ZIP");
+  EXPECT_LT(archive.size(), small.size() + large.size() + 1000);
+  EXPECT_EQ(RunCommand("unzip -tq " + Quoted(machine_.Host("arc/P.ZIP"))).status, 0);
+  ExpectRan(Pkunzip("C:\\ARC\\P.ZIP"));
+  EXPECT_TRUE(machine_.ReadFile("out/LARGE.BIN") == large);
+  EXPECT_TRUE(machine_.ReadFile("out/SMALL.BIN") == small);
+  EXPECT_EQ(machine_.ReadFile("out/TEXT.TXT"), std::string(50000, 'a'));
 }
 
 TEST_F(ZipTest, NamesReachingOutsideTheCurrentDirectoryAreRefused) {

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   if (!args.empty()) {
     dos::FindState search;
     dos::DosAttr all{dos::DosAttr::kHidden | dos::DosAttr::kSystem};
-    std::string pattern = args[0] + "QEL$$$$$.*";
+    dos::DosPath pattern(args[0] + "QEL$$$$$.*");
     for (auto found = dos::Files().FindFirst(pattern, all, search); found.ok();
          found = dos::Files().FindNext(search))
       std::printf("swap %s attr %02X size %u\n", search.found.name.c_str(),

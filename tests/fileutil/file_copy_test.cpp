@@ -132,6 +132,12 @@ TEST_F(CopyFileKeepTimeTest, FailsWhenEitherFileCannotBeOpened) {
   EXPECT_FALSE(machine.Exists("DST.DAT"));
   EXPECT_FALSE(CopyFileKeepTime("C:\\SRC.DAT", "C:\\NOWHERE\\DST.DAT"));
   EXPECT_FALSE(CopyFileKeepTime("C:\\SRC.DAT", "C:\\DIR"));
+  // Past 79 characters a path names no file: cut, it would name another.
+  std::string longName = std::string(72, 'L') + ".DAT";
+  machine.WriteFile(longName, "other");
+  EXPECT_FALSE(CopyFileKeepTime("C:\\SRC.DAT", "C:\\" + longName + "X"));
+  EXPECT_EQ(machine.ReadFile(longName), "other");
+  EXPECT_FALSE(CopyFileKeepTime("C:\\" + longName + "X", "C:\\DST.DAT"));
   files.FailCreates();
   EXPECT_FALSE(CopyFileKeepTime("C:\\SRC.DAT", "C:\\DST.DAT"));
   EXPECT_EQ(files.openHandles(), 0);

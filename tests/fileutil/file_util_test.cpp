@@ -12,27 +12,6 @@
 namespace qel {
 namespace {
 
-TEST(TrimTrailingBackslashTest, KeepsRootsAndDropsOneFinalBackslash) {
-  std::string longDir(78, 'D');  // cut to 79, the "\" at 79 is the last character
-  struct Case {
-    std::string path, expected;
-  } cases[] = {
-      {"\\", "\\"},
-      {"A:\\", "A:\\"},
-      {"D:\\X\\", "D:\\X"},
-      {"", ""},
-      {"C:\\TEMP\\", "C:\\TEMP"},
-      {"TEMP", "TEMP"},
-      {"TEMP\\\\", "TEMP\\"},
-      {"C:", "C:"},
-      {"C:\\TEMP/", "C:\\TEMP"},
-      {"/", "/"},
-      {longDir + "\\TAIL", longDir},
-      {std::string(90, 'X'), std::string(79, 'X')},
-  };
-  for (const Case& c : cases) EXPECT_EQ(TrimTrailingBackslash(c.path).str(), c.expected) << c.path;
-}
-
 class FileUtilTest : public ::testing::Test {
  protected:
   qeltest::TempMachine machine;
@@ -83,6 +62,11 @@ TEST_F(FileUtilTest, EraseFileRefusesWhatIsNoFile) {
   EXPECT_FALSE(EraseFile("Q:\\ANY.DAT"));
   EXPECT_FALSE(EraseFile(""));
   EXPECT_TRUE(machine.Exists("DIR"));
+  // Cut to 79 characters, the path would name the file beside it.
+  std::string kept = std::string(72, 'K') + ".DAT";
+  machine.WriteFile(kept, "kept");
+  EXPECT_FALSE(EraseFile("C:\\" + kept + "X"));
+  EXPECT_EQ(machine.ReadFile(kept), "kept");
 }
 
 TEST_F(FileUtilTest, CanOpenFileAndFileSizeOf) {
@@ -94,7 +78,8 @@ TEST_F(FileUtilTest, CanOpenFileAndFileSizeOf) {
                                  dos::DosAttr(dos::DosAttr::kReadOnly | dos::DosAttr::kHidden))
                   .ok());
   machine.MakeFolder("DIR");
-  // A long name the cut to 79 characters still reaches.
+  // A path of 79 characters is taken whole; a longer one names no file,
+  // where cut to 79 it would name that one.
   std::string longName = std::string(72, 'L') + ".TXT";
   machine.WriteFile(longName, "12345");
   struct Case {
@@ -110,7 +95,8 @@ TEST_F(FileUtilTest, CanOpenFileAndFileSizeOf) {
       {"C:\\", false, -1},
       {"", false, -1},
       {"Q:\\SOME.TXT", false, -1},
-      {"C:\\" + longName + "JUNK", true, 5},
+      {"C:\\" + longName, true, 5},
+      {"C:\\" + longName + "JUNK", false, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CanOpenFile(c.path), c.opens) << c.path;

@@ -62,7 +62,7 @@ TEST(FieldEditingTest, StringFieldsEditByTheirPictureAndOptions) {
   for (const StringCase& c : cases) {
     qeltest::TempMachine machine;
     qeltest::ToneRecorder tones;
-    dos::DosString<20> value = c.initial;
+    dos::DosString<20> value(c.initial);
     EntryForm form(kWindow, 19, kColours);
     form.NewFieldOptions() = c.options;
     form.Add<StringField<20>>(1, "Value :", FieldPlace{1, 1, 10, c.width}, c.picture, value);

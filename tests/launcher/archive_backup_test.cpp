@@ -20,7 +20,9 @@ using qeltest::TempMachine;
 
 constexpr int64_t kArchiveTime = 1700000000;  // 2023-11-14, an even second
 
-dos::DosAttr AttrOf(const char* path) { return dos::Files().GetAttributes(path).value; }
+dos::DosAttr AttrOf(const char* path) {
+  return dos::Files().GetAttributes(dos::DosPath(path)).value;
+}
 
 class ArchiveBackupTest : public testing::Test {
  protected:

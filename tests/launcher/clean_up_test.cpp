@@ -20,6 +20,11 @@ using qeltest::StatusText;
 using qeltest::TempMachine;
 using qeltest::ZipMember;
 
+qeltest::MachineOptions WithDrives(qeltest::MachineOptions options, std::string drives) {
+  options.drives = std::move(drives);
+  return options;
+}
+
 class CleanUpTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -36,7 +41,8 @@ class CleanUpTest : public testing::Test {
   // An archive holding every file put so far, as the packing archiver would.
   void PackTo(const std::string& archive) { machine.WriteFile(archive, qeltest::Zip(packed)); }
 
-  TempMachine machine{qeltest::StepMachineOptions()};
+  // D: is the same folder as C:, E: the product directory.
+  TempMachine machine{WithDrives(qeltest::StepMachineOptions(), "C=%ROOT%;D=%ROOT%;E=%ROOT%/PROD")};
   qeltest::StepRun step;
   ProductConfig& config = step.config;
   std::vector<ZipMember> packed;
@@ -88,8 +94,9 @@ TEST_F(CleanUpTest, LinksGoThemselvesAndNeverTheirTargets) {
 
 TEST_F(CleanUpTest, TheArchiveInTheProductDirectoryStaysHoweverItsDirectoryIsWritten) {
   PackTo("PROD/editor.zip");
-  for (const char* directory :
-       {"C:\\PROD\\", "c:\\prod\\", "C:/PROD/", "C:\\WORK\\..\\PROD\\.\\"}) {
+  std::filesystem::create_directory_symlink(machine.Host("PROD"), machine.Host("LINK"));
+  for (const char* directory : {"C:\\PROD\\", "c:\\prod\\", "C:/PROD/", "C:\\WORK\\..\\PROD\\.\\",
+                                "D:\\PROD\\", "E:\\", "C:\\LINK\\"}) {
     config.ProductArchiveDirectory = directory;
     EXPECT_EQ(DeleteRemainingFiles(step.run).message, "") << directory;
     EXPECT_TRUE(machine.Exists("PROD/editor.zip")) << directory;

@@ -128,7 +128,7 @@ class RunnerFixture : public ::testing::Test {
   }
 
   uint32_t ClusterOf(char drive) {
-    auto free = dos::Files().GetDiskFree(static_cast<dos::DriveNumber>(drive - 'A' + 1));
+    auto free = dos::Files().GetDiskFree(dos::DriveOfLetter(drive));
     return free.ok() ? uint32_t{free.value.bytesPerSector} * free.value.sectorsPerCluster : 4096;
   }
 

@@ -77,23 +77,24 @@ int main(int argc, char** argv) {
       filled = dos::TheHeap().Allocate(static_cast<uint32_t>(std::atol(value.c_str())));
       for (std::size_t at = 0; at < filled.size(); ++at) filled.data()[at] = Pattern(at);
     } else if (command == "run") {
-      qel::ChildResult result = qel::RunChild(next, after);
+      qel::ChildResult result = qel::RunChild(dos::PathText(next), qel::ParametersText(after));
       Report(command, result, qel::Launch().ArchiverExitCode);
       i += 2;
     } else if (command == "window") {
-      std::string swapFile = std::string(config.SwapDirectory.view()) + qel::kArchiverSwapFile;
+      dos::PathText swapFile(std::string(config.SwapDirectory.view()) + qel::kArchiverSwapFile);
       if (!qel::PrepareWindowSwap(dos::ProgramUsedTop(), swapFile)) {
         std::fprintf(stderr, "window: no swap space\n");
         break;
       }
       dos::Screen& screen = dos::TheScreen();
-      qel::ChildResult result = qel::WindowSwapExec(next, after, 1, 19, 80, screen.Rows(), 0x07);
+      qel::ChildResult result = qel::WindowSwapExec(dos::PathText(next), qel::ParametersText(after),
+                                                    1, 19, 80, screen.Rows(), 0x07);
       qel::ReleaseWindowSwap();
       Report(command, result, dos::LastExitWord());
       i += 2;
     } else if (command == "swap" || command == "bat") {
-      std::string swapFile = std::string(config.SwapDirectory.view()) + qel::kMainSwapFile;
-      qel::ChildResult result = qel::SwapExec(next, command == "bat", swapFile);
+      dos::PathText swapFile(std::string(config.SwapDirectory.view()) + qel::kMainSwapFile);
+      qel::ChildResult result = qel::SwapExec(dos::Text255(next), command == "bat", swapFile);
       qel::Launch().MainExitCode = dos::LastExitWord();
       Report(command, result, qel::Launch().MainExitCode);
       i += 1;

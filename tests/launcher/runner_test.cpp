@@ -29,11 +29,11 @@
 namespace qel {
 namespace {
 
-constexpr const char* kProgram = "C:\\BIN\\ARC.EXE";
-constexpr const char* kWindowSwap = "C:\\SWAP\\QEL$$$$$.SW1";
-constexpr const char* kMainSwap = "C:\\SWAP\\QEL$$$$$.SW2";
+const dos::PathText kProgram("C:\\BIN\\ARC.EXE");
+const dos::PathText kWindowSwap("C:\\SWAP\\QEL$$$$$.SW1");
+const dos::PathText kMainSwap("C:\\SWAP\\QEL$$$$$.SW2");
 
-uint16_t RunInWindow(const char* program = kProgram) {
+uint16_t RunInWindow(const dos::PathText& program = kProgram) {
   return WindowSwapExec(program, " x", 1, 19, 80, 25, 0x07);
 }
 
@@ -321,14 +321,17 @@ TEST_F(RunnerTest, SwapExecFormsTheProgramAndItsTail) {
       {deep + "XYZ" + longTail, false, deep, longTail.substr(0, 126)},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SwapExec(c.commandLine, c.interpreter, kMainSwap), 0) << c.commandLine;
+    EXPECT_EQ(SwapExec(dos::Text255(c.commandLine), c.interpreter, kMainSwap), 0) << c.commandLine;
     EXPECT_EQ(child.last.program, c.program) << c.commandLine;
     EXPECT_EQ(child.last.tail, c.tail) << c.commandLine;
     EXPECT_FALSE(child.last.window) << "the whole screen";
   }
-  EXPECT_EQ(WindowSwapExec(deep + "XYZ", longTail, 1, 19, 80, 25, 7), 1) << "nothing reserved";
+  EXPECT_EQ(WindowSwapExec(dos::PathText(deep + "XYZ"), ParametersText(longTail), 1, 19, 80, 25, 7),
+            1)
+      << "nothing reserved";
   ASSERT_TRUE(PrepareWindowSwap(dos::ProgramUsedTop(), kWindowSwap));
-  EXPECT_EQ(WindowSwapExec(deep + "XYZ", longTail, 1, 19, 80, 25, 7), 0);
+  EXPECT_EQ(WindowSwapExec(dos::PathText(deep + "XYZ"), ParametersText(longTail), 1, 19, 80, 25, 7),
+            0);
   EXPECT_EQ(child.last.program, deep);
   EXPECT_EQ(child.last.tail, longTail.substr(0, 126));
   ReleaseWindowSwap();

@@ -8,11 +8,19 @@ namespace {
 TEST(DriveMapTest, ParsesEntriesAndOptions) {
   DriveMap map;
   ASSERT_EQ(map.Parse("C=/;D=/srv/apps,free=20m;A=/tmp/floppy,floppy"), "");
-  ASSERT_NE(map.Get(3), nullptr);
-  EXPECT_EQ(map.Get(3)->hostRoot, "/srv/apps");
-  EXPECT_EQ(map.Get(3)->freeBytes, 20u * 1024 * 1024);
-  EXPECT_TRUE(map.Get(0)->floppy);
-  EXPECT_EQ(map.Get(1), nullptr);
+  // Drives are numbered as DOS numbers them: 1 is A:.
+  const DriveNumber a = DriveOfLetter('A'), b = DriveOfLetter('B'), d = DriveOfLetter('D');
+  ASSERT_NE(map.Get(d), nullptr);
+  EXPECT_EQ(map.Get(d)->hostRoot, "/srv/apps");
+  EXPECT_EQ(map.Get(d)->freeBytes, 20u * 1024 * 1024);
+  EXPECT_TRUE(map.Get(a)->floppy);
+  EXPECT_EQ(map.Get(b), nullptr);
+  EXPECT_EQ(map.Get(kCurrentDrive), nullptr);
+  EXPECT_EQ(map.Current(), DriveOfLetter('C'));
+  auto located = map.Locate("/srv/apps/Sub/file");
+  ASSERT_TRUE(located);
+  EXPECT_EQ(located->first, d);
+  EXPECT_EQ(map.ToDos("/srv/apps/Sub/file"), "D:\\Sub\\file");
 }
 
 TEST(DriveMapTest, RefusesMalformedEntriesNamingThem) {
@@ -45,7 +53,7 @@ TEST(DriveMapTest, TheLargestSizesThatFitAreKept) {
   for (const Case& c : cases) {
     DriveMap map;
     ASSERT_EQ(map.Parse(c.text), "") << c.text;
-    EXPECT_EQ(map.Get(2)->freeBytes, c.bytes) << c.text;
+    EXPECT_EQ(map.Get(DriveOfLetter('C'))->freeBytes, c.bytes) << c.text;
   }
 }
 

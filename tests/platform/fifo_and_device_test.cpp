@@ -46,10 +46,11 @@ class SpecialFilesTest : public testing::Test {
 };
 
 TEST_F(SpecialFilesTest, OpeningOrCreatingOneIsAccessDenied) {
-  for (const char* name : {"C:\\DIR\\FIFO", "C:\\DIR\\ZERO", "C:\\DIR\\SOCK"}) {
+  for (const char* text : {"C:\\DIR\\FIFO", "C:\\DIR\\ZERO", "C:\\DIR\\SOCK"}) {
+    DosPath name(text);
     for (uint8_t mode : {kOpenRead, kOpenWrite, kOpenReadWrite})
-      EXPECT_EQ(Files().Open(name, mode | kDenyNone).error, kAccessDenied) << name << " " << +mode;
-    EXPECT_EQ(Files().Create(name, kNormalFile).error, kAccessDenied) << name;
+      EXPECT_EQ(Files().Open(name, mode | kDenyNone).error, kAccessDenied) << text << " " << +mode;
+    EXPECT_EQ(Files().Create(name, kNormalFile).error, kAccessDenied) << text;
   }
   EXPECT_TRUE(std::filesystem::is_fifo(machine_.Host("dir/fifo")));  // not replaced
 }

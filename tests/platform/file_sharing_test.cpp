@@ -19,7 +19,7 @@ using qeltest::RunProgram;
 using qeltest::RunResult;
 using qeltest::TempMachine;
 
-constexpr const char* kFile = "C:\\HELD.DAT";
+const DosPath kFile("C:\\HELD.DAT");
 
 TEST(FileSharingTest, AnOpenIsRefusedWhatAnotherDeniesAndWhatItDeniesAnother) {
   const struct {
@@ -128,7 +128,7 @@ TEST(FileSharingTest, RacingOpensNeverBothHoldAFileDenyAll) {
 
 std::string ChildOpens(const TempMachine& machine, const std::string& mode) {
   RunResult run = RunProgram(
-      machine, {.program = "CHOPEN.EXE", .arguments = {kFile, mode}, .timeoutSeconds = 10});
+      machine, {.program = "CHOPEN.EXE", .arguments = {kFile.str(), mode}, .timeoutSeconds = 10});
   return run.output;
 }
 

@@ -240,14 +240,14 @@ TEST(FilesTest, HandlesCanBeUsedFromSeveralThreadsAtOnce) {
     threads.emplace_back([t] {
       for (int i = 0; i < 100; ++i) {
         std::string name = "C:\\MANY\\F" + std::to_string(t) + "_" + std::to_string(i);
-        ASSERT_TRUE(WriteAll(name, name));
+        ASSERT_TRUE(WriteAll(DosPath(name), name));
       }
     });
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < 8; ++t)
     for (int i = 0; i < 100; i += 33) {
       std::string name = "C:\\MANY\\F" + std::to_string(t) + "_" + std::to_string(i);
-      EXPECT_EQ(ReadAll(name), name);
+      EXPECT_EQ(ReadAll(DosPath(name)), name);
     }
 }
 
@@ -333,6 +333,21 @@ TEST(FilesTest, SearchesMatchWildcardsAndSearchAttributes) {
   EXPECT_EQ(Search("C:\\TOP\\*.*", DosAttr(DosAttr::kVolumeLabel)), V{});
   EXPECT_EQ(Search("C:\\*.*", DosAttr(DosAttr::kDirectory)),
             (V{"bin", "top"}));  // no dots at a root
+}
+
+// A path built from such a name would lead to another file: "A\B" to B in
+// the folder A, "c:X" to X in the current directory of drive C.
+TEST(FilesTest, SearchesNeverFindAHostNameThatIsNoDosName) {
+  TempMachine machine({.folders = {"top/A"}});
+  machine.WriteFile("top/A\\B", "one host name");
+  machine.WriteFile("top/A/B", "B in A");
+  machine.WriteFile("top/c:X", "");
+  machine.WriteFile("top/X", "");
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Search("C:\\TOP\\*.*", DosAttr(DosAttr::kDirectory)), (V{".", "..", "A", "X"}));
+  EXPECT_EQ(Search("C:\\TOP\\c:X", kNormalFile), V{});
+  EXPECT_EQ(Search("C:\\TOP\\C:?", kNormalFile), V{});
+  EXPECT_EQ(ReadAll("C:\\TOP\\A\\B"), "B in A");
 }
 
 TEST(FilesTest, ManySearchesCanBeOpenAtOnce) {

@@ -1,5 +1,6 @@
-// Path operations: full-path expansion, the program search, the directory and
-// file tests and DOS upper-casing.
+// Path operations that ask the file system: full-path expansion, the program
+// search, the directory and file tests, and whether two paths lead to one
+// file or folder.
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/dos_files.h"
+#include "tests/testkit/forwarding_files.h"
 #include "tests/testkit/temp_machine.h"
 
 namespace dos {
@@ -54,6 +56,22 @@ TEST(PathsTest, LocateFileSearchesTheNameThenTheProgramFolderThenPath) {
   EXPECT_EQ(LocateFile("QEL.INI"), "C:\\bin\\QEL.INI");
 }
 
+TEST(PathsTest, WhatOnlyAPathPast79CharactersReachesIsNotFound) {
+  const std::string deep = std::string(75, 'd');
+  TempMachine machine(
+      {.environment = {"PATH=%ROOT%/" + deep + ":%ROOT%/short"}, .folders = {deep, "short"}});
+  machine.WriteFile(deep + "/TOOL.EXE", "");
+  machine.WriteFile(deep + "/ONLY.EXE", "");
+  machine.WriteFile("short/TOOL.EXE", "");
+  // Cut to 79 characters, "C:\ddd...\TOOL.EXE" would name no file or another.
+  EXPECT_EQ(LocateFile("TOOL.EXE"), "C:\\short\\TOOL.EXE");
+  EXPECT_EQ(LocateFile("ONLY.EXE"), "");
+  EXPECT_FALSE(FileExists("C:\\" + std::string(130, 'x')));
+  EXPECT_FALSE(DirectoryExists("C:\\" + deep + std::string(60, '\\')));
+  EXPECT_FALSE(SetCurrentDirectoryAndDrive("C:\\" + deep + std::string(60, '\\')));
+  EXPECT_EQ(CurrentDirectoryText(), "C:\\");
+}
+
 TEST(PathsTest, DirectoryAndFileTests) {
   TempMachine machine({.folders = {"dir"}});
   machine.WriteFile("dir/file", "");
@@ -99,22 +117,62 @@ TEST(PathsTest, SameDirectorySeesThroughSpelling) {
   for (const auto& c : cases) EXPECT_EQ(SameDirectory(c.a, c.b), c.same) << c.a << " " << c.b;
 }
 
-TEST(PathsTest, AddTrailingBackslash) {
-  EXPECT_EQ(AddTrailingBackslash(""), "");
-  EXPECT_EQ(AddTrailingBackslash("C:"), "C:");
-  EXPECT_EQ(AddTrailingBackslash("C:\\"), "C:\\");
-  EXPECT_EQ(AddTrailingBackslash("C:\\X"), "C:\\X\\");
+TEST(PathsTest, SameFileSeesThroughDrivesLinksAndCase) {
+  TempMachine machine({.drives = "C=%ROOT%/m;D=%ROOT%/m;E=%ROOT%/m/prod",
+                       .folders = {"m/prod/sub", "m/other"},
+                       .currentFolder = "m/prod"});
+  machine.WriteFile("m/prod/P.ZIP", "archive");
+  machine.WriteFile("m/prod/Twin", "one");
+  machine.WriteFile("m/prod/twin", "two");
+  machine.WriteFile("m/other/P.ZIP", "another");
+  std::filesystem::create_symlink(machine.Host("m/prod"), machine.Host("m/linked"));
+  std::filesystem::create_hard_link(machine.Host("m/prod/P.ZIP"), machine.Host("m/prod/HARD.ZIP"));
+  struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"C:\\PROD\\P.ZIP", "D:\\PROD\\P.ZIP", true},  // two letters on one folder
+      {"C:\\PROD\\P.ZIP", "E:\\p.zip", true},
+      {"C:\\PROD\\P.ZIP", "P.ZIP", true},
+      {"C:\\PROD\\P.ZIP", "C:\\LINKED\\P.ZIP", true},
+      {"C:\\PROD\\P.ZIP", "C:\\PROD\\SUB\\..\\P.ZIP", true},
+      {"C:\\PROD\\P.ZIP", "C:\\PROD\\HARD.ZIP", true},  // one file, two names
+      {"C:\\PROD\\P.ZIP", "C:\\OTHER\\P.ZIP", false},
+      {"C:\\PROD\\Twin", "C:\\PROD\\twin", false},
+      {"C:\\PROD\\NEW.ZIP", "D:\\PROD\\new.zip", true},  // missing, in one folder
+      {"C:\\PROD\\NEW.ZIP", "C:\\OTHER\\NEW.ZIP", false},
+      {"C:\\PROD\\NEW.ZIP", "C:\\PROD\\P.ZIP", false},
+      {"C:\\GONE\\X", "D:\\GONE\\X", false},  // nothing to resolve: by text
+      {"C:\\GONE\\X", "c:\\gone\\.\\x", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " " << c.b;
+  // Paths too long for the DOS services are told apart by their whole text.
+  std::string deep = "C:\\" + std::string(120, 'D') + "\\";
+  EXPECT_FALSE(SameFile(deep + "A", deep + "B"));
+  EXPECT_TRUE(SameFile(deep + "A", deep + "a"));
 }
 
-TEST(PathsTest, DosUpCaseMapsLettersAndAccentedLetters) {
-  struct {
-    unsigned char in, out;
-  } cases[] = {{'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'1', '1'}, {'{', '{'}, {129, 154}, {130, 144},
-               {132, 142}, {134, 143}, {135, 128}, {145, 146}, {148, 153}, {164, 165}, {160, 'A'},
-               {133, 'A'}, {152, 'Y'}, {155, 155}, {166, 166}, {200, 200}, {127, 127}};
-  for (const auto& c : cases)
-    EXPECT_EQ(static_cast<unsigned char>(DosUpCase(static_cast<char>(c.in))), c.out) << int(c.in);
-  EXPECT_EQ(DosUpper("readme.txt"), "README.TXT");
+// A file system that cannot tell what a path leads to: paths are compared in
+// their full DOS form.
+class NoFileIds final : public qeltest::ForwardingFiles {
+ public:
+  using ForwardingFiles::ForwardingFiles;
+  DosResult<FileId> GetFileId(const DosPath&) override {
+    return DosResult<FileId>::Failure(kInvalidFunction);
+  }
+};
+
+TEST(PathsTest, WithoutFileIdsPathsAreComparedByTheirFullForm) {
+  TempMachine machine(
+      {.drives = "C=%ROOT%;D=%ROOT%", .folders = {"prod"}, .currentFolder = "prod"});
+  machine.WriteFile("prod/P.ZIP", "archive");
+  NoFileIds files(Files());
+  SetFiles(&files);
+  EXPECT_TRUE(SameFile("C:\\PROD\\P.ZIP", "p.zip"));
+  EXPECT_TRUE(SameFile("C:\\PROD\\P.ZIP", "C:/Prod/./P.ZIP"));
+  EXPECT_FALSE(SameFile("C:\\PROD\\P.ZIP", "D:\\PROD\\P.ZIP"));
+  SetFiles(nullptr);
 }
 
 }  // namespace

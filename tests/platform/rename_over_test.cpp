@@ -52,7 +52,7 @@ TEST(RenameOverTest, TakesTheNamesPlaceAndNothingElse) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
     machine.WriteFile("c/new", "new");
-    EXPECT_EQ(Files().RenameOver("C:\\NEW", c.target).error, c.error);
+    EXPECT_EQ(Files().RenameOver("C:\\NEW", DosPath(c.target)).error, c.error);
     if (c.error != kNoError) continue;
     EXPECT_FALSE(machine.Exists("c/new"));
     EXPECT_TRUE(IsRegular(machine.Host(std::string("c/") + c.host)));

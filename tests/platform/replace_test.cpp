@@ -45,7 +45,7 @@ TEST(CreateNewTest, CreatesOnlyWhatIsNotThere) {
                         {"C:\\NEW.TXT", kFileExists},
                         {"C:\\DIR", kAccessDenied},
                         {"C:\\NOSUCH\\X.TXT", kPathNotFound}}) {
-    auto refused = Files().CreateNew(c.path, kNormalFile);
+    auto refused = Files().CreateNew(DosPath(c.path), kNormalFile);
     EXPECT_EQ(refused.error, c.error) << c.path;
   }
   EXPECT_EQ(machine.ReadFile("OLD.TXT"), "old") << "left as it was";

@@ -52,6 +52,9 @@ class ForwardingFiles : public dos::FileSystem {
     return inner_.RenameOver(from, to);
   }
   bool IsLink(const dos::DosPath& path) override { return inner_.IsLink(path); }
+  dos::DosResult<dos::FileId> GetFileId(const dos::DosPath& path) override {
+    return inner_.GetFileId(path);
+  }
   dos::DosResult<dos::DosAttr> GetAttributes(const dos::DosPath& path) override {
     return inner_.GetAttributes(path);
   }
@@ -95,6 +98,19 @@ class ForwardingFiles : public dos::FileSystem {
   }
   dos::DosStatus SetFilePermissions(dos::FileHandle handle, uint16_t bits) override {
     return inner_.SetFilePermissions(handle, bits);
+  }
+  dos::DosStatus Truncate(dos::FileHandle handle) override { return inner_.Truncate(handle); }
+  dos::DosResult<uint16_t> GetFilePermissions(dos::FileHandle handle) override {
+    return inner_.GetFilePermissions(handle);
+  }
+  dos::DosStatus SetFileAttributes(dos::FileHandle handle, dos::DosAttr attr) override {
+    return inner_.SetFileAttributes(handle, attr);
+  }
+  dos::DosResult<dos::FileHandle> CreateUnnamed(const dos::DosPath& directory) override {
+    return inner_.CreateUnnamed(directory);
+  }
+  dos::DosStatus GiveName(dos::FileHandle handle, const dos::DosPath& name) override {
+    return inner_.GiveName(handle, name);
   }
 
  protected:
