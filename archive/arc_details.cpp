@@ -3,22 +3,19 @@
 #include <array>
 
 #include "archive/arc_state.h"
+#include "archive/layout/arc_layout.h"
+#include "archive/layout/arj_layout.h"
+#include "archive/layout/hyp_layout.h"
+#include "archive/layout/lbr_layout.h"
+#include "archive/layout/lzh_layout.h"
+#include "archive/layout/sqz_layout.h"
+#include "archive/layout/zip_layout.h"
+#include "archive/layout/zoo_layout.h"
 #include "platform/dos_files.h"
 
 namespace qel {
 
 namespace {
-
-// Where each format keeps what ArcEntry leaves out, from the header's first byte.
-constexpr std::size_t kZipLocalMethod = 8, kZipLocalCrc = 14;
-constexpr std::size_t kZipCentralMethod = 10, kZipCentralCrc = 16;
-constexpr std::size_t kArjMethod = 9, kArjFileType = 10, kArjCrc = 24;
-constexpr std::size_t kLzhMethodId = 2, kLzhLevel = 20, kLzhNameLength = 21, kLzhLevel2Crc = 21;
-constexpr std::size_t kSqzMethod = 2, kSqzCrc = 16;
-constexpr std::size_t kHypSignature = 1, kHypCrc = 16;
-constexpr std::size_t kArcMethod = 1, kArcCrc = 23;
-constexpr std::size_t kZooMethod = 5, kZooCrc = 18;
-constexpr std::size_t kLbrCrc = 16;
 
 std::string ZipMethod(uint16_t method) {
   switch (method) {
@@ -110,61 +107,88 @@ bool ArcDetailReader::ReadAt(int64_t position, std::span<uint8_t> out) {
   return file_.IsOpen() && file_.Seek(position) && file_.ReadExact(out);
 }
 
+// What ArcEntry leaves out, from each format's header at the entry's place:
+// the header is read as far as its CRC.
 ArcEntryDetails ArcDetailReader::Of(const ArcEntry& entry) {
   ArcEntryDetails details;
   std::array<uint8_t, 34> h{};
   auto at = [&](std::size_t bytes) { return ReadAt(entry.HeaderPos, std::span(h).first(bytes)); };
   switch (format_) {
-    case kFormatZip:
-      if (!at(4)) break;
-      if (h[2] == 3 && h[3] == 4 && at(18)) {
-        details = {true, Le32u(h, kZipLocalCrc), 32, ZipMethod(Le16(h, kZipLocalMethod))};
-      } else if (h[2] == 1 && h[3] == 2 && at(20)) {
-        details.method = ZipMethod(Le16(h, kZipCentralMethod));
-        details.crc = Le32u(h, kZipCentralCrc);
-      } else if (h[2] == 5 && h[3] == 6) {
+    case kFormatZip: {
+      using namespace layout::zip;
+      if (!at(kSignatureSize)) break;
+      uint32_t signature = kSignature.Get(h);
+      if (signature == kLocalSignature && at(kLocal.crc.End())) {
+        details = {true, kLocal.crc.Get(h), 32, ZipMethod(kLocal.method.Get(h))};
+      } else if (signature == kCentralSignature && at(kCentral.crc.End())) {
+        details.method = ZipMethod(kCentral.method.Get(h));
+        details.crc = kCentral.crc.Get(h);
+      } else if (signature == kEndSignature) {
         zipEndSeen_ = true;
       }
       break;
-    case kFormatArj:
-      if (entry.EntryCode >= 168 || !at(28)) break;
-      details = {true, Le32u(h, kArjCrc), 32, NumberedMethod(h[kArjMethod])};
-      if (h[kArjFileType] == 3) details.method = "Dir";
+    }
+    case kFormatArj: {
+      using namespace layout::arj;
+      if (entry.EntryCode >= kArjVolumeLabelCode || !at(kFirstHeaderAt + kCrc.End())) break;
+      auto first = std::span<const uint8_t>(h).subspan(kFirstHeaderAt);
+      details = {true, kCrc.Get(first), 32, NumberedMethod(kMethod.Get(first))};
+      if (kFileType.Get(first) == kTypeDirectory) details.method = "Dir";
       break;
-    case kFormatLzh:
-      if (!at(24)) break;
+    }
+    case kFormatLzh: {
+      using namespace layout::lzh;
+      if (!at(kLevel2Size)) break;
       details.member = true;
-      details.method = std::string(TextOf(std::span(h).subspan(kLzhMethodId, 5)));
-      if (h[kLzhLevel] == 2) {
-        details.crc = Le16(h, kLzhLevel2Crc);
+      details.method = std::string(TextOf(std::span(h).subspan(kMethodId, kMethodIdLength)));
+      if (kLevel.Get(h) == 2) {
+        details.crc = kDataCrc.Get(h);
       } else {
-        std::array<uint8_t, 2> crc{};
-        if (ReadAt(entry.HeaderPos + 22 + h[kLzhNameLength], crc)) details.crc = Le16(crc, 0);
+        std::array<uint8_t, kNameCrcSize> crc{};
+        if (ReadAt(entry.HeaderPos + static_cast<int64_t>(kName + kNameLength.Get(h)), crc))
+          details.crc = Le16{0}.Get(crc);
       }
       details.crcBits = 16;
       break;
-    case kFormatSqz:
-      if (entry.EntryCode == 134) details.member = true;
-      if (entry.EntryCode < 120 || entry.EntryCode > 128 || !at(20)) break;
-      details = {true, Le32u(h, kSqzCrc), 32, NumberedMethod(h[kSqzMethod])};
+    }
+    case kFormatSqz: {
+      using namespace layout::sqz;
+      if (entry.EntryCode == kSqzDirectoryCode) details.member = true;
+      if (entry.EntryCode < kSqzFileCode || entry.EntryCode >= kSqzBlock1Code ||
+          !at(kFileCrc.End()))
+        break;
+      details = {true, kFileCrc.Get(h), 32, NumberedMethod(kFileMethod.Get(h))};
       break;
-    case kFormatHyp:
-      if (!at(20)) break;
-      details = {true, Le32u(h, kHypCrc), 32, h[kHypSignature] == 'S' ? "Stored" : "Packed"};
+    }
+    case kFormatHyp: {
+      using namespace layout::hyp;
+      if (!at(kCrc.End())) break;
+      bool stored = TextOf(std::span(h).subspan(kSignature, kSignatureSize)) == kStoredSignature;
+      details = {true, kCrc.Get(h), 32, stored ? "Stored" : "Packed"};
       break;
-    case kFormatArcPak:
-      if ((entry.EntryCode >= 45 && entry.EntryCode <= 49) || !at(25)) break;
-      details = {true, Le16(h, kArcCrc), 16, ArcMethod(h[kArcMethod])};
+    }
+    case kFormatArcPak: {
+      using namespace layout::arc;
+      bool record =
+          entry.EntryCode >= kPakArchiveCommentCode && entry.EntryCode <= kPakErrorCorrectionCode;
+      if (record || !at(kCrc.End())) break;
+      details = {true, kCrc.Get(h), 16, ArcMethod(kMethod.Get(h))};
       break;
-    case kFormatZoo:
-      if (entry.EntryCode >= 110 || !at(20)) break;  // deleted entries are no members
-      details = {true, Le16(h, kZooCrc), 16, ""};
-      details.method = h[kZooMethod] == 0 ? "Stored" : h[kZooMethod] == 1 ? "LZW" : "-lh5-";
+    }
+    case kFormatZoo: {
+      using namespace layout::zoo;
+      // Deleted entries are no members.
+      if (entry.EntryCode >= kZooDeletedCode || !at(kCrc.End())) break;
+      uint8_t method = kMethod.Get(h);
+      details = {true, kCrc.Get(h), 16, method == 0 ? "Stored" : method == 1 ? "LZW" : "-lh5-"};
       break;
-    case kFormatLbr:
-      if (entry.EntryCode != 181 || !at(18)) break;
-      details = {true, Le16(h, kLbrCrc), 16, "Stored"};
+    }
+    case kFormatLbr: {
+      using namespace layout::lbr;
+      if (entry.EntryCode != kLbrMemberCode || !at(kCrc.End())) break;
+      details = {true, kCrc.Get(h), 16, "Stored"};
       break;
+    }
     case kFormatDwc:
     case kFormatMd:
       details.member = true;
@@ -184,8 +208,8 @@ bool ArcDetailReader::EndsWhole(int64_t end) {
     case kFormatZip:  // the end record, unless the walk was told to stop before it
       return zipEndSeen_ || !ArcZipCentral;
     case kFormatArj:  // the end header: its id and a basic header size of 0
-      return ReadAt(end, next) && next[0] == 0x60 && next[1] == 0xEA && next[2] == 0 &&
-             next[3] == 0;
+      return ReadAt(end, next) && layout::arj::kId.Get(next) == layout::arj::kHeaderId &&
+             layout::arj::kBasicSize.Get(next) == 0;
     case kFormatLzh:  // a zero byte after the last member, or the end of the file
     case kFormatSqz:  // a block of type 0
       return end == size || (ReadAt(end, std::span(next).first(1)) && next[0] == 0);

@@ -4,83 +4,56 @@
 #include <string>
 
 #include "archive/arc_state.h"
+#include "archive/layout/arc_layout.h"
 #include "platform/paths.h"
 
 namespace qel {
 
 namespace {
 
-constexpr std::size_t kHeaderRead = 29;
-constexpr std::size_t kMethod = 1;
-constexpr std::size_t kName = 2;
-constexpr std::size_t kNameField = 13;
-constexpr std::size_t kPacked = 15;
-constexpr std::size_t kDate = 19;
-constexpr std::size_t kTime = 21;
-constexpr std::size_t kUnpacked = 25;
-constexpr int64_t kFullHeader = 29;
-constexpr int64_t kOldHeader = 25;  // method 1 has no unpacked-size field
-constexpr uint8_t kOldMethod = 1;
-constexpr uint8_t kOldMethodCode = 2;
-
-constexpr uint8_t kMemberMark = 0x1A;
-constexpr uint8_t kRecordMark = 0xFE;
-constexpr int64_t kEndMarkerSize = 2;
-
-// PAK extended record.
-constexpr std::size_t kRecordRead = 8;
-constexpr std::size_t kRecordType = 1;
-constexpr std::size_t kRecordValue = 2;
-constexpr std::size_t kRecordLength = 4;
-constexpr uint8_t kCommentType = 1;
-constexpr uint8_t kArchiveCommentCode = 45;
-constexpr uint8_t kFileCommentCode = 46;
-constexpr uint8_t kPathCode = 47;
-constexpr uint8_t kSecurityCode = 48;
-constexpr uint8_t kErrorCorrectionCode = 49;
-constexpr uint8_t kOtherRecordCode = 44;  // types 5 to 255
+using namespace layout::arc;
 
 uint8_t RecordCode(uint8_t type, uint16_t value) {
   switch (type) {
-    case kCommentType:
-      return value == 0 ? kArchiveCommentCode : kFileCommentCode;
-    case 2:
-      return kPathCode;
-    case 3:
-      return kSecurityCode;
-    case 4:
-      return kErrorCorrectionCode;
+    case kCommentRecord:
+      return value == 0 ? kPakArchiveCommentCode : kPakFileCommentCode;
+    case kPathRecord:
+      return kPakPathCode;
+    case kSecurityRecord:
+      return kPakSecurityCode;
+    case kErrorCorrectionRecord:
+      return kPakErrorCorrectionCode;
     default:
-      return kOtherRecordCode;
+      return kPakOtherRecordCode;
   }
 }
 
 bool ReadMember(ArcState& arc, std::span<const uint8_t> h, int64_t got, ArcEntry& entry) {
-  if (got < static_cast<int64_t>(kHeaderRead)) return false;
-  int32_t packed = Le32(h, kPacked);
-  bool old = h[kMethod] == kOldMethod;
-  if (!StepBy(arc, entry, (old ? kOldHeader : kFullHeader) + packed)) return false;
-  entry.Name = dos::DosUpper(BeforeNul(h.subspan(kName, kNameField)));
-  entry.OrigSize = old ? packed : Le32(h, kUnpacked);
+  if (got < static_cast<int64_t>(kHeaderSize)) return false;
+  int32_t packed = kPacked.Signed(h);
+  bool old = kMethod.Get(h) == kOldMethod;
+  if (!StepBy(arc, entry, static_cast<int64_t>(old ? kOldHeaderSize : kHeaderSize) + packed))
+    return false;
+  entry.Name = dos::DosUpper(BeforeNul(h.subspan(kName, kNameSize)));
+  entry.OrigSize = old ? packed : kUnpacked.Signed(h);
   entry.PackedSize = packed;
-  entry.EntryCode = old ? kOldMethodCode : h[kMethod];
-  entry.DateTime = dos::DosDateTime::FromParts(Le16(h, kDate), Le16(h, kTime));
+  entry.EntryCode = old ? kArcOldMethodCode : kMethod.Get(h);
+  entry.DateTime = dos::DosDateTime::FromParts(kDate.Get(h), kTime.Get(h));
   return true;
 }
 
 bool ReadRecord(ArcState& arc, ArcEntry& entry) {
-  std::array<uint8_t, kRecordRead> e;
-  if (!SeekNextHeader(arc) || !arc.file.ReadExact(e) || e[0] != kRecordMark) return false;
-  uint8_t type = e[kRecordType];
+  std::array<uint8_t, kRecordSize> e;
+  if (!SeekNextHeader(arc) || !arc.file.ReadExact(e) || kMarker.Get(e) != kRecordMarker)
+    return false;
+  uint8_t type = kRecordType.Get(e);
   if (type == 0) return false;  // the end of the archive
-  int32_t length = Le32(e, kRecordLength);
-  if (!StepBy(arc, entry, int64_t{kRecordRead} + length)) return false;
-  entry.EntryCode = RecordCode(type, Le16(e, kRecordValue));
-  std::string comment;
-  if (length > 0 && !ReadField(arc, static_cast<uint32_t>(length), comment)) return false;
-  entry.Comment = comment;
-  if (entry.EntryCode == kSecurityCode) entry.Comment = "PAK security enveloppe";
-  if (entry.EntryCode == kErrorCorrectionCode) entry.Comment = "PAK error correction codes";
+  int32_t length = kRecordLength.Signed(e);
+  if (!StepBy(arc, entry, int64_t{kRecordSize} + length)) return false;
+  entry.EntryCode = RecordCode(type, kRecordValue.Get(e));
+  if (length > 0 && !ReadField(arc, static_cast<uint32_t>(length), entry.Comment)) return false;
+  if (entry.EntryCode == kPakSecurityCode) entry.Comment = "PAK security enveloppe";
+  if (entry.EntryCode == kPakErrorCorrectionCode) entry.Comment = "PAK error correction codes";
   return true;
 }
 
@@ -89,13 +62,14 @@ bool ReadRecord(ArcState& arc, ArcEntry& entry) {
 bool ReadArcPakEntry(ArcState& arc, ArcEntry& entry) {
   entry = ArcEntry{};
   SeekNextHeader(arc);  // a failed seek leaves the read below to decide
-  std::array<uint8_t, kHeaderRead> h{};
+  std::array<uint8_t, kHeaderSize> h{};
   int64_t got = arc.file.Read(h);
-  if (got <= 0 || (h[0] != kMemberMark && h[0] != kRecordMark)) return false;
-  if (h[0] == kMemberMark && h[kMethod] != 0) return ReadMember(arc, h, got, entry);
-  if (h[0] == kMemberMark) {
+  uint8_t marker = kMarker.Get(h);
+  if (got <= 0 || (marker != kMemberMarker && marker != kRecordMarker)) return false;
+  if (marker == kMemberMarker && kMethod.Get(h) != 0) return ReadMember(arc, h, got, entry);
+  if (marker == kMemberMarker) {
     // Past the end marker 1A 00 to the extended records, if any.
-    int64_t past = int64_t{arc.NextHeaderPos} + kEndMarkerSize;
+    int64_t past = int64_t{arc.NextHeaderPos} + int64_t{kEndMarkerSize};
     if (past > INT32_MAX) return false;
     arc.NextHeaderPos = static_cast<int32_t>(past);
   }

@@ -41,7 +41,7 @@ bool Fail() {
   return false;
 }
 
-bool Opened(uint8_t format, int32_t firstHeader = 0) {
+bool Opened(ArcFormatNumber format, int32_t firstHeader = 0) {
   Arc().format = format;
   Arc().NextHeaderPos = firstHeader;
   Arc().file.Seek(0);
@@ -57,7 +57,7 @@ bool AdmittedToScan(const std::string& extension) {
 
 }  // namespace
 
-uint8_t ArcFormat() { return Arc().format; }
+ArcFormatNumber ArcFormat() { return Arc().format; }
 
 void ArcReaderInit() {
   ArcState& arc = Arc();
@@ -80,7 +80,7 @@ bool ArcOpen(std::string_view path) {
 
   if (extension == "GIF") {
     if (!OpenFile(upper, dos::kDenyNone)) return false;
-    uint8_t format = DetectGif(arc.file);
+    ArcFormatNumber format = DetectGif(arc.file);
     return format != kNoFormat ? Opened(format) : Fail();
   }
   if (extension == "JPG") return OpenFile(upper, dos::kOpenRead) && Opened(kFormatJpg);

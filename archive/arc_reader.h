@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "archive/arc_codes.h"
 #include "platform/dos_string.h"
 #include "platform/dos_time.h"
 
 namespace qel {
 
-// One directory entry. EntryCode tells its kind, per format (50 + method a
-// ZIP local header, 160 + method an ARJ file header, and so on).
+// One directory entry. EntryCode tells its kind, per format (arc_codes.h).
 struct ArcEntry {
   uint8_t EntryCode = 0;
   dos::DosString<12> Name;
@@ -33,9 +33,28 @@ extern bool ArcAnyExt;      // admit any extension to the signature scan
 extern bool ArcNoLbr;       // refuse LBR files
 extern bool ArcZipCentral;  // list ZIP central-directory records too
 
-// The detected format: 0 none, 1 ARC/PAK, 2 ZIP, 3 ZOO, 4 LZH, 5 DWC, 6 MD,
-// 7 LBR, 8 ARJ, 9 HYP, 10 GIF, 11 GIFLITE, 12 JPG, 15 SQZ.
-uint8_t ArcFormat();
+// Keeps the four options as they are and puts them back when it goes: a
+// caller that sets them for a while declares one first, so that no other
+// user of the reader finds them changed.
+class ArcOptionsGuard {
+ public:
+  ArcOptionsGuard()
+      : scanSfx_(ArcScanSfx), anyExt_(ArcAnyExt), noLbr_(ArcNoLbr), zipCentral_(ArcZipCentral) {}
+  ~ArcOptionsGuard() {
+    ArcScanSfx = scanSfx_;
+    ArcAnyExt = anyExt_;
+    ArcNoLbr = noLbr_;
+    ArcZipCentral = zipCentral_;
+  }
+  ArcOptionsGuard(const ArcOptionsGuard&) = delete;
+  ArcOptionsGuard& operator=(const ArcOptionsGuard&) = delete;
+
+ private:
+  bool scanSfx_, anyExt_, noLbr_, zipCentral_;
+};
+
+// The detected format; kNoFormat when none is open.
+ArcFormatNumber ArcFormat();
 
 // Once at start-up: resets the reader and reads the time zone from TZ.
 void ArcReaderInit();

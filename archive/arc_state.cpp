@@ -16,16 +16,38 @@ std::string_view BeforeNul(std::span<const uint8_t> b) {
   return TextOf(b.first(static_cast<std::size_t>(nul - b.begin())));
 }
 
-bool ReadField(ArcState& arc, uint32_t n, std::string& text) {
-  constexpr uint32_t kFieldMax = 255;
-  text.clear();
+namespace {
+
+constexpr uint32_t kFieldMax = 255;
+using FieldBytes = std::array<uint8_t, kFieldMax>;
+
+// The kept bytes of an n-byte field in `bytes`, their count in `kept`.
+bool ReadFieldBytes(ArcState& arc, uint32_t n, FieldBytes& bytes, std::size_t& kept) {
+  kept = 0;
   if (n == 0) return true;
-  std::array<uint8_t, kFieldMax> bytes;
   uint32_t want = n < kFieldMax ? n : kFieldMax;
   int64_t got = arc.file.Read(std::span(bytes).first(want));
   if (got <= 0) return false;
-  text.assign(TextOf(std::span(bytes).first(static_cast<std::size_t>(got))));
+  kept = static_cast<std::size_t>(got);
   return SkipBytes(arc, n - want);
+}
+
+}  // namespace
+
+bool ReadField(ArcState& arc, uint32_t n, std::string& text) {
+  FieldBytes bytes;
+  std::size_t kept = 0;
+  bool read = ReadFieldBytes(arc, n, bytes, kept);
+  text.assign(TextOf(std::span(bytes).first(kept)));
+  return read;
+}
+
+bool ReadField(ArcState& arc, uint32_t n, dos::Text255& field) {
+  FieldBytes bytes;
+  std::size_t kept = 0;
+  bool read = ReadFieldBytes(arc, n, bytes, kept);
+  field = TextOf(std::span(bytes).first(kept));
+  return read;
 }
 
 bool SkipBytes(ArcState& arc, uint32_t n) { return arc.file.Skip(n); }

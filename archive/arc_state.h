@@ -9,29 +9,13 @@
 
 #include "archive/arc_reader.h"
 #include "archive/byte_source.h"
+#include "archive/layout/le_bytes.h"
 
 namespace qel {
 
-enum FormatNumber : uint8_t {
-  kNoFormat = 0,
-  kFormatArcPak = 1,
-  kFormatZip = 2,
-  kFormatZoo = 3,
-  kFormatLzh = 4,
-  kFormatDwc = 5,
-  kFormatMd = 6,
-  kFormatLbr = 7,
-  kFormatArj = 8,
-  kFormatHyp = 9,
-  kFormatGif = 10,
-  kFormatGifLite = 11,
-  kFormatJpg = 12,
-  kFormatSqz = 15,
-};
-
 struct ArcState {
   ByteSource file;
-  uint8_t format = kNoFormat;
+  ArcFormatNumber format = kNoFormat;
   int32_t NextHeaderPos = 0;
   uint16_t dwcIndex = 0;
   uint16_t dwcCount = 0;
@@ -41,16 +25,10 @@ struct ArcState {
 // The one archive the reader has open.
 ArcState& Arc();
 
-inline uint16_t Le16(std::span<const uint8_t> b, std::size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
-inline uint32_t Le32u(std::span<const uint8_t> b, std::size_t at) {
-  return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) |
-         (uint32_t{b[at + 3]} << 24);
-}
-inline int32_t Le32(std::span<const uint8_t> b, std::size_t at) {
-  return static_cast<int32_t>(Le32u(b, at));
-}
+// The readers' fields: a byte, a 16-bit and a 32-bit little-endian value.
+using layout::Byte;
+using layout::Le16;
+using layout::Le32;
 
 // Bytes as text.
 inline std::string_view TextOf(std::span<const uint8_t> b) {
@@ -63,6 +41,8 @@ std::string_view BeforeNul(std::span<const uint8_t> b);
 // when nothing of it can be read or the rest cannot be skipped. A field cut
 // short by the end of the file keeps what was read.
 bool ReadField(ArcState& arc, uint32_t n, std::string& text);
+// The same into one of the entry's texts.
+bool ReadField(ArcState& arc, uint32_t n, dos::Text255& field);
 
 // Reads and discards n bytes; true when all of them were there.
 bool SkipBytes(ArcState& arc, uint32_t n);
@@ -79,6 +59,7 @@ bool StepBy(ArcState& arc, ArcEntry& entry, int64_t length);
 // An LBR day count (1978-01-01 = 1) as a DOS date; 0 before 1980.
 uint16_t LbrDate(uint16_t days);
 
+// The readers, one per format.
 bool ReadArcPakEntry(ArcState& arc, ArcEntry& entry);
 bool ReadZipEntry(ArcState& arc, ArcEntry& entry);
 bool ReadZooEntry(ArcState& arc, ArcEntry& entry);

@@ -5,79 +5,62 @@
 
 #include "archive/arc_names.h"
 #include "archive/arc_state.h"
+#include "archive/layout/arj_layout.h"
 #include "platform/paths.h"
 
 namespace qel {
 
 namespace {
 
-constexpr std::size_t kFixedRead = 34;  // id, basic size and a first header of 30 bytes
-constexpr std::size_t kBasicSize = 2;
-constexpr std::size_t kFirstHeaderSize = 4;
-constexpr std::size_t kFlags = 8;
-constexpr std::size_t kMethod = 9;
-constexpr std::size_t kFileType = 10;
-constexpr std::size_t kDateTime = 12;
-constexpr std::size_t kPacked = 16;
-constexpr std::size_t kUnpacked = 20;
-constexpr std::size_t kAccessMode = 30;
+using namespace layout::arj;
 
-constexpr uint8_t kShortFirstHeader = 30;
-constexpr uint32_t kExtraBytes = 4;
-constexpr int64_t kIdSizeFields = 4;  // header id and basic header size
-constexpr int64_t kCrcSize = 4;
-constexpr int64_t kExtSizeField = 2;
+// The id, the basic header size and a first header of 30 bytes.
+constexpr std::size_t kFixedRead = kFirstHeaderAt + kShortFirstHeader;
+constexpr int64_t kIdSizeFields = kFirstHeaderAt;
 constexpr std::size_t kTextMax = 255;
-
-constexpr uint8_t kFlagNoSizes = 0x02;
-constexpr uint8_t kFlagExtraBytes = 0x04;
-constexpr uint8_t kFlagBackup = 0x20;
-constexpr uint8_t kTypeMainHeader = 2;
-constexpr uint8_t kTypeVolumeLabel = 4;
-
-constexpr uint8_t kCodeBase = 160;
-constexpr uint8_t kBackupCode = 167;
-constexpr uint8_t kVolumeLabelCode = 168;
-constexpr uint8_t kMainHeaderCode = 169;
 
 // A NUL-terminated text read byte by byte, its first 255 characters kept.
 bool ReadZeroTerminated(ArcState& arc, std::string& text) {
-  text.clear();
+  std::array<char, kTextMax> kept;
+  std::size_t length = 0;
   for (;;) {
     int c = arc.file.ReadByte();
     if (c < 0) return false;
-    if (c == 0) return true;
-    if (text.size() < kTextMax) text += static_cast<char>(c);
+    if (c == 0) break;
+    if (length < kTextMax) kept[length++] = static_cast<char>(c);
   }
+  text.assign(kept.data(), length);
+  return true;
 }
 
-// Early archives have a first header of 30 bytes and mark four extra bytes by
-// a flag; later ones say how long the first header is.
-bool SkipToName(ArcState& arc, std::span<const uint8_t> h) {
-  uint8_t firstHeader = h[kFirstHeaderSize];
+// Early archives have a first header of 30 bytes and may keep four extra
+// bytes after it; later ones say how long the first header is.
+bool SkipToName(ArcState& arc, std::span<const uint8_t> first) {
+  uint8_t firstHeader = kFirstHeaderSize.Get(first);
   if (firstHeader > kShortFirstHeader) return SkipBytes(arc, firstHeader - kShortFirstHeader);
-  if (h[kFlags] & kFlagExtraBytes) return SkipBytes(arc, kExtraBytes);
+  if (kFlags.Get(first) & kFlagVolume) return SkipBytes(arc, kVolumeExtraBytes);
   return true;
 }
 
 // Steps over the header CRC and the chain of extended headers (each followed
 // by its CRC and the next size); the bytes they take after the basic header.
 bool SkipExtendedHeaders(ArcState& arc, int64_t& length) {
-  std::array<uint8_t, kExtSizeField> size;
+  std::array<uint8_t, kExtendedSizeSize> size;
+  constexpr Le16 kSize{0};
   if (!SkipBytes(arc, kCrcSize) || !arc.file.ReadExact(size)) return false;
-  length = kCrcSize + kExtSizeField;
-  for (uint16_t e = Le16(size, 0); e != 0; e = Le16(size, 0)) {
+  length = kCrcSize + kExtendedSizeSize;
+  for (uint16_t e = kSize.Get(size); e != 0; e = kSize.Get(size)) {
     if (!SkipBytes(arc, e + kCrcSize) || !arc.file.ReadExact(size)) return false;
-    length += e + kCrcSize + kExtSizeField;
+    length += e + kCrcSize + kExtendedSizeSize;
   }
   return true;
 }
 
-uint8_t EntryCodeOf(std::span<const uint8_t> h) {
-  uint8_t code = static_cast<uint8_t>(h[kMethod] + kCodeBase);
-  if (h[kFlags] & kFlagBackup) code = kBackupCode;
-  if (h[kFileType] == kTypeMainHeader) code = kMainHeaderCode;
-  if (h[kFileType] == kTypeVolumeLabel) code = kVolumeLabelCode;
+uint8_t EntryCodeOf(std::span<const uint8_t> first) {
+  uint8_t code = static_cast<uint8_t>(kMethod.Get(first) + kArjFileCode);
+  if (kFlags.Get(first) & kFlagBackup) code = kArjBackupCode;
+  if (kFileType.Get(first) == kTypeMain) code = kArjMainHeaderCode;
+  if (kFileType.Get(first) == kTypeLabel) code = kArjVolumeLabelCode;
   return code;
 }
 
@@ -87,15 +70,19 @@ bool ReadArjEntry(ArcState& arc, ArcEntry& entry) {
   entry = ArcEntry{};
   if (!SeekNextHeader(arc)) return false;
   std::array<uint8_t, kFixedRead> h;
-  if (!arc.file.ReadExact(h) || h[0] != 0x60 || h[1] != 0xEA) return false;
-  uint16_t basicSize = Le16(h, kBasicSize);
+  if (!arc.file.ReadExact(h) || kId.Get(h) != kHeaderId) return false;
+  uint16_t basicSize = kBasicSize.Get(h);
   if (basicSize == 0) return false;  // the end of the archive
-  bool noSizes = h[kFileType] == kTypeMainHeader || (h[kFlags] & kFlagNoSizes);
-  int32_t packed = noSizes ? 0 : Le32(h, kPacked);
-  int32_t unpacked = noSizes ? 0 : Le32(h, kUnpacked);
+  auto first = std::span<const uint8_t>(h).subspan(kFirstHeaderAt);
+  // A main header has no sizes, nor (as the reader takes it) an old-style
+  // secured file.
+  bool noSizes = kFileType.Get(first) == kTypeMain || (kFlags.Get(first) & kFlagOldSecured);
+  int32_t packed = noSizes ? 0 : kPacked.Signed(first);
+  int32_t unpacked = noSizes ? 0 : kOriginal.Signed(first);
 
   std::string name, comment;
-  if (!SkipToName(arc, h) || !ReadZeroTerminated(arc, name) || !ReadZeroTerminated(arc, comment))
+  if (!SkipToName(arc, first) || !ReadZeroTerminated(arc, name) ||
+      !ReadZeroTerminated(arc, comment))
     return false;
   name = dos::DosUpper(name);
   ReplaceChar(name, '/', '\\');
@@ -111,10 +98,10 @@ bool ReadArjEntry(ArcState& arc, ArcEntry& entry) {
   if (!StepBy(arc, entry, kIdSizeFields + basicSize + extended + packed)) return false;
   entry.OrigSize = unpacked;
   entry.PackedSize = packed;
-  entry.EntryCode = EntryCodeOf(h);
-  entry.DateTime = dos::DosDateTime(Le32u(h, kDateTime));
-  entry.Attr = h[kAccessMode];
-  entry.FileType = h[kFileType];
+  entry.EntryCode = EntryCodeOf(first);
+  entry.DateTime = dos::DosDateTime(kTime.Get(first));
+  entry.Attr = static_cast<uint8_t>(kAccessMode.Get(first));
+  entry.FileType = kFileType.Get(first);
   return true;
 }
 

@@ -7,6 +7,14 @@
 
 #include "archive/arc_names.h"
 #include "archive/arc_state.h"
+#include "archive/layout/arc_layout.h"
+#include "archive/layout/arj_layout.h"
+#include "archive/layout/hyp_layout.h"
+#include "archive/layout/lzh_layout.h"
+#include "archive/layout/md_layout.h"
+#include "archive/layout/sqz_layout.h"
+#include "archive/layout/zip_layout.h"
+#include "archive/layout/zoo_layout.h"
 #include "platform/paths.h"
 
 namespace qel {
@@ -23,90 +31,86 @@ constexpr std::size_t kGifRead = 4096;
 constexpr std::size_t kGifMinimum = 100;
 
 constexpr std::size_t kLzhNameMax = 79;
-constexpr std::size_t kArcNameField = 13;
 constexpr std::size_t kHypNameMax = 79;
-constexpr uint8_t kArjFirstHeaderSize = 30;
+constexpr uint8_t kArcMethodMax = 11;
+constexpr uint8_t kArjHostOsMax = 4;
+constexpr uint8_t kArjMethodMax = 4;
 
-// The bytes at one position of a block; past the data read they are zero.
-class Window {
- public:
-  Window(std::span<const uint8_t> data, std::size_t p) : data_(data), p_(p) {}
-  uint8_t operator[](std::size_t x) const { return p_ + x < data_.size() ? data_[p_ + x] : 0; }
-  uint16_t U16(std::size_t x) const {
-    return static_cast<uint16_t>((*this)[x] | ((*this)[x + 1] << 8));
-  }
-  int32_t S32(std::size_t x) const {
-    return static_cast<int32_t>(uint32_t{(*this)[x]} | (uint32_t{(*this)[x + 1]} << 8) |
-                                (uint32_t{(*this)[x + 2]} << 16) |
-                                (uint32_t{(*this)[x + 3]} << 24));
-  }
-  std::string Text(std::size_t x, std::size_t n) const {
-    std::string text;
-    for (std::size_t i = 0; i < n; ++i) text += static_cast<char>((*this)[x + i]);
-    return text;
-  }
-  bool Matches(std::size_t x, std::string_view bytes) const {
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-      if ((*this)[x + i] != static_cast<uint8_t>(bytes[i])) return false;
-    return true;
-  }
+// The block is read into a buffer zero beyond it, as far as any test
+// reaches from its position (a name of 79 bytes after 22): the bytes at a
+// position, past the data read, are zero.
+constexpr std::size_t kWindowReach = 128;
+using Window = std::span<const uint8_t>;
 
- private:
-  std::span<const uint8_t> data_;
-  std::size_t p_;
-};
+std::string_view Text(Window b, std::size_t at, std::size_t n) { return TextOf(b.subspan(at, n)); }
 
 bool SizesPlausible(int32_t packed, int32_t unpacked, int64_t fileSize) {
   return packed >= 0 && packed < fileSize && unpacked >= packed;
 }
 
-bool IsZoo(const Window& b) { return b.Matches(20, "\xDC\xA7\xC4\xFD"); }
-bool IsMd(const Window& b) { return b.Matches(0, "MDmd"); }
+bool IsZoo(Window b) { return layout::zoo::kArchiveTag.Get(b) == layout::zoo::kTagValue; }
+bool IsMd(Window b) { return Text(b, 0, layout::md::kSignatureSize) == layout::md::kSignature; }
 
-bool IsLzh(const Window& b, int64_t fileSize) {
-  if (b[2] != '-' || b[3] != 'l' || (b[4] != 'h' && b[4] != 'z') || b[6] != '-') return false;
-  if (b[20] == 2) return true;
-  std::size_t length = b[21];
-  if (length > kLzhNameMax || !PassesNameTest(b.Text(22, length))) return false;
+bool IsLzh(Window b, int64_t fileSize) {
+  using namespace layout::lzh;
+  Window id = b.subspan(kMethodId, kMethodIdLength);
+  if (id[0] != '-' || id[1] != 'l' || (id[2] != 'h' && id[2] != 'z') || id[4] != '-') return false;
+  if (kLevel.Get(b) == 2) return true;
+  std::size_t length = kNameLength.Get(b);
+  if (length > kLzhNameMax || !PassesNameTest(Text(b, kName, length))) return false;
   // A level-1 packed size counts the extended headers too, so a small file
   // may have more packed bytes than unpacked ones.
-  int32_t packed = b.S32(7);
-  if (b[20] == 1) return packed >= 0 && packed < fileSize;
-  return SizesPlausible(packed, b.S32(11), fileSize);
+  int32_t packed = kPacked.Signed(b);
+  if (kLevel.Get(b) == 1) return packed >= 0 && packed < fileSize;
+  return SizesPlausible(packed, kUnpacked.Signed(b), fileSize);
 }
 
-bool IsArc(const Window& b, int64_t fileSize) {
-  if (b[0] != 0x1A || b[1] < 1 || b[1] > 11) return false;
-  if (b[2] == '-' && b[3] == 'l' && b[6] == '-') return false;
-  std::string field = b.Text(2, kArcNameField);
+bool IsArc(Window b, int64_t fileSize) {
+  using namespace layout::arc;
+  uint8_t method = kMethod.Get(b);
+  if (kMarker.Get(b) != kMemberMarker || method < 1 || method > kArcMethodMax) return false;
+  // An LZH header whose size byte is 1A is no ARC member.
+  Window lzhId = b.subspan(layout::lzh::kMethodId, layout::lzh::kMethodIdLength);
+  if (lzhId[0] == '-' && lzhId[1] == 'l' && lzhId[4] == '-') return false;
+  std::string_view field = Text(b, kName, kNameSize);
   std::size_t nul = field.find('\0');
-  return nul != std::string::npos && PassesNameTest(field.substr(0, nul)) &&
-         SizesPlausible(b.S32(15), b.S32(25), fileSize);
+  return nul != std::string_view::npos && PassesNameTest(field.substr(0, nul)) &&
+         SizesPlausible(kPacked.Signed(b), kUnpacked.Signed(b), fileSize);
 }
 
-bool IsZip(const Window& b) {
-  return b[0] == 'P' && b[1] == 'K' &&
-         ((b[2] == 1 && b[3] == 2) || (b[2] == 3 && b[3] == 4) || (b[2] == 5 && b[3] == 6));
+bool IsZip(Window b) {
+  using namespace layout::zip;
+  uint32_t signature = kSignature.Get(b);
+  return signature == kLocalSignature || signature == kCentralSignature ||
+         signature == kEndSignature;
 }
 
-bool IsSqz(const Window& b) { return b.Matches(0, "HLSQZ") && b[6] <= 2 && b[7] < 8; }
+bool IsSqz(Window b) { return layout::sqz::IsArchiveHeader(b); }
 
 // The first header size is 30 in early archives and larger from ARJ 2.5 on;
 // it must lie within the basic header.
-bool IsArj(const Window& b) {
-  return b[0] == 0x60 && b[1] == 0xEA && b[4] >= kArjFirstHeaderSize && b[4] <= b.U16(2) &&
-         b[7] <= 4 && b[9] <= 4 && b[10] <= 2;
+bool IsArj(Window b) {
+  using namespace layout::arj;
+  Window first = b.subspan(kFirstHeaderAt);
+  uint8_t firstSize = kFirstHeaderSize.Get(first);
+  return kId.Get(b) == kHeaderId && firstSize >= kShortFirstHeader &&
+         firstSize <= kBasicSize.Get(b) && kHostOs.Get(first) <= kArjHostOsMax &&
+         kMethod.Get(first) <= kArjMethodMax && kFileType.Get(first) <= kTypeMain;
 }
 
-bool IsHyp(const Window& b) {
-  if (b[0] != 0x1A || !(b.Matches(1, "HP") || b.Matches(1, "ST"))) return false;
-  if (b.S32(4) > b.S32(8)) return false;
-  return PassesNameTest(b.Text(22, std::min<std::size_t>(b[21], kHypNameMax)));
+bool IsHyp(Window b) {
+  using namespace layout::hyp;
+  if (kMarker.Get(b) != kMarkerValue) return false;
+  std::string_view signature = Text(b, kSignature, kSignatureSize);
+  if (signature != kPackedSignature && signature != kStoredSignature) return false;
+  if (kPacked.Signed(b) > kUnpacked.Signed(b)) return false;
+  return PassesNameTest(
+      Text(b, kFixedSize, std::min<std::size_t>(kNameLength.Get(b), kHypNameMax)));
 }
 
 // The signature table, in its order; the first test that passes decides.
-Detected TestPosition(const Window& b, bool firstOfFile, int64_t fileSize, int64_t at) {
-  auto found = [&](uint8_t format, int64_t offset) {
+Detected TestPosition(Window b, bool firstOfFile, int64_t fileSize, int64_t at) {
+  auto found = [&](ArcFormatNumber format, int64_t offset) {
     return Detected{format, static_cast<int32_t>(offset)};
   };
   if (firstOfFile && IsZoo(b)) return found(kFormatZoo, 0);
@@ -114,7 +118,8 @@ Detected TestPosition(const Window& b, bool firstOfFile, int64_t fileSize, int64
   if (IsLzh(b, fileSize)) return found(kFormatLzh, at);
   if (IsArc(b, fileSize)) return found(kFormatArcPak, at);
   if (IsZip(b)) return found(kFormatZip, at);
-  if (IsSqz(b)) return found(kFormatSqz, at + 8);
+  if (IsSqz(b))
+    return found(kFormatSqz, at + static_cast<int64_t>(layout::sqz::kArchiveHeaderSize));
   if (IsArj(b)) return found(kFormatArj, at);
   if (IsHyp(b)) return found(kFormatHyp, at);
   return Detected{};
@@ -124,24 +129,23 @@ Detected TestPosition(const Window& b, bool firstOfFile, int64_t fileSize, int64
 
 Detected ScanSignatures(ByteSource& file, bool scanSfx) {
   if (file.Size() < kMinArchiveSize) return Detected{};
-  std::array<uint8_t, kBlockRead> block;
+  std::array<uint8_t, kBlockRead + kWindowReach> block;
   int blocks = scanSfx ? kSfxBlocks : 1;
   for (int k = 0; k < blocks; ++k) {
     block.fill(0);
     if (!file.Seek(kBlockStep * k)) return Detected{};
-    int64_t got = file.Read(block);
+    int64_t got = file.Read(std::span(block).first(kBlockRead));
     if (got <= 0) return Detected{};
     for (std::size_t p = 0; p < kPositions; ++p) {
-      Window window(block, p);
-      Detected hit = TestPosition(window, k == 0 && p == 0, file.Size(),
-                                  kBlockStep * k + static_cast<int64_t>(p));
+      Detected hit = TestPosition(std::span<const uint8_t>(block).subspan(p), k == 0 && p == 0,
+                                  file.Size(), kBlockStep * k + static_cast<int64_t>(p));
       if (hit.format != kNoFormat) return hit;
     }
   }
   return Detected{};
 }
 
-uint8_t DetectGif(ByteSource& file) {
+ArcFormatNumber DetectGif(ByteSource& file) {
   std::array<uint8_t, kGifRead> bytes;
   int64_t got = file.Read(bytes);
   if (got < static_cast<int64_t>(kGifMinimum)) return kNoFormat;

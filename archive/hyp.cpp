@@ -3,23 +3,21 @@
 #include <array>
 
 #include "archive/arc_state.h"
+#include "archive/layout/hyp_layout.h"
 
 namespace qel {
 
 namespace {
 
-constexpr std::size_t kFixedRead = 21;
+using namespace layout::hyp;
+
+constexpr std::size_t kFixedRead = kNameLength.at;
 constexpr std::size_t kNameRead = 255;  // the length byte and the name
 constexpr int64_t kNameReadMinimum = 3;
-constexpr std::size_t kSignature = 1;
-constexpr std::size_t kPacked = 4;
-constexpr std::size_t kUnpacked = 8;
-constexpr std::size_t kDateTime = 12;
-constexpr std::size_t kAttr = 20;
-constexpr int64_t kHeaderBase = 22;
 
-constexpr uint8_t kStoredCode = 190;
-constexpr uint8_t kPackedCode = 191;
+bool IsSignature(std::span<const uint8_t> h, const char (&signature)[3]) {
+  return TextOf(h.subspan(kSignature, kSignatureSize)) == signature;
+}
 
 }  // namespace
 
@@ -27,11 +25,11 @@ bool ReadHypEntry(ArcState& arc, ArcEntry& entry) {
   entry = ArcEntry{};
   if (!SeekNextHeader(arc)) return false;
   std::array<uint8_t, kFixedRead> h;
-  if (!arc.file.ReadExact(h) || h[0] != 0x1A) return false;
-  bool stored = h[kSignature] == 'S' && h[kSignature + 1] == 'T';
-  bool packed = h[kSignature] == 'H' && h[kSignature + 1] == 'P';
-  if (!stored && !packed) return false;
-  if (Le32(h, kPacked) > Le32(h, kUnpacked)) return false;
+  if (!arc.file.ReadExact(h) || kMarker.Get(h) != kMarkerValue) return false;
+  bool stored = IsSignature(h, kStoredSignature);
+  if (!stored && !IsSignature(h, kPackedSignature)) return false;
+  int32_t packed = kPacked.Signed(h);
+  if (packed > kUnpacked.Signed(h)) return false;
 
   std::array<uint8_t, kNameRead> name;
   int64_t got = arc.file.Read(name);
@@ -39,12 +37,12 @@ bool ReadHypEntry(ArcState& arc, ArcEntry& entry) {
   std::size_t length = name[0];
   std::size_t available = std::min<std::size_t>(length, static_cast<std::size_t>(got) - 1);
   entry.Name = TextOf(std::span(name).subspan(1, available));
-  entry.OrigSize = Le32(h, kUnpacked);
-  entry.PackedSize = Le32(h, kPacked);
-  entry.EntryCode = stored ? kStoredCode : kPackedCode;
-  entry.DateTime = dos::DosDateTime(Le32u(h, kDateTime));
-  entry.Attr = h[kAttr];
-  return StepBy(arc, entry, kHeaderBase + static_cast<int64_t>(length) + Le32(h, kPacked));
+  entry.OrigSize = kUnpacked.Signed(h);
+  entry.PackedSize = packed;
+  entry.EntryCode = stored ? kHypStoredCode : kHypPackedCode;
+  entry.DateTime = dos::DosDateTime(kTime.Get(h));
+  entry.Attr = kAttr.Get(h);
+  return StepBy(arc, entry, static_cast<int64_t>(kFixedSize + length) + packed);
 }
 
 }  // namespace qel

@@ -4,29 +4,16 @@
 #include <string>
 
 #include "archive/arc_state.h"
+#include "archive/layout/lbr_layout.h"
 
 namespace qel {
 
 namespace {
 
-constexpr int32_t kSlotSize = 32;
-constexpr int32_t kSlotsPerSector = 4;
-constexpr int32_t kSectorSize = 128;
-constexpr std::size_t kStatus = 0;
-constexpr std::size_t kName = 1;
-constexpr std::size_t kNameField = 8;
-constexpr std::size_t kExtension = 9;
-constexpr std::size_t kExtensionField = 3;
-constexpr std::size_t kIndex = 12;
-constexpr std::size_t kLength = 14;
-constexpr std::size_t kCreationDate = 18;
-constexpr std::size_t kChangeDate = 20;
-constexpr std::size_t kCreationTime = 22;
-constexpr std::size_t kChangeTime = 24;
-constexpr std::size_t kPadCount = 26;
+using namespace layout::lbr;
 
-constexpr uint8_t kTableCode = 180;
-constexpr uint8_t kMemberCode = 181;
+constexpr int32_t kSlotsPerSector = kSectorSize / kSlotSize;
+
 constexpr int kFirstYear = 1978;
 constexpr int kLastDosYear = 2107;
 
@@ -52,12 +39,12 @@ uint16_t LbrDate(uint16_t days) {
 namespace {
 
 std::string SlotName(std::span<const uint8_t> s) {
-  std::string_view name = TextOf(s.subspan(kName, kNameField));
+  std::string_view name = TextOf(s.subspan(kName, kNameSize));
   std::size_t first = 0, last = name.size();
   while (first < last && static_cast<uint8_t>(name[first]) <= 32) ++first;
   while (last > first && static_cast<uint8_t>(name[last - 1]) <= 32) --last;
   std::string result(name.substr(first, last - first));
-  std::string_view extension = TextOf(s.subspan(kExtension, kExtensionField));
+  std::string_view extension = TextOf(s.subspan(kExtension, kExtensionSize));
   if (extension != "   ") {
     result += '.';
     result.append(extension);
@@ -66,8 +53,8 @@ std::string SlotName(std::span<const uint8_t> s) {
 }
 
 dos::DosDateTime SlotTime(std::span<const uint8_t> s) {
-  uint16_t time = Le16(s, kChangeTime) ? Le16(s, kChangeTime) : Le16(s, kCreationTime);
-  uint16_t days = Le16(s, kChangeDate) ? Le16(s, kChangeDate) : Le16(s, kCreationDate);
+  uint16_t time = kChangeTime.Get(s) ? kChangeTime.Get(s) : kCreationTime.Get(s);
+  uint16_t days = kChangeDate.Get(s) ? kChangeDate.Get(s) : kCreationDate.Get(s);
   return dos::DosDateTime::FromParts(LbrDate(days), time);
 }
 
@@ -83,22 +70,22 @@ bool ReadLbrEntry(ArcState& arc, ArcEntry& entry) {
     }
     if (!arc.file.ReadExact(s)) return false;
     if (arc.NextHeaderPos == 0) {
-      if (s[kStatus] != 0 || Le16(s, kIndex) != 0 || Le16(s, kLength) == 0) {
+      if (kStatus.Get(s) != 0 || kIndex.Get(s) != 0 || kLength.Get(s) == 0) {
         arc.lbrSlots = 0;
         return false;
       }
-      arc.lbrSlots = Le16(s, kLength) * kSlotsPerSector - 1;
-      entry.EntryCode = kTableCode;
+      arc.lbrSlots = kLength.Get(s) * kSlotsPerSector - 1;
+      entry.EntryCode = kLbrDirectoryCode;
     } else {
-      entry.EntryCode = kMemberCode;
+      entry.EntryCode = kLbrMemberCode;
     }
-    if (s[kStatus] == 0) break;
-    arc.NextHeaderPos += kSlotSize;  // a deleted or free slot
+    if (kStatus.Get(s) == 0) break;
+    arc.NextHeaderPos += static_cast<int32_t>(kSlotSize);  // a deleted or free slot
   }
-  bool table = entry.EntryCode == kTableCode;
+  bool table = entry.EntryCode == kLbrDirectoryCode;
   entry.Name = SlotName(s);
   entry.DateTime = SlotTime(s);
-  entry.OrigSize = table ? arc.lbrSlots : Le16(s, kLength) * kSectorSize - s[kPadCount];
+  entry.OrigSize = table ? arc.lbrSlots : kLength.Get(s) * int32_t{kSectorSize} - kPadCount.Get(s);
   entry.PackedSize = table ? 0 : entry.OrigSize;
   return StepBy(arc, entry, kSlotSize);
 }

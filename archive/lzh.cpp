@@ -7,41 +7,22 @@
 #include "archive/arc_names.h"
 #include "archive/arc_state.h"
 #include "archive/arc_time.h"
+#include "archive/layout/lzh_layout.h"
 #include "platform/paths.h"
 
 namespace qel {
 
 namespace {
 
-constexpr std::size_t kBaseRead = 22;
-constexpr std::size_t kHeaderSize = 0;
-constexpr std::size_t kMethodId = 2;
-constexpr std::size_t kPacked = 7;
-constexpr std::size_t kUnpacked = 11;
-constexpr std::size_t kTime = 15;
-constexpr std::size_t kAttr = 19;
-constexpr std::size_t kLevel = 20;
-constexpr std::size_t kNameLength = 21;
+using namespace layout::lzh;
 
-constexpr std::size_t kLevel2Fixed = 24;   // extended headers start here
-constexpr std::size_t kLevel2Skipped = 2;  // the rest of the CRC and the OS id
-constexpr std::size_t kNameCrcSize = 2;
+constexpr std::size_t kBaseRead = kName;  // all but the name of a level 0 or 1 header
 constexpr std::size_t kStoredNameMax = 79;
 constexpr std::size_t kExtendedRead = 255;
-constexpr int64_t kBaseSizeBias = 2;  // the size byte counts from offset 2
-
-constexpr uint8_t kExtFileName = 1;
-constexpr uint8_t kExtDirectory = 2;
-constexpr std::size_t kExtHeaderFixed = 3;  // size and type
-constexpr int64_t kExtSizeField = 2;
-
-constexpr uint8_t kOtherMethodCode = 249;
 
 uint8_t EntryCodeOf(char kind, char version) {
-  static const uint8_t kH[6] = {200, 201, 204, 205, 206, 207};
-  static const uint8_t kZ[6] = {230, 231, 232, 233, 202, 203};
-  if (version < '0' || version > '5') return kOtherMethodCode;
-  return (kind == 'h' ? kH : kZ)[version - '0'];
+  if (version < '0' || version > '5') return kLzhOtherCode;
+  return (kind == 'h' ? kLzhLhCodes : kLzhLzCodes)[static_cast<std::size_t>(version - '0')];
 }
 
 bool MethodPasses(std::span<const uint8_t> id) {
@@ -60,17 +41,18 @@ struct ExtendedNames {
 ExtendedNames FindExtendedNames(std::span<const uint8_t> r) {
   ExtendedNames found;
   std::size_t at = 0;
-  while (at + kExtHeaderFixed <= r.size()) {
-    uint16_t size = Le16(r, at);
-    if (size < kExtHeaderFixed) break;  // 0 ends the chain; 1 and 2 are damage
-    std::size_t end = std::min<std::size_t>(at + size, r.size());
-    std::string data(TextOf(r.subspan(at + kExtHeaderFixed, end - at - kExtHeaderFixed)));
-    uint8_t type = r[at + 2];
-    if (type == kExtFileName && !found.hasName) {
+  while (at + kExtendedFixed <= r.size()) {
+    auto header = r.subspan(at);
+    uint16_t size = kExtendedSize.Get(header);
+    if (size < kExtendedFixed) break;  // 0 ends the chain; 1 and 2 are damage
+    std::size_t end = std::min<std::size_t>(size, header.size());
+    std::string data(TextOf(header.subspan(kExtendedFixed, end - kExtendedFixed)));
+    uint8_t type = kExtendedType.Get(header);
+    if (type == kExtName && !found.hasName) {
       found.name = data;
       found.hasName = true;
     } else if (type == kExtDirectory && !found.hasDirectory) {
-      ReplaceChar(data, '\xFF', '\\');
+      ReplaceChar(data, static_cast<char>(kDirectorySeparator), '\\');
       found.directory = data;
       found.hasDirectory = true;
     }
@@ -90,25 +72,28 @@ bool ReadExtendedArea(ArcState& arc, int64_t limit, std::array<uint8_t, kExtende
 }
 
 bool ReadLevel2(ArcState& arc, std::span<const uint8_t> h, ArcEntry& entry) {
-  uint16_t total = Le16(h, kHeaderSize);
+  uint16_t total = kTotalSize.Get(h);
   std::array<uint8_t, kExtendedRead> r;
   std::span<const uint8_t> area;
-  SkipBytes(arc, kLevel2Skipped);  // a header cut short here reads no extended headers
-  if (!ReadExtendedArea(arc, int64_t{total} - int64_t{kLevel2Fixed}, r, area)) return false;
+  // To the extended headers, past the CRC and the OS id; a header cut short
+  // here reads none.
+  SkipBytes(arc, kLevel2Size - kBaseRead);
+  if (!ReadExtendedArea(arc, int64_t{total} - int64_t{kLevel2Size}, r, area)) return false;
   ExtendedNames names = FindExtendedNames(area);
   entry.Name = names.name;
   entry.Path = names.directory;
-  entry.DateTime = DosTimeFromUnix(Le32(h, kTime));
-  return StepBy(arc, entry, int64_t{total} + Le32(h, kPacked));
+  entry.DateTime = DosTimeFromUnix(kTime.Signed(h));
+  return StepBy(arc, entry, int64_t{total} + kPacked.Signed(h));
 }
 
 bool ReadLevel01(ArcState& arc, std::span<const uint8_t> h, ArcEntry& entry) {
-  bool level1 = h[kLevel] == 1;
+  bool level1 = kLevel.Get(h) == 1;
+  uint8_t nameLength = kNameLength.Get(h);
   std::array<uint8_t, 255 + kNameCrcSize> bytes;
-  std::size_t want = h[kNameLength] + kNameCrcSize;
+  std::size_t want = nameLength + kNameCrcSize;
   // A level-1 name may be empty: directory entries keep everything in the
   // extended headers.
-  int64_t minimum = level1 && h[kNameLength] == 0 ? kNameCrcSize : 3;
+  int64_t minimum = level1 && nameLength == 0 ? kNameCrcSize : 3;
   int64_t got = arc.file.Read(std::span(bytes).first(want));
   if (got < minimum) return false;
   std::string name(TextOf(std::span(bytes).first(static_cast<std::size_t>(got) - kNameCrcSize)));
@@ -117,15 +102,16 @@ bool ReadLevel01(ArcState& arc, std::span<const uint8_t> h, ArcEntry& entry) {
   std::string path = split == std::string::npos ? "" : name.substr(0, split + 1);
   if (split != std::string::npos) name.erase(0, split + 1);
 
-  int32_t packed = Le32(h, kPacked);
-  int64_t baseEnd = int64_t{h[kHeaderSize]} + kBaseSizeBias;
+  int32_t packed = kPacked.Signed(h);
+  int64_t baseEnd = int64_t{kBaseSize.Get(h)} + kBaseSizeBias;
   if (level1) {
     // Level 1 may keep the name and directory in extended headers; their
     // chain starts with the size field that closes the base header.
     std::array<uint8_t, kExtendedRead> r;
     std::span<const uint8_t> area;
-    if (arc.file.Seek(int64_t{arc.NextHeaderPos} + baseEnd - kExtSizeField) &&
-        ReadExtendedArea(arc, int64_t{packed} + kExtSizeField, r, area)) {
+    constexpr auto kSizeField = static_cast<int64_t>(kExtendedSizeSize);
+    if (arc.file.Seek(int64_t{arc.NextHeaderPos} + baseEnd - kSizeField) &&
+        ReadExtendedArea(arc, int64_t{packed} + kSizeField, r, area)) {
       ExtendedNames names = FindExtendedNames(area);
       if (name.empty()) name = names.name;
       if (path.empty()) path = dos::AddTrailingBackslash(names.directory);
@@ -133,7 +119,7 @@ bool ReadLevel01(ArcState& arc, std::span<const uint8_t> h, ArcEntry& entry) {
   }
   entry.Name = dos::DosUpper(name);
   entry.Path = dos::DosUpper(path);
-  entry.DateTime = dos::DosDateTime(Le32u(h, kTime));
+  entry.DateTime = dos::DosDateTime(kTime.Get(h));
   return StepBy(arc, entry, baseEnd + packed);
 }
 
@@ -144,13 +130,13 @@ bool ReadLzhEntry(ArcState& arc, ArcEntry& entry) {
   if (!SeekNextHeader(arc)) return false;
   std::array<uint8_t, kBaseRead> h;
   if (!arc.file.ReadExact(h)) return false;
-  auto id = std::span<const uint8_t>(h).subspan(kMethodId, 5);
+  auto id = std::span<const uint8_t>(h).subspan(kMethodId, kMethodIdLength);
   if (!MethodPasses(id)) return false;
   entry.EntryCode = EntryCodeOf(static_cast<char>(id[2]), static_cast<char>(id[3]));
-  entry.OrigSize = Le32(h, kUnpacked);
-  entry.PackedSize = Le32(h, kPacked);
-  entry.Attr = h[kAttr];
-  return h[kLevel] == 2 ? ReadLevel2(arc, h, entry) : ReadLevel01(arc, h, entry);
+  entry.OrigSize = kUnpacked.Signed(h);
+  entry.PackedSize = kPacked.Signed(h);
+  entry.Attr = kAttr.Get(h);
+  return kLevel.Get(h) == 2 ? ReadLevel2(arc, h, entry) : ReadLevel01(arc, h, entry);
 }
 
 }  // namespace qel

@@ -5,78 +5,61 @@
 
 #include "archive/arc_names.h"
 #include "archive/arc_state.h"
+#include "archive/layout/sqz_layout.h"
 #include "platform/paths.h"
 
 namespace qel {
 
 namespace {
 
-constexpr uint8_t kEndBlock = 0;
-constexpr uint8_t kTextBlock = 5;
-constexpr uint8_t kDirectoryBlock = 6;
-constexpr uint8_t kFirstFileBlock = 19;
+using namespace layout::sqz;
 
-// The text of block 5 starts at offset 12, the path of block 6 at offset 9.
-constexpr std::size_t kTextStart = 12;
-constexpr std::size_t kDirectoryStart = 9;
 constexpr std::size_t kTextMax = 255;
-
-// File block, offsets from the type byte.
-constexpr std::size_t kFileFixedRead = 19;
-constexpr std::size_t kMethod = 2;
-constexpr std::size_t kPacked = 3;
-constexpr std::size_t kUnpacked = 7;
-constexpr std::size_t kDateTime = 11;
-constexpr std::size_t kAttr = 15;
-constexpr std::size_t kNameStart = 20;
-constexpr int64_t kFileHeaderExtra = 2;  // the data starts at T + 2
-
-constexpr uint8_t kFileCodeBase = 120;
-constexpr uint8_t kOtherBlockCode = 139;
+constexpr std::size_t kFileFixedRead = kFileName - 1;  // after the type byte
 
 // The fixed bytes read after the type byte, where W sits, what is added to W
 // for the length, and the entry code; for the blocks other than files.
-struct BlockLayout {
+struct BlockShape {
   std::size_t read;
   std::size_t wordAt;  // 0: no W, the length is `add`
   int64_t add;
   uint8_t code;
 };
 
-BlockLayout LayoutOf(uint8_t type) {
+BlockShape ShapeOf(uint8_t type) {
   switch (type) {
     case 1:
-      return {9, 3, 10, 129};
+      return {9, 3, 10, kSqzBlock1Code};
     case 7:
-      return {9, 1, 3, 129};
+      return {9, 1, 3, kSqzBlock1Code};
     case 2:
-      return {3, 1, 4, 130};
+      return {3, 1, 4, kSqzBlock2Code};
     case 3:
-      return {7, 0, 8, 131};
+      return {7, 0, 8, kSqzBlock3Code};
     case 4:
-      return {6, 1, 3, 132};
+      return {6, 1, 3, kSqzBlock4Code};
     case kTextBlock:
-      return {11, 1, 3, 133};
+      return {11, 1, 3, kSqzTextCode};
     case kDirectoryBlock:
-      return {8, 1, 3, 134};
+      return {8, 1, 3, kSqzDirectoryCode};
     default:
-      return {2, 1, 3, kOtherBlockCode};  // 8 to 18
+      return {2, 1, 3, kSqzOtherBlockCode};  // 8 to 18
   }
 }
 
 bool ReadFileBlock(ArcState& arc, uint8_t type, std::span<uint8_t> b, ArcEntry& entry) {
-  std::size_t nameLength = type - kFirstFileBlock + 1;
+  std::size_t nameLength = type - kFileNameBias;
   if (!arc.file.ReadExact(b.subspan(1, kFileFixedRead + nameLength))) return false;
-  std::string name = dos::DosUpper(TextOf(b.subspan(kNameStart, nameLength)));
+  std::string name = dos::DosUpper(TextOf(b.subspan(kFileName, nameLength)));
   entry.Path = DirectoryPart(name);
   entry.Name = FileNamePart(name);
-  int32_t packed = Le32(b, kPacked);
-  entry.OrigSize = Le32(b, kUnpacked);
+  int32_t packed = kFilePacked.Signed(b);
+  entry.OrigSize = kFileUnpacked.Signed(b);
   entry.PackedSize = packed;
-  entry.DateTime = dos::DosDateTime(Le32u(b, kDateTime));
-  entry.Attr = b[kAttr];
-  entry.EntryCode = static_cast<uint8_t>(b[kMethod] + kFileCodeBase);
-  return StepBy(arc, entry, int64_t{type} + kFileHeaderExtra + packed);
+  entry.DateTime = dos::DosDateTime(kFileTime.Get(b));
+  entry.Attr = kFileAttr.Get(b);
+  entry.EntryCode = static_cast<uint8_t>(kFileMethod.Get(b) + kSqzFileCode);
+  return StepBy(arc, entry, int64_t{type} + int64_t{kFileHeaderExtra} + packed);
 }
 
 // Blocks 5 and 6 carry a text of at most 255 bytes; a length outside that
@@ -91,19 +74,19 @@ bool ReadBlockText(ArcState& arc, int64_t length, std::string& text) {
 }
 
 bool ReadOtherBlock(ArcState& arc, uint8_t type, std::span<uint8_t> b, ArcEntry& entry) {
-  BlockLayout layout = LayoutOf(type);
-  if (!arc.file.ReadExact(b.subspan(1, layout.read))) return false;
-  int64_t word = layout.wordAt ? Le16(b, layout.wordAt) : 0;
+  BlockShape shape = ShapeOf(type);
+  if (!arc.file.ReadExact(b.subspan(1, shape.read))) return false;
+  int64_t word = shape.wordAt ? Le16{shape.wordAt}.Get(b) : 0;
   std::string text;
   if (type == kTextBlock) {
-    if (!ReadBlockText(arc, word - (kTextStart - 3), text)) return false;
+    if (!ReadBlockText(arc, word - int64_t{kText - kBlockLengthBias}, text)) return false;
     entry.Name = text;
   } else if (type == kDirectoryBlock) {
-    if (!ReadBlockText(arc, word - (kDirectoryStart - 3), text)) return false;
+    if (!ReadBlockText(arc, word - int64_t{kDirectoryPath - kBlockLengthBias}, text)) return false;
     entry.Path = text;
   }
-  entry.EntryCode = layout.code;
-  return StepBy(arc, entry, word + layout.add);
+  entry.EntryCode = shape.code;
+  return StepBy(arc, entry, word + shape.add);
 }
 
 }  // namespace
@@ -113,7 +96,7 @@ bool ReadSqzEntry(ArcState& arc, ArcEntry& entry) {
   if (!SeekNextHeader(arc)) return false;
   int type = arc.file.ReadByte();
   if (type < 0 || type == kEndBlock) return false;
-  std::array<uint8_t, 256 + kNameStart> b{};
+  std::array<uint8_t, 256 + kFileName> b{};
   b[0] = static_cast<uint8_t>(type);
   if (type >= kFirstFileBlock) return ReadFileBlock(arc, static_cast<uint8_t>(type), b, entry);
   return ReadOtherBlock(arc, static_cast<uint8_t>(type), b, entry);

@@ -26,7 +26,12 @@ function(qel_expose_headers target folder)
     file(MAKE_DIRECTORY ${parent})
     file(CREATE_LINK ${source} ${root}/${folder} SYMBOLIC)
   endif()
-  target_include_directories(${target} PUBLIC ${root})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")  # headers only, no sources of its own
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
 endfunction()
 
 # Fails the configure when a target puts the whole source tree on its users'

@@ -14,15 +14,11 @@
 namespace qel {
 namespace {
 
-// ArcFormat numbers of the five kinds.
-constexpr uint8_t kZipFormat = 2, kLzhFormat = 4, kArjFormat = 8, kHypFormat = 9, kSqzFormat = 15;
 constexpr std::size_t kNameKept = 12, kPathKept = 80, kHypNameKept = 12;
 // How much of a stored name a header holds before it is split: ZIP and ARJ
 // readers keep 255 characters, an LZH level 0 or 1 header 79, an SQZ file
 // block 237 (its header length byte counts 18 more).
 constexpr std::size_t kZipArjStored = 255, kLzhBaseStored = 79, kSqzStored = 237;
-constexpr uint8_t kArjVolumeLabel = 168, kArjMainHeader = 169;
-constexpr uint8_t kSqzFirstFile = 120, kSqzFirstOther = 129;
 
 std::vector<ProductFile>& FilesBeforePacking() {
   static std::vector<ProductFile> files;
@@ -58,12 +54,12 @@ std::string WithSize(std::string key, uint32_t size) {
 
 bool IsFileEntry(uint8_t format, const ArcEntry& entry) {
   switch (format) {
-    case kArjFormat:  // binary and text files; not the main header, labels or directories
-      return entry.FileType <= 1 && entry.EntryCode != kArjVolumeLabel &&
-             entry.EntryCode != kArjMainHeader;
-    case kSqzFormat:
-      return entry.EntryCode >= kSqzFirstFile && entry.EntryCode < kSqzFirstOther;
-    case kHypFormat:
+    case kFormatArj:  // binary and text files; not the main header, labels or directories
+      return entry.FileType <= 1 && entry.EntryCode != kArjVolumeLabelCode &&
+             entry.EntryCode != kArjMainHeaderCode;
+    case kFormatSqz:  // files: the codes below those of the other blocks
+      return entry.EntryCode >= kSqzFileCode && entry.EntryCode < kSqzBlock1Code;
+    case kFormatHyp:
       return true;
     default:  // a stored directory has no name
       return !entry.Name.empty();
@@ -76,7 +72,7 @@ using HeldFiles = std::unordered_map<std::string, int>;
 // cannot be opened. Only ZIP local headers are listed: the central directory
 // describes the same files again.
 std::optional<HeldFiles> ReadBack(const ProductConfig& config, uint8_t& format) {
-  const bool anyExt = ArcAnyExt, scanSfx = ArcScanSfx, zipCentral = ArcZipCentral;
+  ArcOptionsGuard options;
   ArcAnyExt = false;
   ArcScanSfx = false;
   ArcZipCentral = false;
@@ -91,9 +87,6 @@ std::optional<HeldFiles> ReadBack(const ProductConfig& config, uint8_t& format) 
     }
     ArcClose();
   }
-  ArcAnyExt = anyExt;
-  ArcScanSfx = scanSfx;
-  ArcZipCentral = zipCentral;
   return held;
 }
 
@@ -113,14 +106,14 @@ bool TakeEntry(HeldFiles& held, uint8_t format, const std::string& relativePath,
 
 std::vector<std::string> KeptNames(uint8_t arcFormat, std::string_view relativePath) {
   switch (arcFormat) {
-    case kZipFormat:
-    case kArjFormat:
+    case kFormatZip:
+    case kFormatArj:
       return {SplitKey(relativePath, kZipArjStored)};
-    case kSqzFormat:
+    case kFormatSqz:
       return {SplitKey(relativePath, kSqzStored)};
-    case kHypFormat:
+    case kFormatHyp:
       return {Key("", Cut(relativePath, kHypNameKept))};
-    case kLzhFormat: {
+    case kFormatLzh: {
       // Level 2 headers keep name and directory apart; levels 0 and 1 may
       // hold both in one cut name.
       std::vector<std::string> names{SplitKey(relativePath, std::string_view::npos)};

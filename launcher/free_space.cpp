@@ -12,19 +12,23 @@
 namespace qel {
 namespace {
 
-constexpr uint8_t kSqzDirectoryBlock = 134;
+bool InRange(int code, int first, int last) { return code >= first && code <= last; }
 
-bool InRange(uint8_t code, uint8_t first, uint8_t last) { return code >= first && code <= last; }
-
-// ZIP local headers, SQZ files, ARJ files, HYP members and LZH files.
+// ZIP local headers of methods 0 to 8, SQZ files of methods 0 to 4, ARJ
+// files of methods 0 to 6, HYP members, and LZH files of -lh0- to -lh5-
+// (-lz4- and -lz5- lie between).
 bool IsCountedFile(uint8_t code) {
-  return InRange(code, 50, 58) || InRange(code, 120, 124) || InRange(code, 160, 166) ||
-         InRange(code, 190, 191) || InRange(code, 200, 207);
+  return InRange(code, kZipLocalCode, kZipLocalCode + 8) ||
+         InRange(code, kSqzFileCode, kSqzFileCode + 4) ||
+         InRange(code, kArjFileCode, kArjFileCode + 6) ||
+         InRange(code, kHypStoredCode, kHypPackedCode) ||
+         InRange(code, kLzhLhCodes.front(), kLzhLhCodes.back());
 }
 
 // Sizes add up in 64 bits: a damaged or huge directory must not wrap the
 // sum round to a small figure that passes the test.
 std::optional<int64_t> ArchiveNeed(const ProductConfig& config, int32_t clusterSize) {
+  ArcOptionsGuard options;
   ArcAnyExt = false;
   ArcScanSfx = false;
   if (!ArcOpen(ArchivePath(config))) return std::nullopt;
@@ -43,7 +47,7 @@ int64_t SizeOrZero(std::string_view path) {
 }  // namespace
 
 int64_t EntryNeed(uint8_t entryCode, int32_t origSize, int32_t clusterSize) {
-  if (entryCode == kSqzDirectoryBlock) return clusterSize;
+  if (entryCode == kSqzDirectoryCode) return clusterSize;
   if (!IsCountedFile(entryCode)) return 0;
   if (origSize < 0) origSize = 0;  // a damaged size must not lower the need
   if (origSize % clusterSize == 0) return origSize;

@@ -8,34 +8,15 @@
 namespace qel::archivers::arj {
 namespace {
 
-constexpr uint8_t kIdLow = 0x60;
-constexpr uint8_t kIdHigh = 0xEA;
-constexpr uint16_t kMaxBasicSize = 2600;
-constexpr uint8_t kVersion = 11;
-constexpr uint8_t kNeededVersion = 1;
-constexpr uint8_t kHostNext = 8;
-constexpr uint8_t kTypeLabel = 4;
-constexpr uint8_t kTypeChapter = 5;
+constexpr uint8_t kArjVersion = 11;
+constexpr uint8_t kArjNeededVersion = 1;
 constexpr uint16_t kOwnerWrite = 0200;
 constexpr uint8_t kDosBits = dos::DosAttr::kReadOnly | dos::DosAttr::kHidden |
                              dos::DosAttr::kSystem | dos::DosAttr::kArchive;
 
-void Append16(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Append32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-uint16_t Le16(std::span<const uint8_t> bytes) {
-  return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-uint32_t Le32(std::span<const uint8_t> bytes) {
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-         uint32_t{bytes[3]} << 24;
-}
+constexpr layout::Le16 kExtendedSize{0};     // of the two bytes before an extended header
+constexpr std::size_t kPermissionsSize = 3;  // the tag and 16 bits
+constexpr layout::Le16 kPermissionBits{1};
 
 // Reads the archive front to back, one header at a time.
 class HeaderReader {
@@ -47,30 +28,29 @@ class HeaderReader {
   bool Next(uint32_t at, Header& header) {
     header = Header{};
     header.offset = at;
-    std::array<uint8_t, 4> start;
+    std::array<uint8_t, kFirstHeaderAt> start;
     if (!Read(at, start)) return false;
-    if (start[0] != kIdLow || start[1] != kIdHigh)
-      return Damaged("no ARJ header where one belongs");
-    uint16_t size = Le16(std::span(start).subspan(2));
+    if (kId.Get(start) != kHeaderId) return Damaged("no ARJ header where one belongs");
+    uint16_t size = kBasicSize.Get(start);
     if (size == 0) return false;
     if (size > kMaxBasicSize) return Damaged("a header too large");
-    std::vector<uint8_t> basic(size + 4u);
-    if (!Read(at + 4, basic)) return false;
-    uint32_t stored = Le32(std::span(basic).subspan(size));
+    std::vector<uint8_t> basic(size + kCrcSize);
+    if (!Read(at + kFirstHeaderAt, basic)) return false;
+    uint32_t stored = layout::Le32{size}.Get(basic);
     basic.resize(size);
     if (Crc32(0, basic) != stored) return Damaged("a header fails its CRC");
     if (!Split(basic, header)) return false;
-    uint32_t next = at + 4 + size + 4;
+    uint32_t next = at + kFirstHeaderAt + size + kCrcSize;
     for (;;) {
-      std::array<uint8_t, 2> length;
+      std::array<uint8_t, kExtendedSizeSize> length;
       if (!Read(next, length)) return false;
-      next += 2;
-      uint16_t extended = Le16(length);
+      next += kExtendedSizeSize;
+      uint16_t extended = kExtendedSize.Get(length);
       if (extended == 0) break;
-      std::vector<uint8_t> bytes(extended + 4u);
+      std::vector<uint8_t> bytes(extended + kCrcSize);
       if (!Read(next, bytes)) return false;
-      next += extended + 4u;
-      stored = Le32(std::span(bytes).subspan(extended));
+      next += extended + kCrcSize;
+      stored = layout::Le32{extended}.Get(bytes);
       bytes.resize(extended);
       if (Crc32(0, bytes) != stored) return Damaged("an extended header fails its CRC");
       header.extended.push_back(std::move(bytes));
@@ -99,7 +79,7 @@ class HeaderReader {
  private:
   // The first header, name and comment of a basic header.
   bool Split(const std::vector<uint8_t>& basic, Header& header) {
-    std::size_t first = basic[0];
+    std::size_t first = kFirstHeaderSize.Get(basic);
     if (first < kShortFirstHeader || first > basic.size()) return Damaged("a bad first header");
     header.first.assign(basic.begin(), basic.begin() + static_cast<long>(first));
     auto nameEnd = std::find(basic.begin() + static_cast<long>(first), basic.end(), 0);
@@ -119,6 +99,12 @@ bool UnixTimes(uint8_t host) { return host == kHostUnix || host == kHostNext; }
 
 }  // namespace
 
+std::vector<uint8_t> PermissionsHeader(uint16_t bits) {
+  std::vector<uint8_t> header(kPermissionsSize, kPermissionsTag);
+  kPermissionBits.Put(header, bits);
+  return header;
+}
+
 uint32_t Crc32(uint32_t crc, std::span<const uint8_t> data) {
   while (!data.empty()) {
     uInt step = static_cast<uInt>(std::min<std::size_t>(data.size(), 1u << 30));
@@ -128,33 +114,21 @@ uint32_t Crc32(uint32_t crc, std::span<const uint8_t> data) {
   return crc;
 }
 
-uint32_t Header::Get32(std::size_t at) const { return Le32(std::span(first).subspan(at, 4)); }
-
-void Header::Put32(std::size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) first[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void Header::SetMode(uint16_t mode) {
-  first[26] = static_cast<uint8_t>(mode);
-  first[27] = static_cast<uint8_t>(mode >> 8);
-}
-
 void Header::SetName(std::string text) {
   name = std::move(text);
   std::size_t slash = name.rfind('/');
   uint16_t position = slash == std::string::npos ? 0 : static_cast<uint16_t>(slash + 1);
-  first[24] = static_cast<uint8_t>(position);
-  first[25] = static_cast<uint8_t>(position >> 8);
+  kFilespecPosition.Put(first, position);
 }
 
 Header NewHeader(uint8_t fileType, uint8_t hostOs) {
   Header header;
   header.first.assign(kShortFirstHeader, 0);
-  header.first[0] = kShortFirstHeader;
-  header.first[1] = kVersion;
-  header.first[2] = kNeededVersion;
-  header.first[3] = hostOs;
-  header.first[6] = fileType;
+  kFirstHeaderSize.Put(header.first, kShortFirstHeader);
+  kVersion.Put(header.first, kArjVersion);
+  kNeededVersion.Put(header.first, kArjNeededVersion);
+  header.SetHostOs(hostOs);
+  header.SetFileType(fileType);
   return header;
 }
 
@@ -164,27 +138,32 @@ std::vector<uint8_t> Serialize(const Header& header) {
   basic.push_back(0);
   basic.insert(basic.end(), header.comment.begin(), header.comment.end());
   basic.push_back(0);
-  std::size_t size = 4 + basic.size() + 4 + 2;
-  for (const std::vector<uint8_t>& extended : header.extended) size += 2 + extended.size() + 4;
+  std::size_t size = kFirstHeaderAt + basic.size() + kCrcSize + kExtendedSizeSize;
+  for (const std::vector<uint8_t>& extended : header.extended)
+    size += kExtendedSizeSize + extended.size() + kCrcSize;
   // Room for it all first: growing the vector piece by piece draws GCC 12's
   // false -Wstringop-overflow.
   std::vector<uint8_t> out;
   out.reserve(size);
-  out.push_back(kIdLow);
-  out.push_back(kIdHigh);
-  Append16(out, static_cast<uint16_t>(basic.size()));
+  layout::AppendLe16(out, kHeaderId);
+  layout::AppendLe16(out, static_cast<uint16_t>(basic.size()));
   out.insert(out.end(), basic.begin(), basic.end());
-  Append32(out, Crc32(0, basic));
+  layout::AppendLe32(out, Crc32(0, basic));
   for (const std::vector<uint8_t>& extended : header.extended) {
-    Append16(out, static_cast<uint16_t>(extended.size()));
+    layout::AppendLe16(out, static_cast<uint16_t>(extended.size()));
     out.insert(out.end(), extended.begin(), extended.end());
-    Append32(out, Crc32(0, extended));
+    layout::AppendLe32(out, Crc32(0, extended));
   }
-  Append16(out, 0);
+  layout::AppendLe16(out, 0);
   return out;
 }
 
-std::vector<uint8_t> EndOfArchive() { return {kIdLow, kIdHigh, 0, 0}; }
+std::vector<uint8_t> EndOfArchive() {
+  std::vector<uint8_t> end;
+  layout::AppendLe16(end, kHeaderId);
+  layout::AppendLe16(end, 0);
+  return end;
+}
 
 bool ReadArchive(InputFile& file, Header& main, std::vector<Header>& members, Outcome& outcome) {
   outcome = {};
@@ -233,8 +212,8 @@ Member MemberOf(const Header& header) {
     bits = static_cast<uint8_t>(mode & kDosBits);
   }
   for (const std::vector<uint8_t>& extended : header.extended)
-    if (extended.size() == 3 && extended[0] == kPermissionsTag)
-      member.permissions = static_cast<uint16_t>((extended[1] | extended[2] << 8) & 0777);
+    if (extended.size() == kPermissionsSize && extended[0] == kPermissionsTag)
+      member.permissions = static_cast<uint16_t>(kPermissionBits.Get(extended) & 0777);
   if (member.directory) bits |= dos::DosAttr::kDirectory;
   member.attr = dos::DosAttr(bits);
   return member;

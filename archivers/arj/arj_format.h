@@ -9,29 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "archive/layout/arj_layout.h"
 #include "archivers/engine.h"
 #include "archivers/file_io.h"
 
 namespace qel::archivers::arj {
 
-inline constexpr uint8_t kHostDos = 0;
-inline constexpr uint8_t kHostUnix = 2;
-
-inline constexpr uint8_t kTypeBinary = 0;
-inline constexpr uint8_t kTypeText = 1;
-inline constexpr uint8_t kTypeMain = 2;
-inline constexpr uint8_t kTypeDirectory = 3;
-
-inline constexpr uint8_t kFlagGarbled = 0x01;
-inline constexpr uint8_t kFlagVolume = 0x04;
-inline constexpr uint8_t kFlagExtFile = 0x08;
-inline constexpr uint8_t kFlagPathSym = 0x10;
-
-inline constexpr uint8_t kShortFirstHeader = 30;
+// The headers' layout; what follows is what ARJ.EXE makes of them.
+using namespace layout::arj;
 
 // The extended header that carries a member's host permission bits: "Q"
 // and the bits, little-endian. ARJ skips extended headers it does not know.
 inline constexpr uint8_t kPermissionsTag = 'Q';
+std::vector<uint8_t> PermissionsHeader(uint16_t bits);
 
 struct Header {
   std::vector<uint8_t> first;  // from the first-header-size byte on
@@ -41,26 +31,28 @@ struct Header {
   uint32_t offset = 0;      // where the header begins in the archive
   uint32_t dataOffset = 0;  // where its packed data begins
 
-  uint8_t HostOs() const { return first[3]; }
-  uint8_t Flags() const { return first[4]; }
-  uint8_t Method() const { return first[5]; }
-  uint8_t FileType() const { return first[6]; }
-  uint32_t Time() const { return Get32(8); }
-  uint32_t Packed() const { return Get32(12); }
-  uint32_t Original() const { return Get32(16); }
-  uint32_t Crc() const { return Get32(20); }
-  uint16_t Mode() const { return static_cast<uint16_t>(first[26] | first[27] << 8); }
+  uint8_t HostOs() const { return kHostOs.Get(first); }
+  uint8_t Flags() const { return kFlags.Get(first); }
+  uint8_t Method() const { return kMethod.Get(first); }
+  uint8_t FileType() const { return kFileType.Get(first); }
+  uint32_t Time() const { return kTime.Get(first); }
+  uint32_t Packed() const { return kPacked.Get(first); }
+  uint32_t Original() const { return kOriginal.Get(first); }
+  uint32_t Crc() const { return kCrc.Get(first); }
+  uint16_t Mode() const { return kAccessMode.Get(first); }
 
-  void SetHostOs(uint8_t os) { first[3] = os; }
-  void SetFlags(uint8_t flags) { first[4] = flags; }
-  void SetFileType(uint8_t type) { first[6] = type; }
-  void SetTime(uint32_t time) { Put32(8, time); }
-  void SetMode(uint16_t mode);
+  void SetHostOs(uint8_t os) { kHostOs.Put(first, os); }
+  void SetFlags(uint8_t flags) { kFlags.Put(first, flags); }
+  void SetMethod(uint8_t method) { kMethod.Put(first, method); }
+  void SetFileType(uint8_t type) { kFileType.Put(first, type); }
+  void SetTime(uint32_t time) { kTime.Put(first, time); }
+  void SetModified(uint32_t time) { kModified.Put(first, time); }  // of a main header
+  void SetPacked(uint32_t size) { kPacked.Put(first, size); }
+  void SetOriginal(uint32_t size) { kOriginal.Put(first, size); }
+  void SetCrc(uint32_t crc) { kCrc.Put(first, crc); }
+  void SetMode(uint16_t mode) { kAccessMode.Put(first, mode); }
   // The name, and the filespec position that says where its last part begins.
   void SetName(std::string name);
-
-  uint32_t Get32(std::size_t at) const;
-  void Put32(std::size_t at, uint32_t value);
 };
 
 // A header of the standard 30-byte first header, everything 0 but these.

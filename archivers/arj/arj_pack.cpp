@@ -51,9 +51,7 @@ void Describe(Header& header, const Member& member) {
   uint8_t bits = member.attr.bits() & kDosBits;
   header.SetMode(member.directory ? bits | dos::DosAttr::kDirectory : bits);
   header.extended.clear();
-  if (member.permissions)
-    header.extended.push_back({kPermissionsTag, static_cast<uint8_t>(*member.permissions & 0xFF),
-                               static_cast<uint8_t>(*member.permissions >> 8)});
+  if (member.permissions) header.extended.push_back(PermissionsHeader(*member.permissions));
 }
 
 std::string Detail(const Header& header) {
@@ -104,7 +102,7 @@ class Packer {
     uint32_t now = dos::DosTimeFromUnixTime(std::time(nullptr)).packed();
     if (!old_) main.SetTime(now);                      // created
     if (old_) main.SetTime(DosTimeOf(main).packed());  // a Unix host's date in DOS form
-    main.Put32(12, now);                               // modified
+    main.SetModified(now);
     main.SetHostOs(kHostDos);
     main.name.clear();
     return main;

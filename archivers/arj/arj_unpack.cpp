@@ -17,10 +17,10 @@ constexpr const char* kStaged = "S.ARJ";
 // nothing that would make arj write anywhere else or anything else.
 Header StagedHeader(const Header& member, std::size_t index) {
   Header staged = NewHeader(kTypeBinary, kHostUnix);
-  staged.first[5] = member.Method();
-  staged.Put32(12, member.Packed());
-  staged.Put32(16, member.Original());
-  staged.Put32(20, member.Crc());
+  staged.SetMethod(member.Method());
+  staged.SetPacked(member.Packed());
+  staged.SetOriginal(member.Original());
+  staged.SetCrc(member.Crc());
   staged.SetMode(kPlainFile);
   staged.SetName(NumberedName(index));
   return staged;

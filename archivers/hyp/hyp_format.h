@@ -1,4 +1,4 @@
-// The HYP layout HYPER.EXE writes and reads: a plain sequence of member
+// The HYP archives HYPER.EXE writes and reads: a plain sequence of member
 // headers, each followed by its data, to the end of the file. Members are
 // stored ("ST"); a directory is a member of no data with the directory
 // attribute, so that empty directories survive. Names carry their
@@ -11,15 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "archive/layout/hyp_layout.h"
 #include "platform/dos_attr.h"
 #include "platform/dos_time.h"
 
 namespace qel::archivers::hyp {
 
-inline constexpr uint8_t kMarker = 0x1A;
-inline constexpr std::size_t kFixedSize = 22;  // the name follows
+// The headers' layout; what follows is what HYPER.EXE makes of them.
+using namespace layout::hyp;
+
 inline constexpr std::size_t kNameMax = 255;
-inline constexpr uint8_t kVersion = 0x26;
 
 struct MemberHeader {
   bool stored = true;  // "ST"; "HP" members are packed, which HYPER.EXE cannot undo

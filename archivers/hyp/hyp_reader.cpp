@@ -14,7 +14,7 @@ MemberStep HypReader::Next(StoredMemberInfo& member) {
   if (!source_.ReadExact(fixed)) return Damaged(true);
   auto header = ParseFixedPart(fixed);
   if (!header) return Damaged(false);
-  std::vector<uint8_t> name(fixed[kFixedSize - 1]);
+  std::vector<uint8_t> name(kNameLength.Get(fixed));
   if (name.empty()) return Damaged(false);
   if (!source_.ReadExact(name)) return Damaged(true);
   member = StoredMemberInfo{};

@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "archive/layout/lzh_layout.h"
 #include "platform/dos_attr.h"
 
 namespace qel::archivers::lzh {
 
+// The headers' layout; what follows is what LHA.EXE makes of them.
+using namespace layout::lzh;
+
 inline constexpr char kStoredMethod[] = "-lh0-";
 inline constexpr char kLh5Method[] = "-lh5-";
 inline constexpr char kDirectoryMethod[] = "-lhd-";
-inline constexpr std::size_t kMethodOffset = 2;
-inline constexpr std::size_t kMethodLength = 5;
 
 struct Level2Member {
   std::string method = kStoredMethod;

@@ -5,16 +5,11 @@
 #include <algorithm>
 #include <array>
 
-#include "archivers/le_bytes.h"
 #include "archivers/lzh/lzh_header.h"
 
 namespace qel::archivers::lzh {
 
 namespace {
-
-constexpr std::size_t kBaseHeader = 22;
-constexpr std::size_t kRawTime = 15;
-constexpr std::size_t kRawLevel = 20;
 
 int ReadSource(void* handle, void* buffer, size_t length) {
   int64_t got = static_cast<ByteSource*>(handle)->Read(
@@ -57,8 +52,8 @@ std::string DosName(const char* path, const char* file) {
 // Levels 0 and 1 keep the DOS date and time as stored; later levels keep
 // seconds since 1970.
 dos::DosDateTime MemberTime(const LHAFileHeader& h) {
-  if (h.header_level < 2 && h.raw_data_len > kRawTime + 4)
-    return dos::DosDateTime(GetLe32(std::span(h.raw_data, h.raw_data_len), kRawTime));
+  if (h.header_level < 2 && h.raw_data_len > kTime.at + 4)
+    return dos::DosDateTime(kTime.Get(std::span(h.raw_data, h.raw_data_len)));
   return dos::DosTimeFromUnixTime(h.timestamp);
 }
 
@@ -104,9 +99,9 @@ struct LzhReader::State {
 
   // The header that failed reaches past the end of the file.
   bool CutShort() {
-    std::array<uint8_t, kBaseHeader> h;
+    std::array<uint8_t, kName> h;  // all but the name of a level 0 or 1 header
     if (!source.Seek(memberEnd) || !source.ReadExact(h)) return true;
-    int64_t length = h[kRawLevel] == 2 ? GetLe16(h, 0) : int64_t{h[0]} + 2;
+    int64_t length = kLevel.Get(h) == 2 ? kTotalSize.Get(h) : kBaseSize.Get(h) + kBaseSizeBias;
     return memberEnd + length > source.Size();
   }
 };
@@ -139,7 +134,7 @@ LzhStep LzhReader::Next(LzhMemberInfo& member) {
   s.packedAt = s.source.Position();
   s.decoded = 0;
 
-  member.method.assign(h.compress_method, kMethodLength);
+  member.method.assign(h.compress_method, kMethodIdLength);
   member.directory = member.method == kDirectoryMethod && !h.symlink_target;
   member.link = h.symlink_target != nullptr;
   member.name = StoredName(h);
@@ -160,7 +155,7 @@ bool LzhReader::cutShort() const { return state_->CutShort(); }
 
 bool LzhReader::CanDecode() const {
   if (!state_->current) return false;
-  std::string method(state_->current->compress_method, kMethodLength);
+  std::string method(state_->current->compress_method, kMethodIdLength);
   return lha_decoder_for_name(method.data()) != nullptr;
 }
 
@@ -168,7 +163,7 @@ std::size_t LzhReader::ReadData(std::span<uint8_t> buffer) {
   State& s = *state_;
   if (!s.current) return 0;
   if (!s.decoder) {
-    std::string method(s.current->compress_method, kMethodLength);
+    std::string method(s.current->compress_method, kMethodIdLength);
     LHADecoderType* type = lha_decoder_for_name(method.data());
     if (!type) return 0;
     s.decoder = lha_decoder_new(type, State::ReadPacked, &s, s.current->length);

@@ -1,94 +1,84 @@
 #include "archivers/sqz/sqz_format.h"
 
+#include <algorithm>
 #include <numeric>
-
-#include "archivers/le_bytes.h"
 
 namespace qel::archivers::sqz {
 
 namespace {
 
-constexpr uint8_t kSignature[] = {'H', 'L', 'S', 'Q', 'Z', '1', 0, 0};
-constexpr std::size_t kCheck = 1;  // file block: the sum of the bytes after it
-constexpr std::size_t kMethod = 2;
-constexpr std::size_t kPacked = 3;
-constexpr std::size_t kSize = 7;
-constexpr std::size_t kTime = 11;
-constexpr std::size_t kAttr = 15;
-constexpr std::size_t kCrc = 16;
-
-constexpr std::size_t kDirTime = 3;
-constexpr std::size_t kDirAttr = 7;
-constexpr std::size_t kDirCheck = 8;  // the sum of the time, attribute and path bytes
+constexpr uint8_t kVersionOne = '1';
 
 uint8_t SumOf(std::span<const uint8_t> bytes) {
   return static_cast<uint8_t>(std::accumulate(bytes.begin(), bytes.end(), 0u));
 }
 
 uint8_t DirectoryCheck(std::span<const uint8_t> block) {
-  return static_cast<uint8_t>(SumOf(block.subspan(kDirTime, kDirCheck - kDirTime)) +
-                              SumOf(block.subspan(kDirectoryFixed)));
+  return static_cast<uint8_t>(
+      SumOf(block.subspan(kDirectoryTime.at, kDirectoryCheck.at - kDirectoryTime.at)) +
+      SumOf(block.subspan(kDirectoryPath)));
 }
 
 }  // namespace
 
-std::vector<uint8_t> ArchiveHeader() { return {std::begin(kSignature), std::end(kSignature)}; }
-
-bool IsArchiveHeader(std::span<const uint8_t> bytes) {
-  return bytes.size() >= kArchiveHeaderSize &&
-         std::equal(kSignature, kSignature + 5, bytes.begin()) && bytes[6] <= 2 && bytes[7] < 8;
+std::vector<uint8_t> ArchiveHeader() {
+  std::vector<uint8_t> header(kArchiveHeaderSize, 0);
+  std::copy(std::begin(kSignature), std::end(kSignature), header.begin());
+  kVersion.Put(header, kVersionOne);
+  return header;
 }
 
 std::vector<uint8_t> FileBlock(const FileHeader& h) {
   if (h.name.empty() || h.name.size() > kNameMax) return {};
-  std::vector<uint8_t> b(kFileFixed, 0);
-  b[0] = static_cast<uint8_t>(h.name.size() + 18);
-  b[kMethod] = h.method;
-  PutLe32(b, kPacked, h.packedSize);
-  PutLe32(b, kSize, h.size);
-  PutLe32(b, kTime, h.time.packed());
-  b[kAttr] = h.attr.bits();
-  PutLe32(b, kCrc, h.crc32);
+  std::vector<uint8_t> b(kFileName, 0);
+  kType.Put(b, static_cast<uint8_t>(h.name.size() + kFileNameBias));
+  kFileMethod.Put(b, h.method);
+  kFilePacked.Put(b, h.packedSize);
+  kFileUnpacked.Put(b, h.size);
+  kFileTime.Put(b, h.time.packed());
+  kFileAttr.Put(b, h.attr.bits());
+  kFileCrc.Put(b, h.crc32);
   b.insert(b.end(), h.name.begin(), h.name.end());
-  b[kCheck] = SumOf(std::span(b).subspan(kMethod));
+  kFileCheck.Put(b, SumOf(std::span(b).subspan(kFileMethod.at)));
   return b;
 }
 
 std::optional<FileHeader> ParseFileBlock(std::span<const uint8_t> b) {
-  if (b.size() < kFileFixed + 1 || b[0] < kFirstFileBlock || b.size() != std::size_t{b[0]} + 2)
+  if (b.size() < kFileName + 1 || kType.Get(b) < kFirstFileBlock ||
+      b.size() != kType.Get(b) + kFileHeaderExtra)
     return std::nullopt;
-  if (b[kCheck] != SumOf(b.subspan(kMethod))) return std::nullopt;
+  if (kFileCheck.Get(b) != SumOf(b.subspan(kFileMethod.at))) return std::nullopt;
   FileHeader h;
-  h.method = b[kMethod];
-  h.packedSize = GetLe32(b, kPacked);
-  h.size = GetLe32(b, kSize);
-  h.time = dos::DosDateTime(GetLe32(b, kTime));
-  h.attr = dos::DosAttr(b[kAttr]);
-  h.crc32 = GetLe32(b, kCrc);
-  h.name.assign(b.begin() + kFileFixed, b.end());
+  h.method = kFileMethod.Get(b);
+  h.packedSize = kFilePacked.Get(b);
+  h.size = kFileUnpacked.Get(b);
+  h.time = dos::DosDateTime(kFileTime.Get(b));
+  h.attr = dos::DosAttr(kFileAttr.Get(b));
+  h.crc32 = kFileCrc.Get(b);
+  h.name.assign(b.begin() + kFileName, b.end());
   return h;
 }
 
 std::vector<uint8_t> DirectoryBlock(const DirectoryHeader& h) {
   if (h.path.empty() || h.path.size() > kPathMax) return {};
-  std::vector<uint8_t> b(kDirectoryFixed, 0);
-  b[0] = kDirectoryBlock;
-  PutLe16(b, 1, static_cast<uint16_t>(h.path.size() + kDirectoryFixed - 3));
-  PutLe32(b, kDirTime, h.time.packed());
-  b[kDirAttr] = h.attr.bits();
+  std::vector<uint8_t> b(kDirectoryPath, 0);
+  kType.Put(b, kDirectoryBlock);
+  kBlockLength.Put(b, static_cast<uint16_t>(h.path.size() + kDirectoryPath - kBlockLengthBias));
+  kDirectoryTime.Put(b, h.time.packed());
+  kDirectoryAttr.Put(b, h.attr.bits());
   b.insert(b.end(), h.path.begin(), h.path.end());
-  b[kDirCheck] = DirectoryCheck(b);
+  kDirectoryCheck.Put(b, DirectoryCheck(b));
   return b;
 }
 
 std::optional<DirectoryHeader> ParseDirectoryBlock(std::span<const uint8_t> b) {
-  if (b.size() <= kDirectoryFixed || b[0] != kDirectoryBlock ||
-      DirectoryBlockLength(b) != b.size() || b[kDirCheck] != DirectoryCheck(b))
+  if (b.size() <= kDirectoryPath || kType.Get(b) != kDirectoryBlock ||
+      DirectoryBlockLength(b) != b.size() || kDirectoryCheck.Get(b) != DirectoryCheck(b))
     return std::nullopt;
   DirectoryHeader h;
-  h.time = dos::DosDateTime(GetLe32(b, kDirTime));
-  h.attr = dos::DosAttr(b[kDirAttr]);
-  h.path.assign(b.begin() + kDirectoryFixed, b.end());
+  h.time = dos::DosDateTime(kDirectoryTime.Get(b));
+  h.attr = dos::DosAttr(kDirectoryAttr.Get(b));
+  h.path.assign(b.begin() + kDirectoryPath, b.end());
   return h;
 }
 

@@ -1,7 +1,6 @@
-// The SQZ layout SQZ.EXE writes and reads: the 8-byte archive header, file
-// blocks holding their data stored, directory blocks, and the type-0 byte
-// that ends the archive. Offsets are from a block's type byte; values are
-// little-endian.
+// The SQZ archives SQZ.EXE writes and reads: the 8-byte archive header,
+// file blocks holding their data stored, directory blocks, and the type-0
+// byte that ends the archive.
 #pragma once
 
 #include <cstdint>
@@ -10,24 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "archive/layout/sqz_layout.h"
 #include "platform/dos_attr.h"
 #include "platform/dos_time.h"
 
 namespace qel::archivers::sqz {
 
-inline constexpr std::size_t kArchiveHeaderSize = 8;
-inline constexpr uint8_t kEndBlock = 0;
-inline constexpr uint8_t kDirectoryBlock = 6;
-inline constexpr uint8_t kFirstFileBlock = 19;  // T: the header length of a file block
+// The blocks' layout; what follows is what SQZ.EXE makes of them.
+using namespace layout::sqz;
+
 inline constexpr uint8_t kStored = 0;
-inline constexpr std::size_t kFileFixed = 20;      // the name starts here
-inline constexpr std::size_t kNameMax = 255 - 18;  // T at most 255
-inline constexpr std::size_t kDirectoryFixed = 9;  // the path starts here
+inline constexpr std::size_t kNameMax = 255 - kFileNameBias;  // T at most 255
 inline constexpr std::size_t kPathMax = 255;
 
 // "HLSQZ", version '1', OS 0 (DOS), flags 0.
 std::vector<uint8_t> ArchiveHeader();
-bool IsArchiveHeader(std::span<const uint8_t> bytes);
 
 struct FileHeader {
   std::string name;  // '\' separators
@@ -56,10 +52,9 @@ std::vector<uint8_t> DirectoryBlock(const DirectoryHeader& header);
 std::optional<FileHeader> ParseFileBlock(std::span<const uint8_t> bytes);
 std::optional<DirectoryHeader> ParseDirectoryBlock(std::span<const uint8_t> bytes);
 
-// The 16-bit W of a directory block, from its first three bytes: the block
-// is W + 3 bytes long.
+// The length of a directory block, from its first three bytes.
 inline std::size_t DirectoryBlockLength(std::span<const uint8_t> first3) {
-  return std::size_t{first3[1]} + (std::size_t{first3[2]} << 8) + 3;
+  return kBlockLength.Get(first3) + kBlockLengthBias;
 }
 
 }  // namespace qel::archivers::sqz

@@ -19,8 +19,9 @@ const Outcome kWriteFailed{Failure::kCannotWrite, "cannot write"};
 long FindEndRecord(std::span<const uint8_t> tail) {
   long fallback = -1;
   for (long at = static_cast<long>(tail.size()) - static_cast<long>(kEndSize); at >= 0; --at) {
-    if (Get32(tail, at) != kEndSignature) continue;
-    std::size_t end = at + kEndSize + Get16(tail, at + E_COMMENT_LENGTH);
+    std::span<const uint8_t> record = tail.subspan(at);
+    if (kSignature.Get(record) != kEndSignature) continue;
+    std::size_t end = at + kEndSize + kEndCommentLength.Get(record);
     if (end == tail.size()) return at;
     if (end < tail.size() && fallback < 0) fallback = at;
   }
@@ -63,7 +64,8 @@ bool ZipReader::Load(const dos::DosPath& path, Outcome& outcome) {
   }
   uint32_t size = file_.size();
   std::vector<uint8_t> head(4, 0);
-  bool looksLikeZip = size >= 4 && file_.ReadExactly(0, head) && Get32(head, 0) == kLocalSignature;
+  bool looksLikeZip =
+      size >= 4 && file_.ReadExactly(0, head) && kSignature.Get(head) == kLocalSignature;
   std::vector<uint8_t> tail(std::min<uint32_t>(size, kEndSize + kMaxComment));
   if (!file_.ReadExactly(size - static_cast<uint32_t>(tail.size()), tail)) {
     outcome = Damaged("Cannot read " + path.str());
@@ -77,9 +79,9 @@ bool ZipReader::Load(const dos::DosPath& path, Outcome& outcome) {
   }
   std::span<const uint8_t> end = std::span(tail).subspan(at);
   uint32_t endAt = size - static_cast<uint32_t>(tail.size()) + static_cast<uint32_t>(at);
-  uint64_t entries = Get16(end, E_ENTRIES);
-  uint64_t directorySize = Get32(end, E_DIRECTORY_SIZE);
-  uint64_t directoryAt = Get32(end, E_DIRECTORY_OFFSET);
+  uint64_t entries = kEndEntries.Get(end);
+  uint64_t directorySize = kEndDirectorySize.Get(end);
+  uint64_t directoryAt = kEndDirectoryOffset.Get(end);
   bool marked = entries == kMostMembers || directorySize == 0xFFFFFFFF || directoryAt == 0xFFFFFFFF;
   if (marked && !ReadZip64End(endAt, entries, directorySize, directoryAt, outcome)) {
     outcome.message = path.str() + ": " + outcome.message;
@@ -112,19 +114,19 @@ bool ZipReader::ReadZip64End(uint32_t endAt, uint64_t& entries, uint64_t& direct
                              uint64_t& directoryAt, Outcome& outcome) {
   std::vector<uint8_t> locator(kZip64LocatorSize);
   if (endAt < kZip64LocatorSize || !file_.ReadExactly(endAt - kZip64LocatorSize, locator) ||
-      Get32(locator, 0) != kZip64EndLocatorSignature)
+      kSignature.Get(locator) != kZip64EndLocatorSignature)
     return true;  // none: the end record says all
-  uint64_t recordAt = Get64(locator, Z64L_END_OFFSET);
+  uint64_t recordAt = kZip64LocatorEndOffset.Get(locator);
   std::vector<uint8_t> record(kZip64EndSize);
   if (recordAt + kZip64EndSize > endAt - kZip64LocatorSize ||
       !file_.ReadExactly(static_cast<uint32_t>(recordAt), record) ||
-      Get32(record, 0) != kZip64EndSignature) {
+      kSignature.Get(record) != kZip64EndSignature) {
     outcome = Damaged("the ZIP64 end record is damaged");
     return false;
   }
-  entries = Get64(record, Z64_ENTRIES);
-  directorySize = Get64(record, Z64_DIRECTORY_SIZE);
-  directoryAt = Get64(record, Z64_DIRECTORY_OFFSET);
+  entries = kZip64Entries.Get(record);
+  directorySize = kZip64DirectorySize.Get(record);
+  directoryAt = kZip64DirectoryOffset.Get(record);
   return true;
 }
 
@@ -137,30 +139,31 @@ bool ZipReader::ParseDirectory(std::span<const uint8_t> directory, uint64_t entr
   }
   std::size_t at = 0;
   for (uint64_t i = 0; i < entries; ++i) {
-    if (at + kCentralSize > directory.size() || Get32(directory, at) != kCentralSignature) {
+    if (at + kCentralSize > directory.size() ||
+        kSignature.Get(directory.subspan(at)) != kCentralSignature) {
       outcome = Damaged("the central directory is damaged");
       return false;
     }
     std::span<const uint8_t> entry = directory.subspan(at);
-    std::size_t nameLength = Get16(entry, C_NAME_LENGTH);
-    std::size_t length =
-        kCentralSize + nameLength + Get16(entry, C_EXTRA_LENGTH) + Get16(entry, C_COMMENT_LENGTH);
+    std::size_t nameLength = kCentral.nameLength.Get(entry);
+    std::size_t length = kCentralSize + nameLength + kCentral.extraLength.Get(entry) +
+                         kCentralCommentLength.Get(entry);
     if (at + length > directory.size()) {
       outcome = Damaged("the central directory is damaged");
       return false;
     }
     CentralRecord record;
-    record.madeBy = Get16(entry, C_MADE_BY);
-    record.needed = Get16(entry, C_NEEDED);
-    record.flags = Get16(entry, C_FLAGS);
-    record.method = Get16(entry, C_METHOD);
-    record.time = Get16(entry, C_TIME);
-    record.date = Get16(entry, C_DATE);
-    record.crc = Get32(entry, C_CRC);
-    record.packed = Get32(entry, C_PACKED);
-    record.size = Get32(entry, C_SIZE);
-    record.external = Get32(entry, C_EXTERNAL);
-    record.offset = Get32(entry, C_OFFSET);
+    record.madeBy = kCentralMadeBy.Get(entry);
+    record.needed = kCentral.needed.Get(entry);
+    record.flags = kCentral.flags.Get(entry);
+    record.method = kCentral.method.Get(entry);
+    record.time = kCentral.time.Get(entry);
+    record.date = kCentral.date.Get(entry);
+    record.crc = kCentral.crc.Get(entry);
+    record.packed = kCentral.packed.Get(entry);
+    record.size = kCentral.unpacked.Get(entry);
+    record.external = kCentralExternal.Get(entry);
+    record.offset = kCentralOffset.Get(entry);
     record.name.assign(entry.begin() + kCentralSize, entry.begin() + kCentralSize + nameLength);
     if (record.packed == 0xFFFFFFFF || record.size == 0xFFFFFFFF || record.offset == 0xFFFFFFFF) {
       outcome = Damaged("ZIP64 members are not supported");
@@ -200,8 +203,8 @@ Outcome ZipReader::Locate(std::size_t index, uint32_t& start, std::vector<uint8_
   if (block.size() < kLocalSize) return CutShort();
   Outcome read = ReadBlock(record.offset, block);
   if (!read.ok()) return read;
-  if (Get32(block, 0) != kLocalSignature) return Damaged("a local header is missing");
-  std::size_t skip = kLocalSize + Get16(block, L_NAME_LENGTH) + Get16(block, L_EXTRA_LENGTH);
+  if (kSignature.Get(block) != kLocalSignature) return Damaged("a local header is missing");
+  std::size_t skip = kLocalSize + kLocal.nameLength.Get(block) + kLocal.extraLength.Get(block);
   start = record.offset + static_cast<uint32_t>(skip);
   if (uint64_t{start} + record.packed > file_.size()) return CutShort();
   if (!packed) return {};

@@ -16,9 +16,7 @@ TEST_F(ArcPakTest, PlainArcListsMembersByMethod) {
                         .U8(0x1A)
                         .U8(0);
   Listing l = List("X.ARC", arc);
-  ASSERT_TRUE(l.opened);
-  EXPECT_EQ(l.format, 1);
-  ASSERT_EQ(l.entries.size(), 3u);
+  ASSERT_TRUE(Listed(l, 1, 3));
   EXPECT_EQ(l.entries[0].EntryCode, 2);
   EXPECT_EQ(l.entries[0].Name, "A.TXT");
   EXPECT_EQ(l.entries[0].DateTime.packed(), kSampleDosTime);

@@ -14,9 +14,7 @@ TEST_F(ArjTest, ListsMainHeaderThenFilesUntilTheEndHeader) {
   std::string arj = Arj(kMain, {{.name = "A.TXT", .data = "aaa", .method = 0},
                                 {.name = "dir/sub/b.txt", .data = "bb", .method = 3}});
   Listing l = List("X.ARJ", arj);
-  ASSERT_TRUE(l.opened);
-  EXPECT_EQ(l.format, 8);
-  ASSERT_EQ(l.entries.size(), 3u);
+  ASSERT_TRUE(Listed(l, 8, 3));
   const qel::ArcEntry& main = l.entries[0];
   EXPECT_EQ(main.EntryCode, 169);
   EXPECT_EQ(main.Name, "SAMPLE.ARJ");

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "archive/layout/le_bytes.h"
+
 namespace qeltest {
 
 class Bytes {
@@ -13,8 +15,14 @@ class Bytes {
     text_ += static_cast<char>(v & 0xFF);
     return *this;
   }
-  Bytes& U16(uint32_t v) { return U8(v).U8(v >> 8); }
-  Bytes& U32(uint32_t v) { return U16(v).U16(v >> 16); }
+  Bytes& U16(uint32_t v) {
+    qel::layout::AppendLe16(text_, static_cast<uint16_t>(v));
+    return *this;
+  }
+  Bytes& U32(uint32_t v) {
+    qel::layout::AppendLe32(text_, v);
+    return *this;
+  }
   Bytes& Text(std::string_view t) {
     text_ += t;
     return *this;

@@ -116,5 +116,29 @@ TEST_F(DetectTest, DwcAndLbrOpenWhateverTheyHold) {
   EXPECT_EQ(qel::ArcFormat(), 0);
 }
 
+// Each of the four options is put back, whatever it was, by the guard of
+// the scope that changed it: the ZIP sample lists alike before and after.
+TEST_F(DetectTest, AnOptionsGuardPutsEveryOptionBack) {
+  auto options = [] {
+    return std::vector<bool>{qel::ArcScanSfx, qel::ArcAnyExt, qel::ArcNoLbr, qel::ArcZipCentral};
+  };
+  for (bool value : {true, false}) {
+    qel::ArcScanSfx = qel::ArcAnyExt = qel::ArcNoLbr = qel::ArcZipCentral = value;
+    const std::vector<bool> before = options();
+    const std::size_t listed = List("X.ZIP", kZip).entries.size();
+    {
+      qel::ArcOptionsGuard guard;
+      qel::ArcScanSfx = qel::ArcAnyExt = qel::ArcNoLbr = qel::ArcZipCentral = !value;
+      {
+        qel::ArcOptionsGuard inner;
+        qel::ArcZipCentral = value;
+      }
+      EXPECT_EQ(options(), std::vector<bool>(4, !value));
+    }
+    EXPECT_EQ(options(), before);
+    EXPECT_EQ(List("X.ZIP", kZip).entries.size(), listed);
+  }
+}
+
 }  // namespace
 }  // namespace qeltest

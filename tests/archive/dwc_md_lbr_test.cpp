@@ -13,9 +13,7 @@ TEST_F(DwcMdLbrTest, DwcListsItsDirectoryFromTheTrailer) {
   Listing l =
       List("X.DWC", Dwc({{"a.txt", 10, 5, 0, 2}, {"B.TXT", 7, 7, 0, 0}, {"C", 1, 1, 0, 0}}) +
                         std::string(100, 'z'));
-  ASSERT_TRUE(l.opened);
-  EXPECT_EQ(l.format, 5);
-  ASSERT_EQ(l.entries.size(), 3u);
+  ASSERT_TRUE(Listed(l, 5, 3));
   EXPECT_EQ(l.entries[0].EntryCode, 250);
   EXPECT_EQ(l.entries[0].Name, "A.TXT");
   EXPECT_EQ(l.entries[0].OrigSize, 10);
@@ -46,9 +44,7 @@ TEST_F(DwcMdLbrTest, MdFollowsItsHeaderChain) {
                        .Put(MdHeader("b.txt", "SUB\\DIR", 1, "bb"))
                        .Put(MdHeader("C", "", 7, ""));
   Listing l = List("X.MD", md);
-  ASSERT_TRUE(l.opened);
-  EXPECT_EQ(l.format, 6);
-  ASSERT_EQ(l.entries.size(), 3u);
+  ASSERT_TRUE(Listed(l, 6, 3));
   EXPECT_EQ(l.entries[0].EntryCode, 170);
   EXPECT_EQ(l.entries[0].EntryLength, 122 + 3);
   EXPECT_EQ(l.entries[1].EntryCode, 171);
@@ -92,9 +88,7 @@ TEST_F(DwcMdLbrTest, LbrListsTheTableAndItsActiveMembers) {
   lbr.Put(LbrSlotBytes({.status = 0xFF}));
   lbr.Put(LbrSlotBytes({.name = "AFTER", .index = 14, .sectors = 1}));  // past the table
   Listing l = List("X.LBR", lbr.Fill(128 * 12, 'd'));
-  ASSERT_TRUE(l.opened);
-  EXPECT_EQ(l.format, 7);
-  ASSERT_EQ(l.entries.size(), 4u);
+  ASSERT_TRUE(Listed(l, 7, 4));
   EXPECT_EQ(l.entries[0].EntryCode, 180);
   EXPECT_EQ(l.entries[0].OrigSize, 7);
   EXPECT_EQ(l.entries[0].PackedSize, 0);

@@ -14,9 +14,7 @@ TEST_F(HypTest, ListsStoredAndPackedMembersToTheEndOfTheFile) {
                         .Put(HypMember("HP", "DIR\\LONGER_NAME.TXT", "b", 9))
                         .Put(HypMember("ST", "Z", "z", 1));
   Listing l = List("X.HYP", hyp);
-  ASSERT_TRUE(l.opened);
-  EXPECT_EQ(l.format, 9);
-  ASSERT_EQ(l.entries.size(), 3u);
+  ASSERT_TRUE(Listed(l, 9, 3));
   EXPECT_EQ(l.entries[0].EntryCode, 190);
   EXPECT_EQ(l.entries[0].Attr, 0x20);
   EXPECT_EQ(l.entries[1].EntryCode, 191);

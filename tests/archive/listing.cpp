@@ -19,6 +19,15 @@ Listing ListArchive(const std::string& dosPath) {
   return listing;
 }
 
+::testing::AssertionResult Listed(const Listing& l, int format, std::size_t count) {
+  if (!l.opened) return ::testing::AssertionFailure() << "the archive did not open";
+  if (l.format != format || l.entries.size() != count)
+    return ::testing::AssertionFailure()
+           << "format " << int{l.format} << " with " << l.entries.size() << " entries, not format "
+           << format << " with " << count;
+  return ::testing::AssertionSuccess();
+}
+
 Listing ListBytes(const TempMachine& machine, const std::string& name, const std::string& bytes) {
   machine.WriteFile(name, bytes);
   return ListArchive("C:\\" + name);

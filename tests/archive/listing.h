@@ -25,25 +25,29 @@ struct Listing {
 // Opens the DOS path, walks to the end and closes.
 Listing ListArchive(const std::string& dosPath);
 
+// That the walk opened the archive as `format` and listed `count` entries.
+::testing::AssertionResult Listed(const Listing& l, int format, std::size_t count);
+
 // Writes the bytes as C:\NAME in the machine and lists them.
 Listing ListBytes(const TempMachine& machine, const std::string& name, const std::string& bytes);
 
 // Puts the reader's options back to their defaults.
 void ResetArcOptions();
 
-// A machine with C: in a temporary folder and the reader started afresh.
+// A machine with C: in a temporary folder and the reader started afresh,
+// its options set to their defaults and put back as they were when it ends.
 class ArchiveTest : public ::testing::Test {
  protected:
   ArchiveTest() {
     ResetArcOptions();
     qel::ArcReaderInit();
   }
-  ~ArchiveTest() override { ResetArcOptions(); }
 
   Listing List(const std::string& name, const std::string& bytes) {
     return ListBytes(machine_, name, bytes);
   }
 
+  qel::ArcOptionsGuard options_;
   TempMachine machine_;
 };
 

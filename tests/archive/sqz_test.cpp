@@ -12,9 +12,7 @@ TEST_F(SqzTest, ListsFilesAndDirectoryBlocks) {
   std::string sqz = Sqz({SqzFile("sub\\data.dbf", "abcd", 2),
                          Bytes().U8(6).U16(9).Zeros(6).Text("SUB"), SqzFile("X", "x")});
   Listing l = List("X.SQZ", sqz);
-  ASSERT_TRUE(l.opened);
-  EXPECT_EQ(l.format, 15);
-  ASSERT_EQ(l.entries.size(), 3u);
+  ASSERT_TRUE(Listed(l, 15, 3));
   EXPECT_EQ(l.entries[0].EntryCode, 122);
   EXPECT_EQ(l.entries[0].Name, "DATA.DBF");
   EXPECT_EQ(l.entries[0].Path, "SUB");

@@ -12,9 +12,7 @@ TEST_F(ZipTest, ListsLocalHeadersThenCentralDirectoryThenEndRecord) {
   std::string zip =
       Zip({{"README.TXT", "hello", 8}, {"docs/", ""}, {"docs/guide.doc", "text"}}, "the comment");
   Listing l = List("A.ZIP", zip);
-  ASSERT_TRUE(l.opened);
-  EXPECT_EQ(l.format, 2);
-  ASSERT_EQ(l.entries.size(), 7u);
+  ASSERT_TRUE(Listed(l, 2, 7));
   const std::vector<std::tuple<int, std::string, std::string, int>> expected = {
       {58, "", "README.TXT", 5},
       {50, "DOCS\\", "", 0},

@@ -19,9 +19,7 @@ TEST_F(ZooTest, FollowsTheChainWithDeletedEntriesLongNamesAndComments) {
                           .comment = std::string(300, 'r')},
                          {.name = "GONE.TXT", .data = "c", .deleted = true},
                          {.name = "X", .longName = "x", .directory = "/usr/src/", .systemId = 1}}));
-  ASSERT_TRUE(l.opened);
-  EXPECT_EQ(l.format, 3);
-  ASSERT_EQ(l.entries.size(), 4u);
+  ASSERT_TRUE(Listed(l, 3, 4));
   EXPECT_EQ(l.entries[0].EntryCode, 100);
   EXPECT_EQ(l.entries[0].Name, "A.TXT");
   EXPECT_EQ(l.entries[0].HeaderPos, 34);

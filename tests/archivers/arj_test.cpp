@@ -47,9 +47,9 @@ std::string Crafted(const std::vector<CraftedMember>& members) {
                                   member.data.size());
     header.SetFlags(member.flags | arj::kFlagPathSym);
     header.SetTime(SampleTime().packed());
-    header.Put32(12, static_cast<uint32_t>(data.size()));
-    header.Put32(16, static_cast<uint32_t>(data.size()));
-    header.Put32(20, arj::Crc32(0, data));
+    header.SetPacked(static_cast<uint32_t>(data.size()));
+    header.SetOriginal(static_cast<uint32_t>(data.size()));
+    header.SetCrc(arj::Crc32(0, data));
     header.SetMode(dos::DosAttr::kArchive);
     header.SetName(member.name);
     std::vector<uint8_t> serialized = arj::Serialize(header);

@@ -194,9 +194,10 @@ TEST_F(ZipTest, MoreThan65535MembersAreCountedInAZip64EndRecord) {
   std::string three = StoredZip({{"A.TXT", "a"}, {"B.TXT", "b"}, {"C.TXT", "c"}});
   std::vector<uint8_t> end(three.end() - zip::kEndSize, three.end());
   std::vector<uint8_t> records;
-  zip::AppendZip64End(records, 3, zip::Get32(end, zip::E_DIRECTORY_SIZE),
-                      zip::Get32(end, zip::E_DIRECTORY_OFFSET));
-  end[zip::E_ENTRIES] = end[zip::E_ENTRIES + 1] = end[8] = end[9] = 0xFF;  // both counts
+  zip::AppendZip64End(records, 3, zip::kEndDirectorySize.Get(end),
+                      zip::kEndDirectoryOffset.Get(end));
+  zip::kEndEntries.Put(end, zip::kMostMembers);
+  zip::kEndDiskEntries.Put(end, zip::kMostMembers);
   records.insert(records.end(), end.begin(), end.end());
   machine_.WriteFile("arc/THREE.ZIP", three.substr(0, three.size() - zip::kEndSize) +
                                           std::string(records.begin(), records.end()));
@@ -453,7 +454,7 @@ TEST_F(DamagedZipTest, AMemberFailingItsCheckIsNotLeftBehind) {
        [](std::string& a) {
          std::size_t central = a.find("PK\x01\x02");
          central = a.find("PK\x01\x02", central + 4);  // the deflated member's
-         a[central + zip::C_SIZE] ^= 0x10;
+         a[central + zip::kCentral.unpacked.at] ^= 0x10;
        }},
   };
   std::string archive = Packed();

@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   uint8_t options = size ? data[0] : 0;
+  qel::ArcOptionsGuard guard;
   qel::ArcScanSfx = options & 1;
   qel::ArcAnyExt = options & 2;
   qel::ArcNoLbr = options & 4;

@@ -7,6 +7,7 @@
 #include "launcher/launch_state.h"
 #include "launcher/steps.h"
 #include "platform/dos_files.h"
+#include "tests/archive/bytes.h"
 #include "tests/testkit/temp_machine.h"
 
 namespace qel {
@@ -53,34 +54,17 @@ TEST(FreeSpaceTest, EntriesCountInWholeClusters) {
   EXPECT_EQ(EntryNeed(50, 1, 2048) + EntryNeed(50, 2048, 2048) + EntryNeed(50, 2049, 2048), 8192);
 }
 
-void Put16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
 // A ZIP archive of local headers without data (the sizes are what counts)
 // and an end record.
 std::string ZipOf(const std::vector<std::pair<std::string, uint32_t>>& files) {
-  std::string zip;
+  qeltest::Bytes zip;
   for (const auto& [name, size] : files) {
-    zip += "PK\x03\x04";
-    Put16(zip, 20);
-    Put16(zip, 0);
-    Put16(zip, 8);  // deflated: stored sizes need not match the data
-    Put32(zip, 0);
-    Put32(zip, 0);     // CRC
-    Put32(zip, 0);     // compressed size
-    Put32(zip, size);  // uncompressed size
-    Put16(zip, static_cast<uint32_t>(name.size()));
-    Put16(zip, 0);
-    zip += name;
+    zip.Text("PK\x03\x04").U16(20).U16(0);
+    zip.U16(8);                // deflated: stored sizes need not match the data
+    zip.U32(0).U32(0).U32(0);  // time and date, CRC, compressed size
+    zip.U32(size).U16(static_cast<uint32_t>(name.size())).U16(0).Text(name);
   }
-  zip += "PK\x05\x06";
-  zip += std::string(18, '\0');
+  zip.Text("PK\x05\x06").Zeros(18);
   return zip;
 }
 
@@ -167,13 +151,16 @@ TEST_F(FreeSpaceCheckTest, DriveLettersInEitherCase) {
 }
 
 TEST_F(FreeSpaceCheckTest, AnSqzDirectoryBlockTakesOneCluster) {
-  std::string sqz("HLSQZ\x01\x00\x00", 8);
-  // A directory block: type 6, W = 6 + path length, then six more bytes and the path.
+  // A directory block: type 6, W = 6 + path length, then six more bytes and
+  // the path; a 0 ends the archive.
   std::string path = "SUB";
-  sqz += '\x06';
-  Put16(sqz, 6 + static_cast<uint32_t>(path.size()));
-  sqz += std::string(6, '\0') + path;
-  sqz += std::string(1, '\0');  // end of the archive
+  std::string sqz = qeltest::Bytes()
+                        .Text(std::string_view("HLSQZ\x01\x00\x00", 8))
+                        .U8(6)
+                        .U16(6 + static_cast<uint32_t>(path.size()))
+                        .Zeros(6)
+                        .Text(path)
+                        .U8(0);
   Start(0, "");
   machine_->WriteFile("ARC/EDITOR.SQZ", sqz + std::string(32, '\0'));
   config_.UseArchiver = "SQZ";
