@@ -34,6 +34,17 @@ struct Member {
   std::optional<uint16_t> permissions;  // the host's bits (0777), where the kind carries them
 };
 
+inline constexpr uint16_t kOwnerWrite = 0200;
+
+// A Unix mode a member carries: its permission bits, and read-only for a
+// file its owner may not write, since not every Unix archiver sets the DOS
+// bit (bsdtar, Python's zipfile, LHA for Unix).
+inline void TakeUnixMode(Member& member, uint16_t mode) {
+  member.permissions = mode & 0777;
+  if (!member.directory && !(mode & kOwnerWrite))
+    member.attr = member.attr.With(dos::DosAttr::kReadOnly);
+}
+
 // The outcome of one step: a failure and the words that tell the user why.
 struct Outcome {
   Failure failure = Failure::kNone;

@@ -15,7 +15,6 @@
 namespace qel::archivers {
 namespace {
 
-constexpr uint16_t kOwnerWrite = 0200;
 // "\~Q3F09A2.001": what a temporary name beside a file adds to its folder.
 constexpr std::size_t kTemporaryName = 13;
 

@@ -23,6 +23,16 @@ bool EraseFile(std::string_view path) {
   return files.ForceDelete(name).ok();
 }
 
+bool RemoveLeftover(std::string_view path) {
+  dos::PathText name;
+  if (!dos::ToDosPath(path, name) || name.empty()) return false;
+  dos::FileSystem& files = dos::Files();
+  auto held = files.Open(name, dos::kOpenRead | dos::kDenyAll);
+  if (!held.ok()) return false;
+  files.Close(held.value);
+  return files.ForceDelete(name).ok();
+}
+
 bool CanOpenFile(std::string_view path) {
   dos::PathText name;
   if (!dos::ToDosPath(path, name) || name.empty()) return false;

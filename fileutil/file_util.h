@@ -14,6 +14,11 @@ namespace qel {
 // or cannot be deleted.
 bool EraseFile(std::string_view path);
 
+// Deletes a file of our own making that a program cut short left behind,
+// unless a live process holds it open (a deny-all open of it fails with
+// 32): that one is still another's at work. False when it stays.
+bool RemoveLeftover(std::string_view path);
+
 // Copies a file with its date, time and attributes (plus archive). A read or
 // write failure leaves no destination behind; a failed close of the
 // destination leaves it in place and answers false.

@@ -11,6 +11,8 @@ constexpr std::string_view kTemporaryPrefix = "~Q";
 constexpr std::size_t kStemDigits = 6, kNumberDigits = 3;
 constexpr std::string_view kRunRecordPrefix = "QEL$", kRunRecordSuffix = ".RUN";
 constexpr std::size_t kProductNameMax = 8;
+constexpr std::string_view kSaveTemporarySuffix = ".$$$";
+constexpr std::size_t kTagDigits = 4;
 
 bool AllOf(std::string_view text, bool (*test)(char)) {
   for (char c : text)
@@ -39,7 +41,26 @@ bool IsRunRecordName(std::string_view upper) {
   return !product.empty() && product.size() <= kProductNameMax && AllOf(product, IsNotDot);
 }
 
+// "QEL$1A2B.$$$": a stem, "$", the tag's digits, the suffix.
+bool IsSaveTemporaryName(std::string_view upper) {
+  if (!upper.ends_with(kSaveTemporarySuffix)) return false;
+  upper.remove_suffix(kSaveTemporarySuffix.size());
+  if (upper.size() < 2 + kTagDigits || upper[upper.size() - kTagDigits - 1] != '$') return false;
+  std::string_view stem = upper.substr(0, upper.size() - kTagDigits - 1);
+  return AllOf(upper.substr(upper.size() - kTagDigits), IsHexDigit) && AllOf(stem, IsNotDot);
+}
+
 }  // namespace
+
+std::string SaveTemporaryName(std::string_view stem, unsigned tag) {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "$%04X", tag & 0xFFFF);
+  return std::string(stem) + suffix + std::string(kSaveTemporarySuffix);
+}
+
+std::string SaveTemporaryPattern(std::string_view stem) {
+  return std::string(stem) + "$" + std::string(kTagDigits, '?') + std::string(kSaveTemporarySuffix);
+}
 
 std::string TemporaryName(uint32_t stem, int number) {
   char name[24];
@@ -55,7 +76,7 @@ std::string RunRecordName(std::string_view productName) {
 bool IsOwnFileName(std::string_view name) {
   std::string upper = dos::DosUpper(name);
   return upper == kArchiverSwapFile || upper == kMainSwapFile || IsTemporaryName(upper) ||
-         IsRunRecordName(upper);
+         IsRunRecordName(upper) || IsSaveTemporaryName(upper);
 }
 
 }  // namespace qel

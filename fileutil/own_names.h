@@ -1,5 +1,6 @@
 // The names of the files that QEL and its archivers make for their own use
-// beside the user's: temporaries, swap files, the record of a run. None is
+// beside the user's: temporaries, swap files, the record of a run, the
+// temporary of a settings file being saved. None is
 // ever a product file: no packer packs one, and the launcher's check of a
 // new archive looks for none.
 #pragma once
@@ -23,6 +24,13 @@ std::string TemporaryName(uint32_t stem, int number);
 // The record of a product's run in progress, kept beside its archive:
 // "QEL$DEMO.RUN".
 std::string RunRecordName(std::string_view productName);
+
+// The temporary a settings file is written to before it takes the file's
+// place, beside it: the file's name up to its extension, "$", four hex
+// digits of `tag` and ".$$$" ("QEL$1A2B.$$$" for QEL.INI).
+std::string SaveTemporaryName(std::string_view stem, unsigned tag);
+// The wildcard that finds them: "QEL$????.$$$".
+std::string SaveTemporaryPattern(std::string_view stem);
 
 // True when a file name (no directory) is one of the above, compared
 // without regard to case.

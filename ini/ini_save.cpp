@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "fileutil/file_util.h"
+#include "fileutil/own_names.h"
 #include "ini/ini_file.h"
 #include "ini/ini_io.h"
 #include "platform/path_text.h"
@@ -64,14 +66,32 @@ class PendingTemporary {
   std::string path_;
 };
 
+// The file's name up to its extension: "QEL" of "DIR\QEL.INI".
+std::string_view StemOf(std::string_view fileName) {
+  std::string_view base = dos::BaseName(fileName);
+  return base.substr(0, base.find('.'));
+}
+
 // "DIR\QEL$1A2B.$$$" beside "DIR\QEL.INI".
-std::string TemporaryName(std::string_view fileName, unsigned tag) {
-  std::size_t start = fileName.size() - dos::BaseName(fileName).size();
-  std::size_t dot = fileName.find('.', start);
-  if (dot == std::string_view::npos) dot = fileName.size();
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, "$%04X.$$$", tag & 0xFFFF);
-  return std::string(fileName.substr(0, dot)) + suffix;
+std::string TemporaryPath(std::string_view fileName, unsigned tag) {
+  return dos::JoinPath(dos::DirectoryOf(fileName), SaveTemporaryName(StemOf(fileName), tag));
+}
+
+// The temporaries of the file that saves cut short (a program killed with
+// SIGKILL) left beside it; the one a live save holds open stays.
+void RemoveLeftoverTemporaries(std::string_view fileName) {
+  const dos::DosAttr anyFile{dos::DosAttr::kHidden | dos::DosAttr::kSystem};
+  std::string directory = dos::DirectoryOf(fileName);
+  dos::PathText pattern;
+  if (!dos::ToDosPath(dos::JoinPath(directory, SaveTemporaryPattern(StemOf(fileName))), pattern))
+    return;
+  std::vector<std::string> found;
+  dos::FileSystem& files = dos::Files();
+  dos::FindState search;
+  for (dos::DosStatus at = files.FindFirst(pattern, anyFile, search); at.ok();
+       at = files.FindNext(search))
+    if (IsOwnFileName(search.found.name)) found.push_back(search.found.name);
+  for (const std::string& name : found) RemoveLeftover(dos::JoinPath(directory, name));
 }
 
 // The lines in a new temporary file, committed to the disk and closed; its
@@ -79,7 +99,7 @@ std::string TemporaryName(std::string_view fileName, unsigned tag) {
 std::string WriteTemporary(const IniFile& ini) {
   dos::FileSystem& files = dos::Files();
   for (int attempt = 0; attempt < kTemporaryTries; ++attempt) {
-    std::string path = TemporaryName(ini.FileName, static_cast<unsigned>(Random()()));
+    std::string path = TemporaryPath(ini.FileName, static_cast<unsigned>(Random()()));
     auto handle = files.CreateNew(dos::DosPath(path), dos::kNormalFile);
     if (handle.error == dos::kFileExists) continue;
     if (!handle.ok()) return {};
@@ -115,36 +135,45 @@ void TakeOverAttributes(const dos::PathText& fileName, const dos::DosPath& tempo
   if (permissions.ok()) files.SetPermissions(temporary, permissions.value);
 }
 
-// Puts the new text in the file's place: through the handle that holds
+// Puts the temporary in the file's place: through the handle that holds
 // it, or, when the file is not held, by holding it for the moment of the
 // replace (a file not there yet is named at once).
-dos::DosStatus WriteWhole(IniFile& ini, Clock::time_point deadline) {
-  std::string path = WriteTemporary(ini);
-  if (path.empty()) return dos::Failed(dos::kWriteFault);
+dos::DosStatus PutInPlace(IniFile& ini, const dos::DosPath& temporary, Clock::time_point deadline) {
   dos::FileSystem& files = dos::Files();
-  dos::DosPath temporary(path);
-  dos::DosStatus status;
   if (ini.Held) {
     TakeOverAttributes(ini.FileName, temporary);
-    status = files.Replace(*ini.Held, temporary);
-  } else {
-    auto held = Hold(ini.FileName, deadline);
-    if (held.ok()) {
-      TakeOverAttributes(ini.FileName, temporary);
-      status = files.Replace(held.value, temporary);
-      files.Close(held.value);
-    } else {
-      status = held.error == dos::kFileNotFound ? files.Rename(temporary, ini.FileName)
-                                                : dos::Failed(held.error);
-    }
+    return files.Replace(*ini.Held, temporary);
   }
-  if (status.ok()) {
-    PendingTemporary::Get().Clear();
-    ini.Dirty = false;
-  } else {
-    PendingTemporary::Get().Remove();
-  }
+  auto held = Hold(ini.FileName, deadline);
+  if (!held.ok())
+    return held.error == dos::kFileNotFound ? files.Rename(temporary, ini.FileName)
+                                            : dos::Failed(held.error);
+  TakeOverAttributes(ini.FileName, temporary);
+  dos::DosStatus status = files.Replace(held.value, temporary);
+  files.Close(held.value);
   return status;
+}
+
+// The new text in the file's place, through a temporary written whole. A
+// temporary is open while it is written; one that another save took for a
+// leftover in a moment when it was not (made and not yet open, or closed
+// and not yet in place), so that it is gone, is written again.
+dos::DosStatus WriteWhole(IniFile& ini, Clock::time_point deadline) {
+  RemoveLeftoverTemporaries(ini.FileName);
+  for (int attempt = 1;; ++attempt) {
+    std::string path = WriteTemporary(ini);
+    if (path.empty()) return dos::Failed(dos::kWriteFault);
+    dos::DosPath temporary(path);
+    dos::DosStatus status = PutInPlace(ini, temporary, deadline);
+    if (status.ok()) {
+      PendingTemporary::Get().Clear();
+      ini.Dirty = false;
+      return status;
+    }
+    bool gone = dos::Files().GetAttributes(temporary).error == dos::kFileNotFound;
+    PendingTemporary::Get().Remove();
+    if (!gone || attempt >= kTemporaryTries) return status;
+  }
 }
 
 }  // namespace

@@ -7,25 +7,20 @@
 namespace qel {
 namespace {
 
+// The switches each kind's archivers are given; which program that is, and
+// where its path and extra parameters are, the archiver table says.
 struct UnpackingRow {
   const char* kind;
-  dos::PathText ProductConfig::*program;
-  dos::ExtraParmText ProductConfig::*extraParm;
   const char* switches;
 };
 
 const UnpackingRow kUnpacking[] = {
-    {"ZIP", &ProductConfig::PKUNZIPPath, &ProductConfig::PKUNZIPExtraParm, "-d -n "},
-    {"ARJ", &ProductConfig::ARJPath, &ProductConfig::ARJExtraParm, "x -+ -y -a "},
-    {"LZH", &ProductConfig::LZHPath, &ProductConfig::LZHExtraParm, "x /m+ "},
-    {"SQZ", &ProductConfig::SQZPath, &ProductConfig::SQZExtraParm, "x -o0 "},
-    {"HYP", &ProductConfig::HYPERPath, &ProductConfig::HYPERExtraParm, "-x -r -p "},
+    {"ZIP", "-d -n "}, {"ARJ", "x -+ -y -a "}, {"LZH", "x /m+ "},
+    {"SQZ", "x -o0 "}, {"HYP", "-x -r -p "},
 };
 
 struct PackingRow {
   const char* kind;
-  dos::PathText ProductConfig::*program;
-  dos::ExtraParmText ProductConfig::*extraParm;
   // With sub-directories new and update, without new and update.
   const char* switches[2][2];
   const char* temporarySwitch;  // followed by TemporaryArchiveDir and a blank; none: one blank
@@ -34,35 +29,19 @@ struct PackingRow {
 
 const PackingRow kPacking[] = {
     {"ZIP",
-     &ProductConfig::PKZIPPath,
-     &ProductConfig::PKZIPExtraParm,
      {{"-m -p -r -wHSR ", "-mu -p -r -wHSR "}, {"-m -p -wHSR ", "-mu -p -wHSR "}},
      " -b",
      {" *.*", " *.*"}},
     {"ARJ",
-     &ProductConfig::ARJPath,
-     &ProductConfig::ARJExtraParm,
      {{"m -+ -a -y -r ", "u -d -+ -a -y -r "}, {"m -+ -a -y ", "u -d -+ -a -y "}},
      " -w",
      {" *.*", " *.*"}},
     {"LZH",
-     &ProductConfig::LZHPath,
-     &ProductConfig::LZHExtraParm,
      {{"m /r+ /x+ /a+ /m+ ", "u /r+ /x+ /a+ /m+ "}, {"m /a+ /m+ ", "u /a+ /m+ "}},
      " /w",
      {" *.*", " *.*"}},
-    {"SQZ",
-     &ProductConfig::SQZPath,
-     &ProductConfig::SQZExtraParm,
-     {{"a ", "u "}, {"a ", "u "}},
-     nullptr,
-     {" /s /p0 *.*", " /p0 *.*"}},
-    {"HYP",
-     &ProductConfig::HYPERPath,
-     &ProductConfig::HYPERExtraParm,
-     {{"-m -r -p ", "-u -r -p "}, {"-m ", "-u "}},
-     nullptr,
-     {" *.*", " *.*"}},
+    {"SQZ", {{"a ", "u "}, {"a ", "u "}}, nullptr, {" /s /p0 *.*", " /p0 *.*"}},
+    {"HYP", {{"-m -r -p ", "-u -r -p "}, {"-m ", "-u "}}, nullptr, {" *.*", " *.*"}},
 };
 
 template <class Row, std::size_t N>
@@ -72,14 +51,20 @@ const Row& RowOf(const Row (&rows)[N], const ProductConfig& config) {
   return rows[0];  // the configuration admits no other kind
 }
 
+const settings::ArchiveKind& KindOf(const ProductConfig& config) {
+  const settings::ArchiveKind* kind = settings::FindArchiveKind(config.UseArchiver);
+  return kind ? *kind : settings::kArchiveKinds[0];  // the configuration admits no other
+}
+
 }  // namespace
 
 ArchiverCommand UnpackingCommand(const ProductConfig& config) {
   const UnpackingRow& row = RowOf(kUnpacking, config);
+  ArchiverFields fields = FieldsOf(KindOf(config).unpacker);
   dos::Text255 parameters(row.switches);
-  parameters += config.*row.extraParm;
+  parameters += config.*fields.extraParm;
   parameters += dos::TailArgument(ArchivePath(config));
-  return {config.*row.program, parameters};
+  return {config.*fields.path, parameters};
 }
 
 bool PacksAnew(const ProductConfig& config, bool resumed) {
@@ -88,9 +73,10 @@ bool PacksAnew(const ProductConfig& config, bool resumed) {
 
 ArchiverCommand PackingCommand(const ProductConfig& config, bool resumed) {
   const PackingRow& row = RowOf(kPacking, config);
+  ArchiverFields fields = FieldsOf(KindOf(config).packer);
   dos::Text255 parameters(
       row.switches[config.UseSubdirectories ? 0 : 1][PacksAnew(config, resumed) ? 0 : 1]);
-  parameters += config.*row.extraParm;
+  parameters += config.*fields.extraParm;
   if (row.temporarySwitch) {
     parameters += row.temporarySwitch;
     parameters += dos::TailArgument(config.TemporaryArchiveDir);
@@ -100,7 +86,7 @@ ArchiverCommand PackingCommand(const ProductConfig& config, bool resumed) {
   }
   parameters += dos::TailArgument(ArchivePath(config));
   parameters += row.files[config.UseSubdirectories ? 0 : 1];
-  return {config.*row.program, parameters};
+  return {config.*fields.path, parameters};
 }
 
 }  // namespace qel

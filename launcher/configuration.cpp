@@ -21,35 +21,17 @@ void HandRunnerSwitches(const ProductConfig& config) {
   SwapExecSwitches().xmsAllowed = config.UseXMS;
 }
 
-struct ConfiguredArchiver {
-  const settings::ArchiverProgram& program;
-  dos::PathText ProductConfig::*path;
-  dos::ExtraParmText ProductConfig::*extraParm;
-};
-
-// In the order of settings::kArchiverPrograms, the order of the checks.
-const ConfiguredArchiver kArchivers[] = {
-    {settings::PKZIP, &ProductConfig::PKZIPPath, &ProductConfig::PKZIPExtraParm},
-    {settings::PKUNZIP, &ProductConfig::PKUNZIPPath, &ProductConfig::PKUNZIPExtraParm},
-    {settings::ARJ, &ProductConfig::ARJPath, &ProductConfig::ARJExtraParm},
-    {settings::LZH, &ProductConfig::LZHPath, &ProductConfig::LZHExtraParm},
-    {settings::SQZ, &ProductConfig::SQZPath, &ProductConfig::SQZExtraParm},
-    {settings::HYPER, &ProductConfig::HYPERPath, &ProductConfig::HYPERExtraParm},
-};
-
 const dos::PathText& PathOf(const ProductConfig& config, const settings::ArchiverProgram& program) {
-  for (const ConfiguredArchiver& archiver : kArchivers)
-    if (&archiver.program == &program) return config.*archiver.path;
-  return config.PKZIPPath;  // every program of the table is above
+  return config.*FieldsOf(program).path;
 }
 
 // A configured archiver must exist; otherwise the program search finds the
 // default, made a full path since the archivers run in the product directory.
-std::string ReadArchiver(const IniFile& ini, const ConfiguredArchiver& archiver,
+std::string ReadArchiver(const IniFile& ini, const settings::ArchiverProgram& program,
                          ProductConfig& config) {
-  const settings::ArchiverProgram& program = archiver.program;
+  ArchiverFields fields = FieldsOf(program);
   dos::Text255 configured = ReadText(ini, program.path, Scope::Common(), "");
-  dos::PathText& path = config.*archiver.path;
+  dos::PathText& path = config.*fields.path;
   if (!configured.empty()) {
     path = dos::ExpandPath(configured);
     if (!CanOpenFile(path)) return std::string(program.path.name) + ", program not found";
@@ -57,7 +39,7 @@ std::string ReadArchiver(const IniFile& ini, const ConfiguredArchiver& archiver,
     path = settings::LocateDefaultProgram(program);
     if (!path.empty()) path = dos::ExpandPath(path);
   }
-  config.*archiver.extraParm =
+  config.*fields.extraParm =
       settings::ExtraParameters(ReadText(ini, program.extraParm, Scope::Common(), ""));
   return {};
 }
@@ -85,8 +67,9 @@ std::string ReadCommon(const IniFile& ini, ProductConfig& config,
   config.SwapDirectory = dos::AddTrailingBackslash(ReadText(ini, SwapDirectory, common, fallback));
   if (!DirectoryUsable(config.SwapDirectory)) return "SwapDirectory, directory not found";
 
-  for (const ConfiguredArchiver& archiver : kArchivers) {
-    std::string message = ReadArchiver(ini, archiver, config);
+  // In the table's order, the order of the checks.
+  for (const settings::ArchiverProgram* program : settings::kArchiverPrograms) {
+    std::string message = ReadArchiver(ini, *program, config);
     if (!message.empty()) return message;
   }
   return {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "fileutil/file_util.h"
 #include "fileutil/own_names.h"
 #include "launcher/product_files.h"
 #include "launcher/steps.h"
@@ -28,16 +29,8 @@ std::vector<std::string> TemporaryNames(std::string_view directory) {
   return names;
 }
 
-// A file the cut-short run made, unless a live process holds it (another
-// run's, in a directory two products share): then it is not that run's.
-void RemoveLeftover(const std::string& path) {
-  dos::FileSystem& files = dos::Files();
-  auto held = files.Open(dos::DosPath(path), dos::kOpenRead | dos::kDenyAll);
-  if (!held.ok()) return;
-  files.Close(held.value);
-  files.ForceDelete(dos::DosPath(path));
-}
-
+// The files the cut-short run made; one that a live process holds is
+// another run's (in a directory two products share), and stays.
 void RemoveLeftovers(const RecordedRun& run) {
   for (const std::string& swapFile : run.swapFiles) RemoveLeftover(swapFile);
   for (const TemporaryPlace& place : run.temporaries)

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/dos_string.h"
+#include "settings/archivers.h"
 
 namespace qel {
 
@@ -40,6 +41,13 @@ struct ProductConfig {
   dos::DirText StartingDirectory;
   int16_t SetVideoMode = -1;
 };
+
+// Where a configuration keeps what QEL.INI says of one archiver program.
+struct ArchiverFields {
+  dos::PathText ProductConfig::*path;
+  dos::ExtraParmText ProductConfig::*extraParm;
+};
+ArchiverFields FieldsOf(const settings::ArchiverProgram& program);
 
 // The run's configuration.
 ProductConfig& Config();

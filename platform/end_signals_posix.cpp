@@ -3,7 +3,9 @@
 // threads inherit the mask, and one thread of their own takes them with
 // sigwait: the end then runs in ordinary thread context, never in a signal
 // handler, where the exit handlers' memory, locks and file work could wait
-// for what the interrupted code holds. Children get an empty mask and the
+// for what the interrupted code holds. That thread may wait long for a
+// processor on a busy machine: the program's thread takes a signal it finds
+// still there itself (EndOnArrivedSignal). Children get an empty mask and the
 // default dispositions back before their program is loaded (child_posix,
 // host_tool_posix).
 #include <pthread.h>
@@ -22,6 +24,7 @@ namespace {
 
 std::atomic<bool> watching{false};
 pthread_t watcher;
+sigset_t endingSignals;  // set before `watching`
 
 // Only a thread that unblocked one of the ending signals can run this: the
 // signal goes on to the thread that takes them.
@@ -39,10 +42,10 @@ void Handle(int signal, void (*handler)(int), int flags) {
   sigaction(signal, &action, nullptr);
 }
 
-[[noreturn]] void Watch(sigset_t ending) {
+[[noreturn]] void Watch() {
   for (;;) {
     int signal = 0;
-    if (sigwait(&ending, &signal) == 0) EndOnSignal(signal, signal == SIGINT);
+    if (sigwait(&endingSignals, &signal) == 0) EndOnSignal(signal, signal == SIGINT);
   }
 }
 
@@ -52,12 +55,11 @@ void InstallSignalHandlers(bool interruptEnds) {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  sigset_t ending;
-  sigemptyset(&ending);
-  sigaddset(&ending, SIGTERM);
-  sigaddset(&ending, SIGHUP);
-  if (interruptEnds) sigaddset(&ending, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+  sigemptyset(&endingSignals);
+  sigaddset(&endingSignals, SIGTERM);
+  sigaddset(&endingSignals, SIGHUP);
+  if (interruptEnds) sigaddset(&endingSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &endingSignals, nullptr);
   // Handlers, not the defaults, so that ncurses leaves these signals to us;
   // not SIG_IGN, which a child would keep.
   Handle(SIGTERM, Forward, SA_RESTART);
@@ -68,10 +70,17 @@ void InstallSignalHandlers(bool interruptEnds) {
   Handle(SIGPIPE, Ignore, SA_RESTART);
   Handle(SIGWINCH, OnResize, 0);
   BecomeProgramThread();
-  std::thread thread(Watch, ending);
+  std::thread thread(Watch);
   watcher = thread.native_handle();
   thread.detach();
   watching = true;
+}
+
+void EndOnArrivedSignal() {
+  if (!watching.load()) return;
+  timespec now{};
+  int signal = sigtimedwait(&endingSignals, nullptr, &now);
+  if (signal > 0) EndOnSignal(signal, signal == SIGINT);
 }
 
 void DieBySignal(int hostSignal) {

@@ -21,6 +21,13 @@ void AllowEnd();
 // that the program ran ended.
 [[noreturn]] void EndBySignal(int hostSignal);
 
+// Host side: an ending signal that has arrived and that no thread has taken
+// yet ends the program here, on the calling thread. On a busy machine the
+// thread that takes them may wait long for a processor while the program's
+// thread goes on: its waits and its end ask, so that no step follows a
+// signal that came while it waited, and no end after one says all went well.
+void EndOnArrivedSignal();
+
 // Host side: ends the process by the signal (its default action, unblocked
 // on this thread), at once.
 [[noreturn]] void DieBySignal(int hostSignal);

@@ -115,6 +115,10 @@ void RunExitHandlers() {
 
 [[noreturn]] void EndProgram(EndWay way) {
   EndState& end = TheEnd();
+  // A signal that came before this end is the end, even where the thread
+  // that takes signals has not run yet.
+  if (way.signal == 0 && !way.atOnce && end.ender.load() == std::thread::id())
+    detail::EndOnArrivedSignal();
   std::thread::id none;
   if (end.ender.compare_exchange_strong(none, std::this_thread::get_id())) {
     if (!holdsProgram && end.programThread.load()) {
@@ -271,6 +275,7 @@ Waiting::~Waiting() {
   if (!released_) return;
   TheEnd().program.lock();
   holdsProgram = true;
+  detail::EndOnArrivedSignal();
   detail::AllowEnd();
 }
 

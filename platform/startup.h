@@ -56,7 +56,8 @@ bool ProgramEnding();
 // platform call (a file call, a line of console output) or waits in one (for
 // a child, a key, a tone). A wait of the program's own, for another thread
 // of it, says so with a Waiting for as long as it waits, so that the end does
-// not wait with it. When the end comes meanwhile, the wait never returns.
+// not wait with it. When the end comes meanwhile, the wait never returns;
+// a signal that came meanwhile and is still untaken is taken when it ends.
 class Waiting {
  public:
   Waiting();

@@ -18,7 +18,7 @@ Member MemberOf(const LzhMemberInfo& info) {
   member.packedSize = static_cast<uint32_t>(std::min<uint64_t>(info.packedSize, UINT32_MAX));
   member.time = info.time;
   member.attr = info.attr;
-  member.permissions = info.permissions;
+  if (info.permissions) TakeUnixMode(member, *info.permissions);
   return member;
 }
 

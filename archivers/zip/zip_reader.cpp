@@ -41,14 +41,9 @@ Member MemberOf(const CentralRecord& record) {
   member.time = dos::DosDateTime::FromParts(record.date, record.time);
   uint8_t bits = dos & kDosAttrBits;
   if (member.directory) bits = (bits & ~dos::DosAttr::kArchive) | dos::DosAttr::kDirectory;
-  uint16_t unixMode = static_cast<uint16_t>(record.external >> 16);
-  if ((record.madeBy >> 8) == kHostUnix && unixMode != 0) {
-    member.permissions = unixMode & 0777;
-    // Not every Unix archiver sets the DOS read-only bit (bsdtar, Python's
-    // zipfile): a file its owner may not write is read-only all the same.
-    if (!member.directory && !(unixMode & 0200)) bits |= dos::DosAttr::kReadOnly;
-  }
   member.attr = dos::DosAttr(bits);
+  uint16_t unixMode = static_cast<uint16_t>(record.external >> 16);
+  if ((record.madeBy >> 8) == kHostUnix && unixMode != 0) TakeUnixMode(member, unixMode);
   return member;
 }
 

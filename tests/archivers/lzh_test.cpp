@@ -195,6 +195,49 @@ TEST_F(LhaTest, NamesReachingOutsideTheCurrentDirectoryAreRefused) {
   }
 }
 
+// A level-2 member as LHA for Unix writes it: the Unix mode, and no DOS bit
+// but the archive bit (a directory has none to keep).
+std::string UnixMember(const std::string& directory, const std::string& name,
+                       const std::string& data, uint16_t mode) {
+  lzh::Level2Member member;
+  member.method = name.empty() ? lzh::kDirectoryMethod : lzh::kStoredMethod;
+  member.packedSize = member.size = static_cast<uint32_t>(data.size());
+  member.unixTime = 1600000000;
+  member.attr = dos::DosAttr(name.empty() ? 0x10 : 0x20);
+  member.crc16 = Crc16Of(data);
+  member.name = name;
+  member.directory = directory;
+  member.unixMode = mode;
+  std::vector<uint8_t> header = lzh::Level2Header(member);
+  return std::string(header.begin(), header.end()) + data;
+}
+
+// Unix LHAs keep the mode and set no DOS read-only bit: a file its owner may
+// not write comes out read-only all the same, with its bits.
+TEST_F(LhaTest, UnixPermissionBitsWithoutDosBitsAreRestored) {
+  machine_.WriteFile("arc/UNIX.LZH", UnixMember("tools", "", "", 040555) +
+                                         UnixMember("tools", "run.sh", "#!/bin/sh", 0100555) +
+                                         UnixMember("", "notes.txt", "keep", 0100444) +
+                                         UnixMember("", "plain.txt", "edit", 0100644) +
+                                         UnixMember("", "shared.txt", "all", 0100666) +
+                                         std::string(1, '\0'));
+  ExpectRan(Lha("x /m+ C:\\ARC\\UNIX.LZH", "out"));
+  TreeState out = Snapshot(machine_, "out");
+  const struct {
+    const char* path;
+    uint16_t permissions;
+    bool readOnly;
+  } cases[] = {{"tools/run.sh", 0555, true},
+               {"notes.txt", 0444, true},
+               {"plain.txt", 0644, false},
+               {"shared.txt", 0666, false},
+               {"tools", 0555, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(out[c.path].permissions, c.permissions) << c.path;
+    EXPECT_EQ((out[c.path].attr & 1) != 0, c.readOnly) << c.path;
+  }
+}
+
 class DamagedLzhTest : public LhaTest {
  protected:
   // Two members: a text frozen with -lh5-, then one stored with -lh0-.

@@ -150,11 +150,12 @@ TEST_P(SafetyTest, StoppedInTheMiddleOfALargeMemberItLeavesNoFileCutShort) {
   }
 }
 
-// Our own temporaries, swap files and run records are no product files:
+// Our own temporaries, swap files, run records and the temporary of a
+// QEL.INI being saved are no product files:
 // never packed, never moved, and no failure.
 TEST_P(SafetyTest, OurOwnFilesAreNeverPacked) {
-  const std::string own[] = {"~Q0A0B0C.001", "SUB/~q123abc.999", "QEL$$$$$.SW1", "QEL$$$$$.SW2",
-                             "QEL$PROD.RUN"};
+  const std::string own[] = {"~Q0A0B0C.001", "SUB/~q123abc.999", "QEL$$$$$.SW1",
+                             "QEL$$$$$.SW2", "QEL$PROD.RUN",     "QEL$1A2B.$$$"};
   for (const std::string& name : own) machine_.WriteFile("prod/" + name, "ours\n");
   PutFile(machine_, "prod/SUB/GOOD.TXT", "good\n", SampleTime(1));
   ExpectRan(Pack());

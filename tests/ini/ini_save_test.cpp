@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "ini/ini_file.h"
 #include "platform/dos_files.h"
@@ -148,6 +151,67 @@ TEST_F(IniSaveTest, AnUpdateOfAFileReplacedMeanwhileIsMadeAgainOnTheNewOne) {
   EXPECT_EQ(changes, 2);
   EXPECT_EQ(machine.ReadFile("QEL.INI"),
             "[Common]\r\n[Q-COMMON]\r\nKey=2\r\n[P-COMMON]\r\nKey=1\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"QEL.INI"});
+}
+
+// A save killed with SIGKILL leaves its temporary behind: the next save
+// removes every one that nothing holds open, and leaves the one a live save
+// holds (an open of its own stands for another program's), and every other
+// name, alone.
+TEST_F(IniSaveTest, ASaveRemovesTheTemporariesOfSavesCutShortButNotALiveOnes) {
+  machine.WriteFile("QEL.INI", "[Common]\r\n");
+  for (const char* left : {"QEL$1A2B.$$$", "qel$00ff.$$$"}) machine.WriteFile(left, "cut short");
+  machine.WriteFile("QEL$FFFF.$$$", "being written");
+  ASSERT_TRUE(dos::Files().SetAttributes("C:\\qel$00ff.$$$", dos::DosAttr(0x07)).ok());
+  const std::vector<std::string> kept = {"QEL$1A2.$$$", "QEL$1A2B.TMP", "OTHER$1A2B.$$$"};
+  for (const std::string& name : kept) machine.WriteFile(name, "a user's");
+  auto live = dos::Files().Open("C:\\QEL$FFFF.$$$", dos::kOpenReadWrite);
+  ASSERT_TRUE(live.ok());
+  EXPECT_EQ(IniUpdate("C:\\QEL.INI", AddKey, 0), IniUpdateResult::kWritten);
+  dos::Files().Close(live.value);
+  std::vector<std::string> names = Names();
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {"QEL$FFFF.$$$", "QEL.INI"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(machine.ReadFile("QEL$FFFF.$$$"), "being written");
+}
+
+// Another save takes this one's temporary for a leftover in the moment
+// between its close and its replace, and removes it: the text is written
+// again, and the save goes through.
+class TemporaryTakenAway : public qeltest::ForwardingFiles {
+ public:
+  TemporaryTakenAway() : ForwardingFiles(dos::Files()) { dos::SetFiles(this); }
+  ~TemporaryTakenAway() override { dos::SetFiles(&inner_); }
+  dos::DosResult<dos::FileHandle> CreateNew(const dos::DosPath& path, dos::DosAttr attr) override {
+    auto made = inner_.CreateNew(path, attr);
+    if (made.ok() && taken_ == 0) created_ = {made.value, path};
+    return made;
+  }
+  dos::DosStatus Close(dos::FileHandle handle) override {
+    dos::DosStatus closed = inner_.Close(handle);
+    if (created_ && created_->first == handle) {
+      inner_.Delete(created_->second);
+      created_.reset();
+      ++taken_;
+    }
+    return closed;
+  }
+  int taken() const { return taken_; }
+
+ private:
+  std::optional<std::pair<dos::FileHandle, dos::DosPath>> created_;
+  int taken_ = 0;
+};
+
+TEST_F(IniSaveTest, ATemporaryAnotherSaveRemovedIsWrittenAgain) {
+  machine.WriteFile("QEL.INI", "[Common]\r\n");
+  TemporaryTakenAway files;
+  EXPECT_EQ(IniUpdate("C:\\QEL.INI", AddKey, 0), IniUpdateResult::kWritten);
+  EXPECT_EQ(files.taken(), 1);
+  EXPECT_EQ(machine.ReadFile("QEL.INI"), "[Common]\r\n[P-COMMON]\r\nKey=1\r\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"QEL.INI"});
 }
 

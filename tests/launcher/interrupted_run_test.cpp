@@ -49,13 +49,16 @@ struct Moment {
   int resumed;  // the next run finds the archive gone (1) or there (0); -1 either
 };
 
-// `"$REAL" "$@"` runs the built archiver; MARK is the file to touch.
+// `"$REAL" "$@"` runs the built archiver; MARK is the file to touch. A wait
+// runs a program each time round (ls), so that the shell collects the
+// archiver once it ends.
 const Moment kMoments[] = {
     {"as the unpacker starts", "touch \"$MARK\"; sleep 60", nullptr, false, 0},
-    // While it writes a member (under a temporary name until it is whole).
+    // While it writes the members: as soon as the first has its name (each
+    // is written without one, or under a temporary, until it is whole).
     {"while the unpacker extracts",
      "\"$REAL\" \"$@\" >/dev/null & "
-     "while kill -0 $! 2>/dev/null && ! ls ~Q* >/dev/null 2>&1; do :; done; "
+     "while kill -0 $! 2>/dev/null && ! ls -A \"$PROD\" | grep -q .; do :; done; "
      "touch \"$MARK\"; sleep 60",
      nullptr, false, 0},
     {"when the unpacker is done", "\"$REAL\" \"$@\" >/dev/null; touch \"$MARK\"; sleep 60", nullptr,
@@ -66,8 +69,8 @@ const Moment kMoments[] = {
     // shows (in the temporary directory, or beside the archive).
     {"while the packer builds", nullptr,
      "\"$REAL\" \"$@\" >/dev/null & "
-     "while kill -0 $! 2>/dev/null && ! ls \"$TEMPS\"/~Q* \"$ARCS\"/~Q* >/dev/null 2>&1; do :; "
-     "done; touch \"$MARK\"; sleep 60",
+     "while kill -0 $! 2>/dev/null && ! ls -d \"$TEMPS\"/~Q* \"$ARCS\"/~Q* 2>/dev/null | grep -q "
+     ".; do :; done; touch \"$MARK\"; sleep 60",
      false, -1},
     {"when the packer is done", nullptr, "\"$REAL\" \"$@\" >/dev/null; touch \"$MARK\"; sleep 60",
      false, 0},
@@ -79,8 +82,9 @@ std::string StandIn(const TempMachine& machine, const char* unpacking, const cha
   std::string root = machine.root();
   std::string real = "exec \"$REAL\" \"$@\"";
   return "MARK='" + root + "/" + kMark + "'; TEMPS='" + root + "/TEMP'; ARCS='" + root +
-         "/ARC'\ncase \"$1\" in\n  x|-x|-d) " + (unpacking ? unpacking : real.c_str()) +
-         ";;\n  *) " + (packing ? packing : real.c_str()) + ";;\nesac";
+         "/ARC'; PROD='" + root + "/PROD'\ncase \"$1\" in\n  x|-x|-d) " +
+         (unpacking ? unpacking : real.c_str()) + ";;\n  *) " + (packing ? packing : real.c_str()) +
+         ";;\nesac";
 }
 
 // The settings of a run, with the stand-ins of `moment` if it has any.

@@ -19,10 +19,30 @@ struct Failure {
   const char* message;  // at row 19, "" when none is expected
 };
 
+// Shell lines: the real archiver runs in the background, and `then` runs as
+// soon as it is at work (`atWork`, a shell test, holds) or has ended,
+// whichever comes first; no time is assumed. The test runs a program, so
+// that the shell collects the archiver once it ends.
+std::string OnceAtWork(const std::string& atWork, const std::string& then) {
+  return "\"$REAL\" \"$@\" >/dev/null & while kill -0 $! 2>/dev/null && ! " + atWork +
+         "; do :; done; " + then;
+}
+// The unpacker has given a file or folder of the product its name.
+std::string Unpacking(ProductMachine& p) {
+  return "ls -A '" + p.machine().Host(p.ProductFolder()) + "' | grep -q .";
+}
+// The packer has made a temporary of its own (in C:\TEMP or beside the
+// archive).
+std::string Packing(ProductMachine& p) {
+  return "ls -d '" + p.machine().Host("TEMP") + "'/~Q* '" + p.machine().Host("ARC") +
+         "'/~Q* 2>/dev/null | grep -q .";
+}
+
 // The archiver gets Ctrl-C as it works (or just after), and the stand-in
 // ends by Ctrl-C too, as the command interpreter passes it on.
-const std::string kCtrlCWhileItRuns =
-    "\"$REAL\" \"$@\" >/dev/null & sleep 0.02; kill -INT $!; wait $!; trap - INT; kill -INT $$";
+std::string CtrlCAt(const std::string& atWork) {
+  return OnceAtWork(atWork, "kill -INT $!; wait $!; trap - INT; kill -INT $$");
+}
 
 std::vector<Failure> Failures() {
   return {
@@ -99,18 +119,17 @@ std::vector<Failure> Failures() {
        255, ""},
       {"SIGTERM while packing",
        [](ProductMachine& p, ProductSettings s) {
-         return p.WithZipStandIn(
-             s, "PKZIP.EXE", "\"$REAL\" \"$@\" >/dev/null & sleep 0.02; kill -TERM $PPID; wait");
+         return p.WithZipStandIn(s, "PKZIP.EXE", OnceAtWork(Packing(p), "kill -TERM $PPID; wait"));
        },
        255, ""},
       {"Ctrl-C while unpacking",
        [](ProductMachine& p, ProductSettings s) {
-         return p.WithZipStandIn(s, "PKUNZIP.EXE", kCtrlCWhileItRuns);
+         return p.WithZipStandIn(s, "PKUNZIP.EXE", CtrlCAt(Unpacking(p)));
        },
        130, "Archiver failed, product-archive kept"},
       {"Ctrl-C while packing",
        [](ProductMachine& p, ProductSettings s) {
-         return p.WithZipStandIn(s, "PKZIP.EXE", kCtrlCWhileItRuns);
+         return p.WithZipStandIn(s, "PKZIP.EXE", CtrlCAt(Packing(p)));
        },
        130, "Archiver failed, product files kept"},
   };

@@ -13,6 +13,14 @@
 // program SIGTERM and waits until it is taken: a signal's end that comes
 // while the normal end runs must not run the handlers again. Each run of the
 // handler adds a line to C:\ENDED.TXT.
+//
+// "END_PROBE arrived-wait" and "END_PROBE arrived-end" send SIGTERM to the
+// program's own thread, which the thread that takes the ending signals never
+// takes: as a signal stays untaken while a busy machine keeps that thread
+// off the processor. Then the program waits (a Waiting) and writes
+// C:\WENT-ON, or goes straight to ExitProgram(7); its handler adds a line
+// to C:\ENDED.TXT.
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -92,6 +100,16 @@ void Touch() {
   dos::ExitProgram(7);
 }
 
+[[noreturn]] void EndAfterAnUntakenSignal(bool waitFirst) {
+  dos::AddExitHandler([] { AppendLine("C:\\ENDED.TXT", "ran"); });
+  pthread_kill(pthread_self(), SIGTERM);
+  if (waitFirst) {
+    { dos::Waiting waiting; }
+    WriteFile("C:\\WENT-ON", "");
+  }
+  dos::ExitProgram(7);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +117,7 @@ int main(int argc, char** argv) {
   dos::StartPlatform(argc, argv,
                      how == "screen" ? dos::ConsoleKind::kFullScreen : dos::ConsoleKind::kLines);
   if (how == "exit") EndNormally();
+  if (how.starts_with("arrived-")) EndAfterAnUntakenSignal(how == "arrived-wait");
   int threads = argc > 2 ? std::atoi(argv[2]) : 4;
   WriteFile("C:\\BUSY.TMP", "busy");
   dos::AddExitHandler([] {

@@ -169,4 +169,19 @@ TEST_F(EndSignalTest, ASignalDuringTheNormalEndDoesNotRunTheHandlersAgain) {
   }
 }
 
+// A signal that has come is the end even when the thread that takes the
+// signals has not run: the program goes no further than its next wait, and
+// its own end after such a signal is the signal's.
+TEST_F(EndSignalTest, ASignalNotYetTakenEndsTheProgramAtItsNextWaitOrItsEnd) {
+  for (const char* how : {"arrived-wait", "arrived-end"}) {
+    for (const char* file : {"ENDED.TXT", "WENT-ON"}) std::remove(machine.Host(file).c_str());
+    Ended ended = WaitForEnd(Start({how}));
+    ASSERT_FALSE(ended.hung) << how;
+    EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 255)
+        << how << ": wait status " << ended.status;
+    EXPECT_EQ(machine.ReadFile("ENDED.TXT"), "ran\n") << how;
+    EXPECT_FALSE(machine.Exists("WENT-ON")) << how << ": the program went on after its wait";
+  }
+}
+
 }  // namespace
