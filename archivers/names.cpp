@@ -1,5 +1,6 @@
 #include "archivers/names.h"
 
+#include "fileutil/own_names.h"
 #include "platform/path_text.h"
 
 namespace qel::archivers {
@@ -14,6 +15,10 @@ std::string UnsafeNameReason(std::string_view name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "control characters";
   // DOS takes them for wildcards: such a name would match other files.
   if (name.find_first_of("*?") != std::string_view::npos) return "wildcards";
+  // Unpacked, it would be taken for one of ours: never packed again, or
+  // removed as a leftover.
+  std::vector<std::string_view> parts = dos::PathParts(name);
+  if (!parts.empty() && IsOwnFileName(parts.back())) return "a name QEL keeps for its own files";
   return {};
 }
 

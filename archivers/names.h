@@ -9,7 +9,8 @@ namespace qel::archivers {
 
 // Why a member's name may not be extracted ("a \"..\" component", "a
 // drive", ...), or empty when it may: no name from an archive reaches
-// outside the directory it is extracted into.
+// outside the directory it is extracted into, and none is one QEL takes
+// for a file of its own.
 std::string UnsafeNameReason(std::string_view name);
 
 // The name a file is stored under: "\" separators, no drive, no leading

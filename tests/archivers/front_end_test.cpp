@@ -89,6 +89,10 @@ TEST(NamesTest, NamesReachingOutsideAreUnsafe) {
       {"STAR*.TXT", "wildcards"},
       {"SUB\\WHAT?", "wildcards"},
       {"", "an empty name"},
+      {"QEL$$$$$.SW1", "a name QEL keeps for its own files"},
+      {"SUB/~q0a0b0c.001", "a name QEL keeps for its own files"},
+      {"SUB\\QEL$PROD.RUN", "a name QEL keeps for its own files"},
+      {"QEL$PROD.RUN\\A.TXT", ""},
   };
   for (const auto& [name, reason] : cases) EXPECT_EQ(UnsafeNameReason(name), reason) << name;
 }

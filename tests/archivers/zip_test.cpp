@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "archivers/zip/deflate.h"
@@ -175,7 +176,9 @@ TEST_F(ZipTest, MoreThan65535MembersAreCountedInAZip64EndRecord) {
   } progress;
   std::vector<archivers::PackItem> items(zip::kMostMembers + 100);
   for (std::size_t i = 0; i < items.size(); ++i) {
-    items[i].member.name = "D" + std::to_string(i);
+    char name[24];  // not "D" + std::to_string(i), which GCC 12 warns of wrongly
+    std::snprintf(name, sizeof name, "D%zu", i);
+    items[i].member.name = name;
     items[i].member.directory = true;
     items[i].member.attr = dos::DosAttr(dos::DosAttr::kDirectory);
   }
@@ -399,6 +402,21 @@ TEST_F(ZipTest, NamesReachingOutsideTheCurrentDirectoryAreRefused) {
       EXPECT_TRUE(path.rfind("arc/", 0) == 0 || path == "out/good/fine.txt") << path;
     }
   }
+}
+
+// Unpacked, a member named like one of QEL's temporaries, swap files or run
+// records would never be packed again: it is refused, the rest extracted.
+TEST_F(ZipTest, MembersNamedLikeOurOwnFilesAreRefused) {
+  machine_.WriteFile("arc/OWN.ZIP", StoredZip({{"QEL$$$$$.SW1", "1"},
+                                               {"sub/~Q0A0B0C.001", "2"},
+                                               {"QEL$PROD.RUN", "3"},
+                                               {"sub/fine.txt", "4"}}));
+  RunResult run = Pkunzip("-d C:\\ARC\\OWN.ZIP");
+  ExpectRan(run, 1);
+  EXPECT_EQ(LinesWith(run.errors, "a name QEL keeps for its own files").size(), 3u) << run.errors;
+  EXPECT_EQ(machine_.ReadFile("out/sub/fine.txt"), "4");
+  for (const char* refused : {"out/QEL$$$$$.SW1", "out/sub/~Q0A0B0C.001", "out/QEL$PROD.RUN"})
+    EXPECT_FALSE(machine_.Exists(refused)) << refused;
 }
 
 // A ZIP made on Unix may hold two names that are one file to DOS: the

@@ -2,6 +2,7 @@
 // archiver said, kept on the final screen and so in the plain output.
 #include <gtest/gtest.h>
 
+#include "tests/archive/programs.h"
 #include "tests/launcher/product_machine.h"
 
 namespace qeltest {
@@ -80,6 +81,27 @@ TEST_F(RunEndTest, AFailingArchiversLastLinesStayUnderTheMessage) {
   std::size_t first = run.output.find("README.TXT: CRC error");
   EXPECT_LT(first, run.output.find("Calling product")) << run.output;
   EXPECT_LT(run.output.find("PKUNZIP "), first);
+  EXPECT_EQ(product.machine().ReadFile("ARC/EDITOR.ZIP"), zip);
+}
+
+// A member named like one of QEL's own files would be unpacked and never
+// packed again: the unpacker refuses it, and the run stops while the archive
+// and the product stand.
+TEST_F(RunEndTest, AMemberNamedLikeOurOwnFilesStopsTheRunWithTheArchiveKept) {
+  product.PackStandardProduct();
+  product.machine().WriteFile("EXTRA/QEL$$$$$.SW1", "a user's file\n");
+  ASSERT_EQ(RunCommand("cd " + Quoted(product.machine().Host("EXTRA")) + " && zip -q " +
+                       Quoted(product.machine().Host("ARC/EDITOR.ZIP")) + " 'QEL$$$$$.SW1'")
+                .status,
+            0);
+  std::string zip = product.machine().ReadFile("ARC/EDITOR.ZIP");
+  RunResult run = product.RunQel({"EDITOR"});
+  EXPECT_EQ(run.exitStatus, 255);
+  ASSERT_TRUE(run.screen);
+  EXPECT_EQ(run.screen->Text(19, 1, 37), "Archiver failed, product-archive kept");
+  EXPECT_NE(run.output.find("Refused QEL$$$$$.SW1: a name QEL keeps for its own files"),
+            std::string::npos)
+      << run.output;
   EXPECT_EQ(product.machine().ReadFile("ARC/EDITOR.ZIP"), zip);
 }
 
