@@ -73,6 +73,8 @@ std::string RunRecordName(std::string_view productName) {
   return std::string(kRunRecordPrefix) + std::string(productName) + std::string(kRunRecordSuffix);
 }
 
+bool IsRunRecordFileName(std::string_view name) { return IsRunRecordName(dos::DosUpper(name)); }
+
 bool IsOwnFileName(std::string_view name) {
   std::string upper = dos::DosUpper(name);
   return upper == kArchiverSwapFile || upper == kMainSwapFile || IsTemporaryName(upper) ||

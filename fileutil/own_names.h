@@ -35,5 +35,7 @@ std::string SaveTemporaryPattern(std::string_view stem);
 // True when a file name (no directory) is one of the above, compared
 // without regard to case.
 bool IsOwnFileName(std::string_view name);
+// True when it is the record of some product's run.
+bool IsRunRecordFileName(std::string_view name);
 
 }  // namespace qel

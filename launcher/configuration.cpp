@@ -4,6 +4,8 @@
 
 #include "fileutil/file_util.h"
 #include "ini/ini_file.h"
+#include "launcher/archiver_commands.h"
+#include "launcher/runner.h"
 #include "launcher/runner_settings.h"
 #include "platform/paths.h"
 #include "settings/archivers.h"
@@ -151,6 +153,17 @@ std::string CheckArchiverKnown(const ProductConfig& config) {
   return {};
 }
 
+// A DOS command tail holds 127 characters, and a longer line would reach
+// the archiver cut short: naming another archive (the product packed into
+// "P.Z" beside "P.ZIP"), or no files. Every line the run may give it must fit.
+std::string CheckArchiverLinesFit(const ProductConfig& config) {
+  const ArchiverCommand commands[] = {UnpackingCommand(config), PackingCommand(config, false),
+                                      PackingCommand(config, true)};
+  for (const ArchiverCommand& command : commands)
+    if (command.parameters.size() > ParametersText::kMax) return "Archiver command line too long";
+  return {};
+}
+
 }  // namespace
 
 std::string LoadProductConfig(ProductConfig& config, std::string_view launchDirectory) {
@@ -172,7 +185,8 @@ std::string LoadProductConfig(ProductConfig& config, std::string_view launchDire
   if (!config.MakeBackup.empty() &&
       dos::SameDirectory(config.MakeBackup, config.ProductArchiveDirectory))
     return "ProductArchiveDirectory/MakeBackup are same directories";
-  return CheckArchiverKnown(config);
+  std::string unknown = CheckArchiverKnown(config);
+  return unknown.empty() ? CheckArchiverLinesFit(config) : unknown;
 }
 
 }  // namespace qel

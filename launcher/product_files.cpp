@@ -1,5 +1,6 @@
 #include "launcher/product_files.h"
 
+#include "fileutil/own_names.h"
 #include "launcher/directory_walk.h"
 #include "launcher/run_record.h"
 #include "launcher/runner.h"
@@ -23,13 +24,15 @@ dos::PathText EraseName(const std::string& full, const std::string& name) {
   return erase;
 }
 
-// The entries the clean-up never deletes: the archive and the run's record
-// beside it.
+// The entries the clean-up never deletes: the archive, the run's record
+// beside it, and the record of any other product's run (whose archive
+// directory this is), which that product's next run needs.
 struct KeptFiles {
   explicit KeptFiles(const ProductConfig& config)
       : archive(ArchivePath(config)), record(RunRecordPath(config)) {}
   bool Keeps(const std::string& full, std::string_view name) const {
-    return IsTheFile(full, name, archive) || IsTheFile(full, name, record);
+    return IsTheFile(full, name, archive) || IsTheFile(full, name, record) ||
+           IsRunRecordFileName(name);
   }
   dos::PathText archive, record;
 };

@@ -1,6 +1,7 @@
 // "Delete of remaining files": every file left in the product directory but
 // the archive, once the archive is known to hold them, and every link.
 #include "fileutil/file_util.h"
+#include "fileutil/own_names.h"
 #include "launcher/archive_check.h"
 #include "launcher/product_files.h"
 #include "launcher/status_screen.h"
@@ -16,7 +17,14 @@ StepOutcome DeleteRemainingFiles(ProductRun& run) {
   // An archiver that ended well may still have left a file out: nothing
   // goes that the archive does not hold.
   if (!ArchiveHoldsProduct(config)) return {"Archive incomplete, product files kept", true};
-  ForEachRemovableFile(config, [](const RemovableFile& file) { EraseFile(file.eraseName); });
+  // A temporary or swap file of ours that a live program holds is another
+  // run's at work (in a directory two products share), and stays.
+  ForEachRemovableFile(config, [](const RemovableFile& file) {
+    if (IsOwnFileName(file.entry.name))
+      RemoveLeftover(file.eraseName);
+    else
+      EraseFile(file.eraseName);
+  });
   // What a main program linked into the product is none of the product's.
   RemoveLinks(config);
   dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);

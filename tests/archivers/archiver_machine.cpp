@@ -154,6 +154,24 @@ RunResult RunArchiver(const TempMachine& machine, const std::string& program,
   return RunProgram(machine, options);
 }
 
+void ExpectUnixModesKept(const TreeState& out) {
+  const struct {
+    const char* path;
+    uint16_t permissions;
+    bool readOnly;
+  } cases[] = {{"tools/run.sh", 0555, true},
+               {"notes.txt", 0444, true},
+               {"plain.txt", 0644, false},
+               {"shared.txt", 0666, false},
+               {"tools", 0555, false}};
+  for (const auto& c : cases) {
+    auto found = out.find(c.path);
+    ASSERT_NE(found, out.end()) << c.path;
+    EXPECT_EQ(found->second.permissions, c.permissions) << c.path;
+    EXPECT_EQ((found->second.attr & dos::DosAttr::kReadOnly) != 0, c.readOnly) << c.path;
+  }
+}
+
 void ExpectRan(const RunResult& run, int status) {
   EXPECT_FALSE(run.timedOut) << "the archiver hung\n" << run.output;
   EXPECT_EQ(run.exitStatus, status) << run.output << run.errors;

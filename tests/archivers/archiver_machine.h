@@ -70,6 +70,12 @@ RunResult RunArchiver(const TempMachine& machine, const std::string& program,
                       const std::string& tail, const std::string& folder,
                       const std::string& drives = "C=%ROOT%");
 
+// Expects the tree a Unix archive of "tools/run.sh" (555), "notes.txt"
+// (444), "plain.txt" (644), "shared.txt" (666) and "tools" (555) was
+// unpacked into to have those permission bits, and the files whose owner
+// may not write them to be read-only.
+void ExpectUnixModesKept(const TreeState& out);
+
 // Expects the run to have ended by itself with the status.
 void ExpectRan(const RunResult& run, int status = 0);
 

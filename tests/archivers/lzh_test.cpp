@@ -222,20 +222,7 @@ TEST_F(LhaTest, UnixPermissionBitsWithoutDosBitsAreRestored) {
                                          UnixMember("", "shared.txt", "all", 0100666) +
                                          std::string(1, '\0'));
   ExpectRan(Lha("x /m+ C:\\ARC\\UNIX.LZH", "out"));
-  TreeState out = Snapshot(machine_, "out");
-  const struct {
-    const char* path;
-    uint16_t permissions;
-    bool readOnly;
-  } cases[] = {{"tools/run.sh", 0555, true},
-               {"notes.txt", 0444, true},
-               {"plain.txt", 0644, false},
-               {"shared.txt", 0666, false},
-               {"tools", 0555, false}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(out[c.path].permissions, c.permissions) << c.path;
-    EXPECT_EQ((out[c.path].attr & 1) != 0, c.readOnly) << c.path;
-  }
+  ExpectUnixModesKept(Snapshot(machine_, "out"));
 }
 
 class DamagedLzhTest : public LhaTest {

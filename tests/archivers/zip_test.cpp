@@ -372,20 +372,7 @@ TEST_F(ZipTest, UnixPermissionBitsWithoutDosBitsAreRestored) {
                                                 {"plain.txt", "edit", 0, 0100644},
                                                 {"shared.txt", "all", 0, 0100666}}));
   ExpectRan(Pkunzip("-d C:\\ARC\\UNIX.ZIP"));
-  TreeState out = Snapshot(machine_, "out");
-  const struct {
-    const char* path;
-    uint16_t permissions;
-    bool readOnly;
-  } cases[] = {{"tools/run.sh", 0555, true},
-               {"notes.txt", 0444, true},
-               {"plain.txt", 0644, false},
-               {"shared.txt", 0666, false},
-               {"tools", 0555, false}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(out[c.path].permissions, c.permissions) << c.path;
-    EXPECT_EQ((out[c.path].attr & 1) != 0, c.readOnly) << c.path;
-  }
+  ExpectUnixModesKept(Snapshot(machine_, "out"));
 }
 
 // Random data does not shrink: whole and streamed, it is stored, and the

@@ -92,6 +92,26 @@ TEST_F(CleanUpTest, LinksGoThemselvesAndNeverTheirTargets) {
   EXPECT_TRUE(fs::is_empty(machine.Host("PROD")));
 }
 
+// Files of our own making are no product files, and the archive does not
+// hold them: a leftover goes, one a live program holds open (another run's
+// swap file, in a directory two products share) stays, and so does another
+// product's run record, which its next run needs.
+TEST_F(CleanUpTest, OurOwnFilesGoOnlyWhenNoRunNeedsThem) {
+  for (const char* own : {"PROD/~Q0A0B0C.001", "PROD/SUB/QEL$$$$$.SW1", "PROD/QEL$$$$$.SW2",
+                          "PROD/QEL$OTHER.RUN", "PROD/SUB/qel$dem.run"})
+    machine.WriteFile(own, "ours");
+  auto live = dos::Files().Open("C:\\PROD\\QEL$$$$$.SW2", dos::kOpenReadWrite | dos::kDenyAll);
+  ASSERT_TRUE(live.ok());
+  EXPECT_EQ(DeleteRemainingFiles(step.run).message, "");
+  dos::Files().Close(live.value);
+  EXPECT_EQ(StatusText(kDeleteFilesLine, 4), "Done");
+  EXPECT_FALSE(machine.Exists("PROD/~Q0A0B0C.001"));
+  EXPECT_FALSE(machine.Exists("PROD/SUB/QEL$$$$$.SW1"));
+  for (const char* kept : {"PROD/QEL$$$$$.SW2", "PROD/QEL$OTHER.RUN", "PROD/SUB/qel$dem.run"})
+    EXPECT_EQ(machine.ReadFile(kept), "ours") << kept;
+  EXPECT_FALSE(machine.Exists("PROD/A.TXT"));
+}
+
 TEST_F(CleanUpTest, TheArchiveInTheProductDirectoryStaysHoweverItsDirectoryIsWritten) {
   PackTo("PROD/editor.zip");
   std::filesystem::create_directory_symlink(machine.Host("PROD"), machine.Host("LINK"));

@@ -49,6 +49,10 @@ struct MessageCase {
   const char* message;
 };
 
+// 44 characters of directories: deep enough, twice over, for the packing line.
+constexpr const char* kDeep = "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE";
+constexpr const char* kDeepHost = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE";
+
 std::string WithMinimal(const std::string& more) { return std::string(kMinimal) + more; }
 
 TEST(ConfigurationTest, EveryUnusableSettingStopsWithItsMessage) {
@@ -128,6 +132,14 @@ TEST(ConfigurationTest, EveryUnusableSettingStopsWithItsMessage) {
        {.ini = WithMinimal(
             "ProductArchiveDirectory=C:\\ARC\r\n[EDITOR-Advanced]\r\nMakeBackup=C:\\arc\\\r\n")},
        "ProductArchiveDirectory/MakeBackup are same directories"},
+      {"an archiver line longer than a DOS tail",
+       {.ini = WithMinimal("ProductArchiveDirectory=C:\\ARC\\" + std::string(kDeep) +
+                           "\r\n[Common]\r\nTemporaryArchiveDir=C:\\TMP\\" + kDeep + "\r\n"),
+        .files = {"ARC/" + std::string(kDeepHost) + "/X", "TMP/" + std::string(kDeepHost) + "/X"}},
+       "Archiver command line too long"},
+      {"extra parameters that make it longer",
+       {.ini = WithMinimal("[Common]\r\nPKZIPExtraParm=" + std::string(100, 'x') + "\r\n")},
+       "Archiver command line too long"},
       {"zip programs missing",
        {.ini = kMinimal, .zipPrograms = false},
        "Archive is ZIP and PK(UN)ZIP.EXE not found"},

@@ -18,6 +18,8 @@ foreach(define IN LISTS defines)
   list(APPEND arguments -D${define})
 endforeach()
 if(HEADER)
+  # WORK is the case's own: two cases on one header run side by side.
+  file(MAKE_DIRECTORY ${WORK})
   string(MAKE_C_IDENTIFIER "${HEADER}" name)
   set(SOURCE ${WORK}/${name}.cpp)
   file(WRITE ${SOURCE} "#include \"${HEADER}\"\n")
