@@ -17,10 +17,6 @@ namespace {
 
 // "\~Q3F09A2.001": what a temporary name beside a file adds to its folder.
 constexpr std::size_t kTemporaryName = 13;
-// A batch of members extracted on one worker: at most so many, of at most
-// so many bytes together.
-constexpr std::size_t kBatchJobs = 128;
-constexpr std::size_t kBatchBytes = 1 << 20;
 
 // One member to write, and where.
 struct Job {
@@ -224,35 +220,18 @@ class Extraction {
     return entry->second;
   }
 
-  // Small members go to the workers a batch at a time, so that handing
-  // them over costs less than writing them; a batch keeps to one folder.
   void Perform(const std::vector<Job>& jobs) {
     int threads = reader_.ExtractsConcurrently() ? request_.threads : 0;
-    OrderedWork<std::vector<Outcome>> work(threads);
-    std::deque<std::pair<std::size_t, std::size_t>> running;  // batches of jobs handed out
+    OrderedWork<Outcome> work(threads);
+    std::deque<const Job*> running;
     auto finishOne = [&] {
-      std::vector<Outcome> outcomes = work.Next();
-      for (std::size_t i = 0; i < outcomes.size(); ++i)
-        Tell(jobs[running.front().first + i], outcomes[i]);
+      Tell(*running.front(), work.Next());
       running.pop_front();
     };
-    for (std::size_t first = 0; first < jobs.size();) {
-      std::size_t end = first, bytes = 0;
-      std::string folder = dos::DirectoryOf(jobs[first].target);
-      do {
-        bytes += reader_.Members()[jobs[end].index].size;
-        ++end;
-      } while (end < jobs.size() && end - first < kBatchJobs && bytes < kBatchBytes &&
-               dos::DirectoryOf(jobs[end].target) == folder);
-      while (running.size() > 2 * static_cast<std::size_t>(threads)) finishOne();
-      running.emplace_back(first, end);
-      work.Submit([this, &jobs, first, end] {
-        std::vector<Outcome> outcomes;
-        for (std::size_t i = first; i < end; ++i)
-          outcomes.push_back(ExtractOne(reader_, jobs[i], room_));
-        return outcomes;
-      });
-      first = end;
+    for (const Job& job : jobs) {
+      while (running.size() > 4 * static_cast<std::size_t>(threads)) finishOne();
+      running.push_back(&job);
+      work.Submit([this, &job] { return ExtractOne(reader_, job, room_); });
     }
     while (!running.empty()) finishOne();
   }
