@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
 constexpr std::size_t kDirectWrite = 64 << 10;
+constexpr std::size_t kDeleteBatch = 128;
 
 }  // namespace
 
@@ -61,12 +62,28 @@ dos::DosStatus DeleteFile(const dos::DosPath& path) {
 std::vector<dos::DosStatus> DeleteFiles(const std::vector<dos::DosPath>& paths, int threads) {
   std::vector<dos::DosStatus> outcomes;
   outcomes.reserve(paths.size());
-  OrderedWork<dos::DosStatus> work(threads);
-  for (const dos::DosPath& path : paths) {
-    work.Submit([&path] { return DeleteFile(path); });
-    while (work.pending() > 4 * static_cast<std::size_t>(threads)) outcomes.push_back(work.Next());
+  OrderedWork<std::vector<dos::DosStatus>> work(threads);
+  auto take = [&] {
+    for (const dos::DosStatus& outcome : work.Next()) outcomes.push_back(outcome);
+  };
+  // A batch is a run of paths in one directory: the workers then mostly
+  // delete in different directories, and do not wait for each other's
+  // locks on them.
+  for (std::size_t first = 0; first < paths.size();) {
+    std::string directory = dos::DirectoryOf(paths[first].str());
+    std::size_t end = first + 1;
+    while (end < paths.size() && end - first < kDeleteBatch &&
+           dos::DirectoryOf(paths[end].str()) == directory)
+      ++end;
+    work.Submit([&paths, first, end] {
+      std::vector<dos::DosStatus> batch;
+      for (std::size_t i = first; i < end; ++i) batch.push_back(DeleteFile(paths[i]));
+      return batch;
+    });
+    first = end;
+    while (work.pending() > 2 * static_cast<std::size_t>(threads)) take();
   }
-  while (work.pending() > 0) outcomes.push_back(work.Next());
+  while (work.pending() > 0) take();
   return outcomes;
 }
 

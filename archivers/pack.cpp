@@ -165,7 +165,8 @@ bool CheckArchive(const std::string& archive, bool& exists, Report& report) {
 std::vector<SourceFile> ChooseSources(const PackRequest& request, Report& report) {
   std::vector<std::string> specs = request.specs;
   if (specs.empty()) specs.push_back("*.*");
-  std::vector<SourceFile> found = CollectSources(specs, request.sources, report);
+  std::vector<SourceFile> found =
+      CollectSources(specs, request.sources, request.settings.threads, report);
   // Never the archive itself, however its name reaches it (another drive
   // on the same folder): only a file of its name can be it.
   std::string name = dos::DosUpper(dos::BaseName(request.archive));

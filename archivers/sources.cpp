@@ -1,10 +1,12 @@
 #include "archivers/sources.h"
 
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "archivers/console.h"
 #include "archivers/names.h"
+#include "archivers/work_queue.h"
 #include "fileutil/own_names.h"
 #include "platform/paths.h"
 
@@ -13,14 +15,21 @@ namespace {
 
 class Collector {
  public:
-  Collector(const SourceOptions& options, Report& report, std::vector<SourceFile>& out)
-      : options_(options), report_(report), out_(out) {}
+  Collector(const SourceOptions& options, int threads, Report& report, std::vector<SourceFile>& out)
+      : options_(options), threads_(threads), report_(report), out_(out) {}
 
   // Read-only files the search found and the options left out.
   std::size_t readOnlyLeft() const { return readOnlyLeft_; }
 
   // `directory` is a DOS directory with its final "\" ("" the current one).
   void Walk(const std::string& directory, const std::string& mask) {
+    if (options_.recurse) ListTree(directory, mask);
+    WalkListed(directory, mask);
+    listed_.clear();
+  }
+
+ private:
+  void WalkListed(const std::string& directory, const std::string& mask) {
     dos::DosAttr attrs = SearchAttrs();
     // One search finds the files and the sub-directories when the mask
     // takes every name.
@@ -42,11 +51,67 @@ class Collector {
     if (!once) ForEach(directory + "*.*", attrs.With(dos::DosAttr::kDirectory), keepDirectory);
     for (const dos::FoundFile& found : below) {
       if (options_.storePaths && dos::MatchesEverything(mask)) Add(directory, found);
-      Walk(directory + found.name + "\\", mask);
+      WalkListed(directory + found.name + "\\", mask);
     }
   }
 
- private:
+  // A search a walk makes in a directory.
+  struct Search {
+    std::string directory;
+    std::string pattern;
+    dos::DosAttr attrs;
+  };
+
+  // The searches WalkListed makes in a directory.
+  std::vector<Search> SearchesIn(const std::string& directory, const std::string& mask) const {
+    dos::DosAttr attrs = SearchAttrs();
+    dos::DosAttr withDirectories = attrs.With(dos::DosAttr::kDirectory);
+    if (dos::MatchesEverything(mask)) return {{directory, directory + mask, withDirectories}};
+    return {{directory, directory + mask, attrs}, {directory, directory + "*.*", withDirectories}};
+  }
+
+  // Makes the searches of a whole tree beforehand, the directories of one
+  // level side by side on the workers: small directories cost their host
+  // calls, one entry at a time. WalkListed then takes what they found.
+  void ListTree(const std::string& top, const std::string& mask) {
+    std::vector<std::string> level{top};
+    while (!level.empty()) {
+      std::vector<Search> searches;
+      for (const std::string& directory : level)
+        for (Search& search : SearchesIn(directory, mask)) searches.push_back(std::move(search));
+      OrderedWork<std::optional<std::vector<dos::FoundFile>>> work(threads_);
+      for (const Search& search : searches) work.Submit([&search] { return Listing(search); });
+      std::vector<std::string> below;
+      for (const Search& search : searches) {
+        std::optional<std::vector<dos::FoundFile>> found = work.Next();
+        if (!found) continue;
+        if (search.attrs.Directory()) {
+          for (const dos::FoundFile& entry : *found)
+            if (entry.attr.Directory() && entry.name != "." && entry.name != "..")
+              below.push_back(search.directory + entry.name + "\\");
+        }
+        listed_[Key(search.pattern, search.attrs)] = std::move(*found);
+      }
+      level = std::move(below);
+    }
+  }
+
+  static std::string Key(const std::string& pattern, dos::DosAttr attrs) {
+    return pattern + '\0' + static_cast<char>(attrs.bits());
+  }
+
+  // What a search finds; none for a pattern too long for DOS.
+  static std::optional<std::vector<dos::FoundFile>> Listing(const Search& search) {
+    dos::DosPath dosPattern;
+    if (!dos::ToDosPath(search.pattern, dosPattern)) return std::nullopt;
+    dos::FindState state;
+    std::vector<dos::FoundFile> found;
+    for (auto s = dos::Files().FindFirst(dosPattern, search.attrs, state); s.ok();
+         s = dos::Files().FindNext(state))
+      found.push_back(state.found);
+    return found;
+  }
+
   dos::DosAttr SearchAttrs() const {
     uint8_t bits = 0;
     if (options_.hidden) bits |= dos::DosAttr::kHidden;
@@ -56,17 +121,19 @@ class Collector {
 
   template <class Action>
   void ForEach(const std::string& pattern, dos::DosAttr attrs, Action action) {
-    dos::DosPath dosPattern;
-    if (!dos::ToDosPath(pattern, dosPattern)) {
+    auto listed = listed_.find(Key(pattern, attrs));
+    std::optional<std::vector<dos::FoundFile>> found;
+    if (listed != listed_.end()) {
+      found = std::move(listed->second);
+      listed_.erase(listed);
+    } else {
+      found = Listing({"", pattern, attrs});
+    }
+    if (!found) {
       report_.Fail(Failure::kSkippedFiles, "Path too long, left out: " + pattern);
       return;
     }
-    dos::FindState state;
-    std::vector<dos::FoundFile> found;
-    for (auto s = dos::Files().FindFirst(dosPattern, attrs, state); s.ok();
-         s = dos::Files().FindNext(state))
-      found.push_back(state.found);
-    for (const dos::FoundFile& entry : found) action(entry);
+    for (const dos::FoundFile& entry : *found) action(entry);
   }
 
   void Add(const std::string& directory, const dos::FoundFile& found) {
@@ -83,9 +150,11 @@ class Collector {
   }
 
   const SourceOptions& options_;
+  int threads_;
   Report& report_;
   std::size_t readOnlyLeft_ = 0;
   std::vector<SourceFile>& out_;
+  std::unordered_map<std::string, std::vector<dos::FoundFile>> listed_;  // by Key
 };
 
 void Skip(const SourceFile& source, const std::string& why, Report& report) {
@@ -134,9 +203,9 @@ std::vector<SourceFile> Packable(std::vector<SourceFile> found, Report& report) 
 }
 
 std::vector<SourceFile> CollectSources(std::span<const std::string> specs,
-                                       const SourceOptions& options, Report& report) {
+                                       const SourceOptions& options, int threads, Report& report) {
   std::vector<SourceFile> sources;
-  Collector collector(options, report, sources);
+  Collector collector(options, threads, report, sources);
   for (const std::string& spec : specs) {
     std::string directory, mask;
     dos::SplitSpec(spec, directory, mask);

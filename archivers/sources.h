@@ -28,9 +28,10 @@ struct SourceOptions {
 // Every file that a pattern matches, each directory's files by name, then its
 // sub-directories (each one first as a directory of its own, when the mask
 // matches every name and paths are stored, so that empty ones are kept).
-// A path too long for DOS is reported and left out.
+// A path too long for DOS is reported and left out. The folders of a tree
+// are searched on `threads` workers beside the caller's.
 std::vector<SourceFile> CollectSources(std::span<const std::string> specs,
-                                       const SourceOptions& options, Report& report);
+                                       const SourceOptions& options, int threads, Report& report);
 
 // What may be packed of the files found. A file of our own making
 // (fileutil/own_names.h) never is, nor is a file named twice by the specs.

@@ -9,36 +9,51 @@ namespace qel::archivers {
 
 namespace {
 constexpr uint64_t kInFlightBytes = 256u << 20;
+constexpr std::size_t kBatchItems = 32;
+constexpr uint64_t kBatchBytes = 1u << 20;
 }  // namespace
 
 bool WholeMembers::Run(PackProgress& progress, const std::function<bool(WholeMember)>& put) const {
-  OrderedWork<WholeMember> work(settings_.threads);
+  OrderedWork<std::vector<WholeMember>> work(settings_.threads);
   uint64_t inFlight = 0;
   auto next = [&] {
-    WholeMember member = work.Next();
-    inFlight -= std::min<uint64_t>(inFlight, Weight(member.item));
-    if (member.kind != WholeMember::kUnreadable) return put(std::move(member));
-    progress.Unreadable(member.item, member.error);
+    for (WholeMember& member : work.Next()) {
+      inFlight -= std::min<uint64_t>(inFlight, Weight(member.item));
+      if (member.kind == WholeMember::kUnreadable) {
+        progress.Unreadable(member.item, member.error);
+      } else if (!put(std::move(member))) {
+        return false;
+      }
+    }
     return true;
   };
+  std::vector<WholeMember> batch;
+  uint64_t batchWeight = 0;
+  auto submit = [&] {
+    // Read on a worker: small files cost their host calls.
+    work.Submit([this, batch = std::move(batch)]() mutable {
+      for (WholeMember& member : batch)
+        if (member.kind == WholeMember::kFile)
+          member = ReadWhole(std::move(member), items_[member.item].source);
+      return std::move(batch);
+    });
+    batch = {};
+    batchWeight = 0;
+  };
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    WholeMember member = Classify(i);
+    batch.push_back(Classify(i));
     inFlight += Weight(i);
-    if (member.kind == WholeMember::kFile) {
-      // Read on a worker: small files cost their host calls.
-      const std::string& source = items_[i].source;
-      work.Submit([this, member = std::move(member), &source]() mutable {
-        return ReadWhole(std::move(member), source);
-      });
-    } else {
-      work.Submit([member = std::move(member)]() mutable { return std::move(member); });
-    }
+    batchWeight += Weight(i);
+    // Small files go to the workers a batch at a time, so that handing
+    // them over costs less than reading them.
+    if (batch.size() >= kBatchItems || batchWeight >= kBatchBytes) submit();
     while (work.pending() > 0 &&
            (inFlight > kInFlightBytes ||
             work.pending() > 4 * static_cast<std::size_t>(settings_.threads) + 1)) {
       if (!next()) return false;
     }
   }
+  if (!batch.empty()) submit();
   while (work.pending() > 0)
     if (!next()) return false;
   return true;

@@ -2,11 +2,14 @@
 
 #include <sys/xattr.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 namespace dos {
 namespace {
@@ -80,6 +83,27 @@ DosDateTime DosTimeFromHost(time_t seconds) {
 }
 
 time_t HostTimeFromDos(DosDateTime when) {
+  // Files unpacked together mostly share a few dates: each thread keeps
+  // the last ones it turned in the zone TZ names, and asks mktime only for
+  // a new one.
+  struct Turned {
+    bool kept = false;
+    uint32_t packed = 0;
+    time_t seconds = 0;
+  };
+  constexpr std::size_t kKept = 8;
+  thread_local std::array<Turned, kKept> turned{};
+  thread_local std::size_t next = 0;
+  thread_local std::string zoneOf;  // TZ as it was when they were turned
+  const char* named = std::getenv("TZ");
+  std::string_view zoneNow = named ? named : "\n";  // no TZ: the host's
+  if (zoneNow != zoneOf) {
+    turned = {};
+    zoneOf = zoneNow;
+  }
+  uint32_t packed = when.packed();
+  for (const Turned& known : turned)
+    if (known.kept && known.packed == packed) return known.seconds;
   // mktime reads the time zone again on every call; the C library locks
   // it, but where the checkers cannot see, so threads take turns here.
   static std::mutex zone;
@@ -91,8 +115,14 @@ time_t HostTimeFromDos(DosDateTime when) {
   local.tm_min = (when.time() >> 5) & 63;
   local.tm_sec = (when.time() & 31) * 2;
   local.tm_isdst = -1;
-  std::lock_guard lock(zone);
-  return mktime(&local);
+  time_t seconds;
+  {
+    std::lock_guard lock(zone);
+    seconds = mktime(&local);
+  }
+  turned[next] = {true, packed, seconds};
+  next = (next + 1) % kKept;
+  return seconds;
 }
 
 }  // namespace dos

@@ -325,6 +325,35 @@ TEST_P(RoundTripTest, AFileAnotherProgramHoldsIsInUseAndStaysWhereItIs) {
   }
 }
 
+// The archivers hand files to their workers in batches: a move of more
+// files than fill several, across folders, with files in use among them,
+// stores and deletes each file as its own.
+TEST_P(RoundTripTest, AMoveOfManyFilesInFoldersKeepsEachFileInUseAndDeletesTheRest) {
+  for (int folder = 0; folder < 3; ++folder)
+    for (int file = 0; file < 150; ++file)
+      PutFile(machine_, "prod/D" + std::to_string(folder) + "/F" + std::to_string(file) + ".TXT",
+              std::string(static_cast<std::size_t>(file) * 7, 'a' + folder), SampleTime(file));
+  TreeState before = Snapshot(machine_, "prod");
+  auto denyAll =
+      dos::Files().Open(dos::DosPath("C:\\PROD\\D1\\F70.TXT"), dos::kOpenReadWrite | dos::kDenyAll);
+  auto denyWrite =
+      dos::Files().Open(dos::DosPath("C:\\PROD\\D2\\F5.TXT"), dos::kOpenRead | dos::kDenyWrite);
+  ASSERT_TRUE(denyAll.ok() && denyWrite.ok());
+  RunResult run = Pack(PackMode::kNew);
+  dos::Files().Close(denyAll.value);
+  dos::Files().Close(denyWrite.value);
+  ExpectRan(run);
+
+  if (kind().packingMoves) {
+    TreeState left = FilesOnly(Snapshot(machine_, "prod"));
+    EXPECT_EQ(left, (TreeState{{"D1/F70.TXT", before["D1/F70.TXT"]},
+                               {"D2/F5.TXT", before["D2/F5.TXT"]}}));
+  }
+  ExpectRan(Unpack("out"));
+  before.erase("D1/F70.TXT");
+  EXPECT_EQ(Kept(Snapshot(machine_, "out")), Kept(before));
+}
+
 // No archiver may hang on a name that begins with ".": it packs the file,
 // or refuses it with a message before anything is moved or deleted.
 TEST_P(RoundTripTest, ANameBeginningWithADotIsPackedOrRefusedWithoutHanging) {

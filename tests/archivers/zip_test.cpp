@@ -307,6 +307,33 @@ TEST_F(ZipTest, TheIncludeSwitchNamesTheHiddenSystemAndReadOnlyFilesTaken) {
   }
 }
 
+// The folders of a tree are searched side by side: the members still come
+// in the walk's order (a folder's files by name, then its sub-folders), and
+// a mask that is not "*.*" still reaches the folders it does not match.
+TEST_F(ZipTest, ARecursiveMaskFindsItsFilesInEveryFolderInTheWalksOrder) {
+  for (const char* file : {"B.TXT", "A.DAT", "A.TXT", "Z/Y.TXT", "Z/X/W.TXT", "Z/X/W.DAT",
+                           "M/N.TXT", "M/O/P/Q.TXT", "M/O/R.BIN", "C/D/E/F/G.TXT"})
+    PutFile(machine_, std::string("prod/") + file, file, qeltest::SampleTime());
+  const struct {
+    const char* mask;
+    std::vector<std::string> members;
+  } cases[] = {
+      {"*.TXT",
+       {"A.TXT", "B.TXT", "C/D/E/F/G.TXT", "M/N.TXT", "M/O/P/Q.TXT", "Z/Y.TXT", "Z/X/W.TXT"}},
+      {"*.*",
+       {"A.DAT", "A.TXT", "B.TXT", "C/", "C/D/", "C/D/E/", "C/D/E/F/", "C/D/E/F/G.TXT", "M/",
+        "M/N.TXT", "M/O/", "M/O/R.BIN", "M/O/P/", "M/O/P/Q.TXT", "Z/", "Z/Y.TXT", "Z/X/",
+        "Z/X/W.DAT", "Z/X/W.TXT"}},
+  };
+  for (const auto& [mask, members] : cases) {
+    SCOPED_TRACE(mask);
+    std::remove(machine_.Host("arc/P.ZIP").c_str());
+    ExpectRan(Pkzip(std::string("-p -r C:\\ARC\\P.ZIP ") + mask));
+    Output listing = RunCommand("unzip -Z1 " + Quoted(machine_.Host("arc/P.ZIP")));
+    EXPECT_EQ(LinesWith(listing.out, ""), members);
+  }
+}
+
 TEST_F(ZipTest, WithoutDirectoriesEveryFileLandsInTheCurrentOne) {
   MakeSampleTree(machine_, "prod");
   ExpectRan(Pkzip("-p -r -wHSR C:\\ARC\\P.ZIP *.*"));

@@ -46,4 +46,18 @@ TEST(UnixTimeTest, DosLocalTimeAndUnixSecondsConvertBothWays) {
   EXPECT_EQ(dos::DosTimeFromUnixTime(0), dos::DosDateTime::FromParts(0x21, 0));
 }
 
+// A date turned once is not taken over into another zone.
+TEST(UnixTimeTest, TheSameDosTimeInAnotherZoneIsAnotherInstant) {
+  dos::DosDateTime winter =
+      dos::DosDateTime::FromParts((43 << 9) | (11 << 5) | 14, (23 << 11) | (13 << 5) | 10);
+  {
+    ZoneScope zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    EXPECT_EQ(dos::UnixTimeFromDos(winter), 1700000000);
+  }
+  {
+    ZoneScope zone("EST5EDT,M3.2.0,M11.1.0");
+    EXPECT_EQ(dos::UnixTimeFromDos(winter), 1700000000 + 6 * 3600);
+  }
+}
+
 }  // namespace
