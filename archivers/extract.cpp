@@ -156,7 +156,7 @@ class Extraction {
       return;
     }
     if (request_.usePaths && !MakeDirectories(dos::DirectoryOf(job.target))) return;
-    if (IsTheArchive(job.target)) {
+    if (IsTheArchive(job.target, request_.archive)) {
       report_.Fail(Failure::kCannotWrite, Shown(member.name) + " would overwrite the archive");
       return;
     }
@@ -274,14 +274,6 @@ class Extraction {
     }
     made_.insert(dos::DosUpper(directory));
     return true;
-  }
-
-  // Asked of the platform, which sees through another drive on the same
-  // folder; only a file of the archive's name can be it.
-  bool IsTheArchive(const std::string& target) {
-    if (dos::DosUpper(dos::BaseName(target)) != dos::DosUpper(dos::BaseName(request_.archive)))
-      return false;
-    return dos::SameFile(target, request_.archive);
   }
 
   ArchiveReader& reader_;
