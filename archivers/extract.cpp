@@ -9,6 +9,7 @@
 #include "archivers/names.h"
 #include "archivers/program.h"
 #include "archivers/work_queue.h"
+#include "fileutil/own_names.h"
 #include "platform/dos_files.h"
 #include "platform/paths.h"
 
@@ -16,7 +17,7 @@ namespace qel::archivers {
 namespace {
 
 // "\~Q3F09A2.001": what a temporary name beside a file adds to its folder.
-constexpr std::size_t kTemporaryName = 13;
+const std::size_t kTemporaryName = 1 + TemporaryName(0, 1).size();
 
 // One member to write, and where.
 struct Job {
