@@ -9,6 +9,7 @@
 #include "archivers/names.h"
 #include "archivers/program.h"
 #include "archivers/work_queue.h"
+#include "fileutil/own_names.h"
 #include "platform/dos_files.h"
 #include "platform/paths.h"
 
@@ -16,7 +17,7 @@ namespace qel::archivers {
 namespace {
 
 // "\~Q3F09A2.001": what a temporary name beside a file adds to its folder.
-constexpr std::size_t kTemporaryName = 13;
+const std::size_t kTemporaryName = 1 + TemporaryName(0, 1).size();
 
 // One member to write, and where.
 struct Job {
@@ -156,7 +157,7 @@ class Extraction {
       return;
     }
     if (request_.usePaths && !MakeDirectories(dos::DirectoryOf(job.target))) return;
-    if (IsTheArchive(job.target)) {
+    if (IsTheArchive(job.target, request_.archive)) {
       report_.Fail(Failure::kCannotWrite, Shown(member.name) + " would overwrite the archive");
       return;
     }
@@ -274,14 +275,6 @@ class Extraction {
     }
     made_.insert(dos::DosUpper(directory));
     return true;
-  }
-
-  // Asked of the platform, which sees through another drive on the same
-  // folder; only a file of the archive's name can be it.
-  bool IsTheArchive(const std::string& target) {
-    if (dos::DosUpper(dos::BaseName(target)) != dos::DosUpper(dos::BaseName(request_.archive)))
-      return false;
-    return dos::SameFile(target, request_.archive);
   }
 
   ArchiveReader& reader_;

@@ -9,7 +9,8 @@ std::string UnsafeNameReason(std::string_view name) {
   if (name.empty()) return "an empty name";
   if (dos::IsPathSeparator(name.front())) return "an absolute path";
   if (name.find(':') != std::string_view::npos) return "a drive";
-  for (std::string_view part : dos::PathParts(name))
+  std::vector<std::string_view> parts = dos::PathParts(name);
+  for (std::string_view part : parts)
     if (part == "..") return "a \"..\" component";
   for (char c : name)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "control characters";
@@ -17,7 +18,6 @@ std::string UnsafeNameReason(std::string_view name) {
   if (name.find_first_of("*?") != std::string_view::npos) return "wildcards";
   // Unpacked, it would be taken for one of ours: never packed again, or
   // removed as a leftover.
-  std::vector<std::string_view> parts = dos::PathParts(name);
   if (!parts.empty() && IsOwnFileName(parts.back())) return "a name QEL keeps for its own files";
   return {};
 }

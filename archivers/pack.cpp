@@ -167,13 +167,9 @@ std::vector<SourceFile> ChooseSources(const PackRequest& request, Report& report
   if (specs.empty()) specs.push_back("*.*");
   std::vector<SourceFile> found =
       CollectSources(specs, request.sources, request.settings.threads, report);
-  // Never the archive itself, however its name reaches it (another drive
-  // on the same folder): only a file of its name can be it.
-  std::string name = dos::DosUpper(dos::BaseName(request.archive));
-  std::erase_if(found, [&](const SourceFile& source) {
-    return dos::DosUpper(dos::BaseName(source.path)) == name &&
-           dos::SameFile(source.path, request.archive);
-  });
+  // Never the archive itself.
+  std::erase_if(
+      found, [&](const SourceFile& source) { return IsTheArchive(source.path, request.archive); });
   return Packable(std::move(found), report);
 }
 

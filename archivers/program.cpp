@@ -6,6 +6,7 @@
 #include "archivers/work_queue.h"
 #include "platform/console_output.h"
 #include "platform/path_text.h"
+#include "platform/paths.h"
 #include "platform/program_info.h"
 #include "platform/startup.h"
 
@@ -56,6 +57,11 @@ bool ArchivePathOf(const std::string& archive, dos::DosPath& path, Report& repor
     return false;
   }
   return true;
+}
+
+bool IsTheArchive(std::string_view path, std::string_view archive) {
+  if (dos::DosUpper(dos::BaseName(path)) != dos::DosUpper(dos::BaseName(archive))) return false;
+  return dos::SameFile(path, archive);
 }
 
 void ArchiverMain(int argc, char** argv, const ProgramSpec& spec) {

@@ -50,4 +50,9 @@ std::string ArchiveName(std::string_view operand, std::string_view extension);
 // wildcards, which would name some other file or none.
 bool ArchivePathOf(const std::string& archive, dos::DosPath& path, Report& report);
 
+// Whether `path` is the archive itself, however its name reaches it
+// (another drive on the same folder); asked of the platform only for a
+// file of the archive's name, the only one that can be it.
+bool IsTheArchive(std::string_view path, std::string_view archive);
+
 }  // namespace qel::archivers

@@ -10,9 +10,6 @@ namespace {
 
 constexpr uint8_t kArjVersion = 11;
 constexpr uint8_t kArjNeededVersion = 1;
-constexpr uint16_t kOwnerWrite = 0200;
-constexpr uint8_t kDosBits = dos::DosAttr::kReadOnly | dos::DosAttr::kHidden |
-                             dos::DosAttr::kSystem | dos::DosAttr::kArchive;
 
 constexpr layout::Le16 kExtendedSize{0};     // of the two bytes before an extended header
 constexpr std::size_t kPermissionsSize = 3;  // the tag and 16 bits

@@ -18,6 +18,10 @@ namespace qel::archivers::arj {
 // The headers' layout; what follows is what ARJ.EXE makes of them.
 using namespace layout::arj;
 
+// The DOS attributes a DOS host's access mode carries.
+inline constexpr uint8_t kDosBits = dos::DosAttr::kReadOnly | dos::DosAttr::kHidden |
+                                    dos::DosAttr::kSystem | dos::DosAttr::kArchive;
+
 // The extended header that carries a member's host permission bits: "Q"
 // and the bits, little-endian. ARJ skips extended headers it does not know.
 inline constexpr uint8_t kPermissionsTag = 'Q';

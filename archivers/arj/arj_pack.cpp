@@ -22,8 +22,6 @@ namespace {
 
 constexpr const char* kFiles = "FILES";
 constexpr const char* kPacked = "PACKED.ARJ";
-constexpr uint8_t kDosBits = dos::DosAttr::kReadOnly | dos::DosAttr::kHidden |
-                             dos::DosAttr::kSystem | dos::DosAttr::kArchive;
 
 // arj's method switches for a compression level: -m0 stores, -m1 packs
 // best, -m4 fastest; -jm packs hardest of all.

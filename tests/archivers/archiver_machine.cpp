@@ -139,9 +139,8 @@ ReadOnlyFolder::~ReadOnlyFolder() {
   chmod(folder_.c_str(), 0755);
 }
 
-RunResult RunArchiver(const TempMachine& machine, const std::string& program,
-                      const std::string& tail, const std::string& folder,
-                      const std::string& drives) {
+RunOptions ArchiverOptions(const std::string& program, const std::string& tail,
+                           const std::string& folder, const std::string& drives) {
   RunOptions options;
   options.program = program;
   options.arguments = SplitTail(tail);
@@ -151,7 +150,13 @@ RunResult RunArchiver(const TempMachine& machine, const std::string& program,
   // Dates are local time: the archiver must see the zone this test sees.
   if (const char* zone = std::getenv("TZ"))
     options.environment.push_back(std::string("TZ=") + zone);
-  return RunProgram(machine, options);
+  return options;
+}
+
+RunResult RunArchiver(const TempMachine& machine, const std::string& program,
+                      const std::string& tail, const std::string& folder,
+                      const std::string& drives) {
+  return RunProgram(machine, ArchiverOptions(program, tail, folder, drives));
 }
 
 void ExpectUnixModesKept(const TreeState& out) {

@@ -64,6 +64,11 @@ class ReadOnlyFolder {
   bool ok_ = false;
 };
 
+// How RunArchiver runs an archiver, for a run that needs more (a signal
+// that stops it on the way).
+RunOptions ArchiverOptions(const std::string& program, const std::string& tail,
+                           const std::string& folder, const std::string& drives = "C=%ROOT%");
+
 // Runs an archiver in a folder of the machine with a DOS command tail; one
 // that runs longer than a minute is killed (`timedOut`): none may hang.
 RunResult RunArchiver(const TempMachine& machine, const std::string& program,

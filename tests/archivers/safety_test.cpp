@@ -45,13 +45,8 @@ class SafetyTest : public ::testing::TestWithParam<ArchiverKind> {
   // The unpacker, stopped by the signal as soon as a small file of the
   // large product (LargeProduct) has its name, the large one not yet whole.
   RunResult UnpackStopped(const std::string& folder, int signal) {
-    RunOptions options;
-    options.program = kind().unpacker;
-    options.arguments = SplitTail(UnpackParameters(kind(), Archive()));
-    options.currentFolder = folder;
-    options.timeoutSeconds = 60;
-    if (const char* zone = std::getenv("TZ"))
-      options.environment.push_back(std::string("TZ=") + zone);
+    RunOptions options =
+        ArchiverOptions(kind().unpacker, UnpackParameters(kind(), Archive()), folder);
     options.terminateSignal = signal;
     std::string host = machine_.Host(folder);
     options.terminateWhen = [host] {
