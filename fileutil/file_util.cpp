@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "fileutil/own_names.h"
 #include "platform/dos_files.h"
 #include "platform/path_text.h"
 
@@ -31,6 +32,19 @@ bool RemoveLeftover(std::string_view path) {
   if (!held.ok()) return false;
   files.Close(held.value);
   return files.ForceDelete(name).ok();
+}
+
+std::vector<std::string> OwnFilesMatching(std::string_view pattern) {
+  std::vector<std::string> names;
+  dos::PathText dosPattern;
+  if (!dos::ToDosPath(pattern, dosPattern)) return names;
+  const dos::DosAttr anyFile{dos::DosAttr::kHidden | dos::DosAttr::kSystem};
+  dos::FileSystem& files = dos::Files();
+  dos::FindState search;
+  for (dos::DosStatus found = files.FindFirst(dosPattern, anyFile, search); found.ok();
+       found = files.FindNext(search))
+    if (IsOwnFileName(search.found.name)) names.push_back(search.found.name);
+  return names;
 }
 
 bool CanOpenFile(std::string_view path) {
