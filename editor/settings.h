@@ -65,19 +65,6 @@ ProductSettings& Product();
 // field still holding that path was never chosen by the user.
 dos::PathText& FoundPath(const settings::ArchiverProgram& program);
 
-// The switches of the advanced sections that both records hold, in the
-// order they are written: f(switch, the record's field).
-template <class Record, class F>
-void ForEachAdvancedSwitch(Record& record, F f) {
-  f(settings::CreateNew, record.CreateNew);
-  f(settings::CalcCorrectSpace, record.CalcCorrectSpace);
-  f(settings::AddToPath, record.AddToPath);
-  f(settings::WaitAfterExecute, record.WaitAfterExecute);
-  f(settings::RestoreScreen, record.RestoreScreen);
-  f(settings::UseEMS, record.UseEMS);
-  f(settings::UseXMS, record.UseXMS);
-}
-
 // The archivers in the order the editor keeps, shows and writes them.
 struct EditorArchiver {
   const settings::ArchiverProgram& program;

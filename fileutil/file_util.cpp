@@ -2,10 +2,23 @@
 
 #include <cstdint>
 
+#include "fileutil/own_names.h"
 #include "platform/dos_files.h"
 #include "platform/path_text.h"
 
 namespace qel {
+namespace {
+
+// Whether the file opens in that mode; it is closed again at once.
+bool Opens(const dos::PathText& name, uint8_t mode) {
+  dos::FileSystem& files = dos::Files();
+  auto handle = files.Open(name, mode);
+  if (!handle.ok()) return false;
+  files.Close(handle.value);
+  return true;
+}
+
+}  // namespace
 
 bool EraseFile(std::string_view path) {
   dos::PathText name;
@@ -15,9 +28,7 @@ bool EraseFile(std::string_view path) {
   // what is written under the name next is not written through it.
   if (files.IsLink(name)) return files.ForceDelete(name).ok();
   // The open tells a missing or locked file apart before anything changes.
-  auto handle = files.Open(name, dos::kOpenRead);
-  if (!handle.ok()) return false;
-  files.Close(handle.value);
+  if (!Opens(name, dos::kOpenRead)) return false;
   // Not by clearing the attributes first: through a link, or on a file with
   // other names, that would change what the other names see.
   return files.ForceDelete(name).ok();
@@ -26,21 +37,26 @@ bool EraseFile(std::string_view path) {
 bool RemoveLeftover(std::string_view path) {
   dos::PathText name;
   if (!dos::ToDosPath(path, name) || name.empty()) return false;
+  return Opens(name, dos::kOpenRead | dos::kDenyAll) && dos::Files().ForceDelete(name).ok();
+}
+
+std::vector<std::string> OwnFilesMatching(std::string_view pattern) {
+  std::vector<std::string> names;
+  dos::PathText dosPattern;
+  if (!dos::ToDosPath(pattern, dosPattern)) return names;
+  const dos::DosAttr anyFile{dos::DosAttr::kHidden | dos::DosAttr::kSystem};
   dos::FileSystem& files = dos::Files();
-  auto held = files.Open(name, dos::kOpenRead | dos::kDenyAll);
-  if (!held.ok()) return false;
-  files.Close(held.value);
-  return files.ForceDelete(name).ok();
+  dos::FindState search;
+  for (dos::DosStatus found = files.FindFirst(dosPattern, anyFile, search); found.ok();
+       found = files.FindNext(search))
+    if (IsOwnFileName(search.found.name)) names.push_back(search.found.name);
+  return names;
 }
 
 bool CanOpenFile(std::string_view path) {
   dos::PathText name;
-  if (!dos::ToDosPath(path, name) || name.empty()) return false;
-  dos::FileSystem& files = dos::Files();
-  auto handle = files.Open(name, dos::kOpenRead | dos::kDenyNone);
-  if (!handle.ok()) return false;
-  files.Close(handle.value);
-  return true;
+  return dos::ToDosPath(path, name) && !name.empty() &&
+         Opens(name, dos::kOpenRead | dos::kDenyNone);
 }
 
 int32_t FileSizeOf(std::string_view path) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qel {
 
@@ -23,6 +25,10 @@ bool RemoveLeftover(std::string_view path);
 // write failure leaves no destination behind; a failed close of the
 // destination leaves it in place and answers false.
 bool CopyFileKeepTime(std::string_view source, std::string_view destination);
+
+// The names (no directory) of the files of our own making (IsOwnFileName)
+// that the wildcard path matches, hidden and system ones too.
+std::vector<std::string> OwnFilesMatching(std::string_view pattern);
 
 // True when the path is not empty and the file can be opened for reading.
 bool CanOpenFile(std::string_view path);

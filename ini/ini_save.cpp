@@ -80,18 +80,10 @@ std::string TemporaryPath(std::string_view fileName, unsigned tag) {
 // The temporaries of the file that saves cut short (a program killed with
 // SIGKILL) left beside it; the one a live save holds open stays.
 void RemoveLeftoverTemporaries(std::string_view fileName) {
-  const dos::DosAttr anyFile{dos::DosAttr::kHidden | dos::DosAttr::kSystem};
   std::string directory = dos::DirectoryOf(fileName);
-  dos::PathText pattern;
-  if (!dos::ToDosPath(dos::JoinPath(directory, SaveTemporaryPattern(StemOf(fileName))), pattern))
-    return;
-  std::vector<std::string> found;
-  dos::FileSystem& files = dos::Files();
-  dos::FindState search;
-  for (dos::DosStatus at = files.FindFirst(pattern, anyFile, search); at.ok();
-       at = files.FindNext(search))
-    if (IsOwnFileName(search.found.name)) found.push_back(search.found.name);
-  for (const std::string& name : found) RemoveLeftover(dos::JoinPath(directory, name));
+  for (const std::string& name :
+       OwnFilesMatching(dos::JoinPath(directory, SaveTemporaryPattern(StemOf(fileName)))))
+    RemoveLeftover(dos::JoinPath(directory, name));
 }
 
 // The lines in a new temporary file, committed to the disk and closed; its

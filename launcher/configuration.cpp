@@ -80,14 +80,9 @@ std::string ReadCommon(const IniFile& ini, ProductConfig& config,
 // The [Advanced] switches, or a product's, each falling back on the common
 // value; the memory switches go to the runner services at once.
 void ReadAdvancedSwitches(const IniFile& ini, const Scope& scope, ProductConfig& config) {
-  using namespace settings;
-  config.CreateNew = ReadSwitch(ini, settings::CreateNew, scope);
-  config.CalcCorrectSpace = ReadSwitch(ini, CalcCorrectSpace, scope);
-  config.AddToPath = ReadSwitch(ini, AddToPath, scope);
-  config.WaitAfterExecute = ReadSwitch(ini, WaitAfterExecute, scope);
-  config.RestoreScreen = ReadSwitch(ini, RestoreScreen, scope);
-  config.UseEMS = ReadSwitch(ini, UseEMS, scope);
-  config.UseXMS = ReadSwitch(ini, UseXMS, scope);
+  settings::ForEachAdvancedSwitch(config, [&](const settings::Switch& setting, bool& value) {
+    value = ReadSwitch(ini, setting, scope);
+  });
   HandRunnerSwitches(config);
 }
 

@@ -13,20 +13,12 @@
 namespace qel {
 namespace {
 
-const dos::DosPath kTemporaryPattern = "~Q*.*";
-const dos::DosAttr kAnyFile{dos::DosAttr::kHidden | dos::DosAttr::kSystem};
+constexpr std::string_view kTemporaryPattern = "~Q*.*";
 
+// Only names the archivers give their temporaries: any other might hold
+// what reads as another entry of the record, or as a path.
 std::vector<std::string> TemporaryNames(std::string_view directory) {
-  std::vector<std::string> names;
-  dos::FileSystem& files = dos::Files();
-  dos::FindState search;
-  for (dos::DosStatus found = files.FindFirst(
-           dos::DosPath(std::string(directory) + kTemporaryPattern.str()), kAnyFile, search);
-       found.ok(); found = files.FindNext(search))
-    // Only a name the archivers give their temporaries: any other might
-    // hold what reads as another entry of the record, or as a path.
-    if (IsOwnFileName(search.found.name)) names.push_back(search.found.name);
-  return names;
+  return OwnFilesMatching(std::string(directory).append(kTemporaryPattern));
 }
 
 // The files the cut-short run made; one that a live process holds is

@@ -68,6 +68,19 @@ inline constexpr Switch UseEMS{{"UseEMS", Group::kAdvanced, Holders::kBoth}, tru
 inline constexpr Switch UseXMS{{"UseXMS", Group::kAdvanced, Holders::kBoth}, true};
 inline constexpr Switch NoBackup{{"NoBackup", Group::kAdvanced, Holders::kProductOnly}, false};
 
+// The switches that [Advanced] and every [product-Advanced] hold, in the
+// order QELCFG writes them: f(switch, the record's field of that name).
+template <class Record, class F>
+void ForEachAdvancedSwitch(Record& record, F f) {
+  f(CreateNew, record.CreateNew);
+  f(CalcCorrectSpace, record.CalcCorrectSpace);
+  f(AddToPath, record.AddToPath);
+  f(WaitAfterExecute, record.WaitAfterExecute);
+  f(RestoreScreen, record.RestoreScreen);
+  f(UseEMS, record.UseEMS);
+  f(UseXMS, record.UseXMS);
+}
+
 // Keys of texts and numbers.
 inline constexpr Key UseArchiver{"UseArchiver", Group::kCommon, Holders::kBoth};
 inline constexpr Key TemporaryArchiveDir{"TemporaryArchiveDir", Group::kCommon,
