@@ -155,7 +155,7 @@ class HostFileSystem final : public FileSystem {
     // file yet, and there is nothing to truncate.
     int fd = -1;
     if (!target.exists) {
-      fd = open(target.host.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+      fd = CreateExclusive(target.host);
       if (fd < 0 && errno != EEXIST)
         return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
     }
