@@ -502,12 +502,7 @@ class HostFileSystem final : public FileSystem {
     if (!resolved.ok()) return Failed(resolved.error);
     struct stat info;
     if (!StatOf(resolved.value, info) || !S_ISDIR(info.st_mode)) return Failed(kPathNotFound);
-    std::string current;
-    for (const std::string& part : resolved.value.parts) {
-      if (!current.empty()) current += '\\';
-      current += part;
-    }
-    Drives().Get(resolved.value.drive)->currentDir = current;
+    Drives().Get(resolved.value.drive)->currentDir = JoinParts(resolved.value.parts);
     return {};
   }
 
