@@ -375,7 +375,7 @@ class HostFileSystem final : public FileSystem {
     if (!dir) return DosResult<Names>::Failure(kPathNotFound);
     Names links;
     while (dirent* entry = readdir(dir)) {
-      std::string host = resolved.value.host + "/" + entry->d_name;
+      std::string host = HostChild(resolved.value.host, entry->d_name);
       struct stat info;
       if (!IsDosName(entry->d_name)) continue;  // a search never hands one out
       if (entry->d_type == DT_LNK ||
