@@ -225,7 +225,7 @@ bool ResolvesInsideDrives(std::string_view directory) {
 }
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {
-  if (pattern == "*.*" || pattern == "*") return true;
+  if (MatchesEverything(pattern)) return true;
   if (!pattern.empty() && pattern.back() == '.' && pattern.find('.') == pattern.size() - 1) {
     // "NAME." and "*." match names without an extension.
     if (name.find('.') != std::string_view::npos && name != "." && name != "..") return false;
