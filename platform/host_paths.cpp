@@ -202,12 +202,6 @@ std::string RealPath(const std::string& host) {
   return path;
 }
 
-bool IsWithin(const std::string& path, const std::string& folder) {
-  if (folder == "/") return true;
-  return path.compare(0, folder.size(), folder) == 0 &&
-         (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
 }  // namespace
 
 bool ResolvesInsideDrives(std::string_view directory) {
@@ -219,7 +213,7 @@ bool ResolvesInsideDrives(std::string_view directory) {
     const Drive* drive = Drives().Get(number);
     if (!drive) continue;
     std::string root = RealPath(drive->hostRoot);
-    if (!root.empty() && IsWithin(real, root)) return true;
+    if (!root.empty() && LiesWithin(real, root)) return true;
   }
   return false;
 }
