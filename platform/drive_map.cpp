@@ -55,6 +55,12 @@ std::string HostRestToDos(std::string rest) {
 
 }  // namespace
 
+bool LiesWithin(const std::string& hostPath, const std::string& hostFolder) {
+  if (hostFolder == "/") return hostPath.starts_with('/');
+  return hostPath.compare(0, hostFolder.size(), hostFolder) == 0 &&
+         (hostPath.size() == hostFolder.size() || hostPath[hostFolder.size()] == '/');
+}
+
 std::string DriveMap::Parse(std::string_view text) {
   drives_ = {};
   if (text.empty()) text = "C=/";
@@ -95,10 +101,7 @@ std::optional<std::pair<DriveNumber, std::string>> DriveMap::Locate(
     const Drive* mapped = Get(drive);
     if (!mapped) continue;
     const std::string& root = mapped->hostRoot;
-    bool inside = root == "/" ? path.front() == '/'
-                              : path.compare(0, root.size(), root) == 0 &&
-                                    (path.size() == root.size() || path[root.size()] == '/');
-    if (inside && (best == kCurrentDrive || root.size() > bestLength)) {
+    if (LiesWithin(path, root) && (best == kCurrentDrive || root.size() > bestLength)) {
       best = drive;
       bestLength = root.size();
     }

@@ -53,4 +53,8 @@ class DriveMap {
 
 DriveMap& Drives();
 
+// Whether the host path is the host folder or lies below it; both without a
+// trailing "/" ("/" itself aside).
+bool LiesWithin(const std::string& hostPath, const std::string& hostFolder);
+
 }  // namespace dos

@@ -155,7 +155,7 @@ class HostFileSystem final : public FileSystem {
     // file yet, and there is nothing to truncate.
     int fd = -1;
     if (!target.exists) {
-      fd = open(target.host.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+      fd = CreateExclusive(target.host);
       if (fd < 0 && errno != EEXIST)
         return DosResult<FileHandle>::Failure(DosErrorFromErrno(errno));
     }
@@ -375,7 +375,7 @@ class HostFileSystem final : public FileSystem {
     if (!dir) return DosResult<Names>::Failure(kPathNotFound);
     Names links;
     while (dirent* entry = readdir(dir)) {
-      std::string host = resolved.value.host + "/" + entry->d_name;
+      std::string host = HostChild(resolved.value.host, entry->d_name);
       struct stat info;
       if (!IsDosName(entry->d_name)) continue;  // a search never hands one out
       if (entry->d_type == DT_LNK ||
@@ -502,12 +502,7 @@ class HostFileSystem final : public FileSystem {
     if (!resolved.ok()) return Failed(resolved.error);
     struct stat info;
     if (!StatOf(resolved.value, info) || !S_ISDIR(info.st_mode)) return Failed(kPathNotFound);
-    std::string current;
-    for (const std::string& part : resolved.value.parts) {
-      if (!current.empty()) current += '\\';
-      current += part;
-    }
-    Drives().Get(resolved.value.drive)->currentDir = current;
+    Drives().Get(resolved.value.drive)->currentDir = JoinParts(resolved.value.parts);
     return {};
   }
 

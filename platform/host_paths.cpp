@@ -13,21 +13,19 @@
 namespace dos {
 namespace {
 
+void AppendHostName(std::string& host, std::string_view name) {
+  if (host.empty() || host.back() != '/') host += '/';
+  host += name;
+}
+
 std::string JoinHost(const std::string& root, const std::vector<std::string>& parts,
                      std::size_t count) {
   std::string host = root;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (host.empty() || host.back() != '/') host += '/';
-    host += parts[i];
-  }
+  for (std::size_t i = 0; i < count; ++i) AppendHostName(host, parts[i]);
   return host;
 }
 
 enum class EntryKind { kMissing, kDirectory, kOther };
-
-std::string Child(const std::string& folder, const std::string& name) {
-  return folder + (folder.back() == '/' ? "" : "/") + name;
-}
 
 // What a found entry is; a symbolic link counts as what it points to.
 // `info` is what stat says of it, when `statted` (a link that leads
@@ -49,7 +47,7 @@ EntryKind KindOf(const std::string& path, const struct stat& entry, struct stat&
 EntryKind FirstThere(const std::string& folder, const std::vector<std::string>& names,
                      std::string& name, struct stat& info, bool& statted) {
   for (const std::string& candidate : names) {
-    std::string found = Child(folder, candidate);
+    std::string found = HostChild(folder, candidate);
     struct stat entry;
     if (lstat(found.c_str(), &entry) != 0) continue;
     name = candidate;
@@ -65,7 +63,7 @@ EntryKind FirstThere(const std::string& folder, const std::vector<std::string>& 
 EntryKind FindEntry(const std::string& folder, const struct stat& folderInfo, std::string& name,
                     bool tryExact, struct stat& info, bool& statted) {
   struct stat entry;
-  std::string exact = Child(folder, name);
+  std::string exact = HostChild(folder, name);
   if (tryExact && lstat(exact.c_str(), &entry) == 0) return KindOf(exact, entry, info, statted);
   return FirstThere(folder, NamesIgnoringCase(folder, folderInfo, name), name, info, statted);
 }
@@ -86,11 +84,17 @@ bool ResolveFromListing(ResolvedPath& path) {
   path.exists =
       FirstThere(folder, *names, path.parts.back(), path.info, path.statted) != EntryKind::kMissing;
   path.statted = path.statted && path.exists;
-  path.host = Child(folder, path.parts.back());
+  path.host = HostChild(folder, path.parts.back());
   return true;
 }
 
 }  // namespace
+
+std::string HostChild(const std::string& folder, std::string_view name) {
+  std::string child = folder;
+  AppendHostName(child, name);
+  return child;
+}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -163,7 +167,7 @@ DosResult<ResolvedPath> ResolveDosPath(std::string_view dosPath, Lookup lookup) 
       return DosResult<ResolvedPath>::Failure(kPathNotFound);
     if (kind == EntryKind::kMissing) path.exists = path.statted = false;
     folderInfo = path.info;
-    folder = JoinHost(folder, {part}, 1);
+    AppendHostName(folder, part);
   }
   path.host = folder;
   return parsed;
@@ -198,12 +202,6 @@ std::string RealPath(const std::string& host) {
   return path;
 }
 
-bool IsWithin(const std::string& path, const std::string& folder) {
-  if (folder == "/") return true;
-  return path.compare(0, folder.size(), folder) == 0 &&
-         (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
 }  // namespace
 
 bool ResolvesInsideDrives(std::string_view directory) {
@@ -215,13 +213,13 @@ bool ResolvesInsideDrives(std::string_view directory) {
     const Drive* drive = Drives().Get(number);
     if (!drive) continue;
     std::string root = RealPath(drive->hostRoot);
-    if (!root.empty() && IsWithin(real, root)) return true;
+    if (!root.empty() && LiesWithin(real, root)) return true;
   }
   return false;
 }
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {
-  if (pattern == "*.*" || pattern == "*") return true;
+  if (MatchesEverything(pattern)) return true;
   if (!pattern.empty() && pattern.back() == '.' && pattern.find('.') == pattern.size() - 1) {
     // "NAME." and "*." match names without an extension.
     if (name.find('.') != std::string_view::npos && name != "." && name != "..") return false;

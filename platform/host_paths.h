@@ -50,6 +50,9 @@ DosResult<ResolvedPath> ResolveParent(std::string_view dosPath, std::string& las
 // or a new one; false when there is none (a link that leads nowhere).
 bool StatOf(const ResolvedPath& path, struct stat& info);
 
+// The host path of the entry `name` in the host folder `folder`.
+std::string HostChild(const std::string& folder, std::string_view name);
+
 // Names equal without regard to (ASCII) case.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 

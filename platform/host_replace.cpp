@@ -33,7 +33,7 @@ DosStatus ReplaceHeldHostFile(int heldFd, const std::string& heldHost,
   if (!S_ISREG(source.st_mode)) return Failed(kAccessDenied);
   if (source.st_dev != named.st_dev) return Failed(kNotSameDevice);
   if (rename(replacementHost.c_str(), heldHost.c_str()) == 0) return {};
-  return Failed(errno == EXDEV ? kNotSameDevice : DosErrorFromErrno(errno));
+  return Failed(DosErrorFromErrno(errno));
 }
 
 }  // namespace dos

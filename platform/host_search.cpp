@@ -36,7 +36,7 @@ bool Found(const ResolvedPath& folder, const std::string& name, DosAttr attrs, F
            bool linkKnown = false, bool isLink = false) {
   // "A\B" is no DOS name: a path built from it would lead to B in A.
   if (!IsDosName(name)) return false;
-  std::string host = folder.host + (folder.host.back() == '/' ? "" : "/") + name;
+  std::string host = HostChild(folder.host, name);
   struct stat info;
   if (stat(host.c_str(), &info) != 0) return false;
   // Only regular files and directories exist for DOS.

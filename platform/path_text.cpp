@@ -109,6 +109,15 @@ std::vector<std::string_view> PathParts(std::string_view path) {
   return parts;
 }
 
+std::string JoinParts(const std::vector<std::string>& parts) {
+  std::string joined;
+  for (const std::string& part : parts) {
+    if (!joined.empty()) joined += '\\';
+    joined += part;
+  }
+  return joined;
+}
+
 bool HasExtension(std::string_view path) {
   return BaseName(path).find('.') != std::string_view::npos;
 }

@@ -60,6 +60,8 @@ void SplitSpec(std::string_view spec, std::string& directory, std::string& mask)
 // The parts between the separators, empty ones left out: "C:\A\\B\" gives
 // "C:", "A" and "B".
 std::vector<std::string_view> PathParts(std::string_view path);
+// The parts with "\" between them: "A" and "B" give "A\B".
+std::string JoinParts(const std::vector<std::string>& parts);
 // Appends the path's parts to `parts` as DOS resolves them: "." is left out
 // and ".." takes away the part before it (at the root, none).
 void AppendResolvedParts(std::string_view path, std::vector<std::string>& parts);

@@ -140,12 +140,7 @@ struct Identity {
 std::string WithoutDots(std::string_view fullPath) {
   std::vector<std::string> kept;
   AppendResolvedParts(fullPath.substr(2), kept);
-  std::string form = DosUpper(fullPath.substr(0, 2)) + "\\";
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (i) form += '\\';
-    form += kept[i];
-  }
-  return form;
+  return DosUpper(fullPath.substr(0, 2)) + "\\" + JoinParts(kept);
 }
 
 std::optional<FileId> FileIdOf(std::string_view path, ErrorCode& error) {

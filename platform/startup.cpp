@@ -176,15 +176,11 @@ void TakeHandedDirectory(const std::vector<std::string>& environment, const std:
   if (handed.size() < 3 || handed[1] != ':' || handed[2] != '\\') return;
   auto resolved = ResolveDosPath(handed);
   struct stat there, here;
-  if (!resolved.ok() || !resolved.value.exists || stat(resolved.value.host.c_str(), &there) != 0 ||
-      stat(host.c_str(), &here) != 0 || !S_ISDIR(there.st_mode) || there.st_dev != here.st_dev ||
-      there.st_ino != here.st_ino)
+  if (!resolved.ok() || !StatOf(resolved.value, there) || stat(host.c_str(), &here) != 0 ||
+      !S_ISDIR(there.st_mode) || there.st_dev != here.st_dev || there.st_ino != here.st_ino)
     return;
-  std::string current;
-  for (const std::string& part : resolved.value.parts)
-    current += (current.empty() ? "" : "\\") + part;
   Drives().SetCurrent(resolved.value.drive);
-  Drives().Get(resolved.value.drive)->currentDir = current;
+  Drives().Get(resolved.value.drive)->currentDir = JoinParts(resolved.value.parts);
 }
 
 std::string HostProgramDirectory(const char* argv0) {
