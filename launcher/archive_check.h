@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/directory_walk.h"
 #include "launcher/product_config.h"
 #include "platform/dos_string.h"
 
@@ -24,24 +25,24 @@ struct ProductFile {
   uint32_t size = 0;
 };
 
-// The files the clean-up would delete now, but for those of our own making
-// (swap files, temporaries: own_names.h), which no packer packs; the
-// product directory is current.
-std::vector<ProductFile> RemovableFiles(const ProductConfig& config);
+// The files of a listing of the product directory that the clean-up would
+// delete, but for those of our own making (swap files, temporaries:
+// own_names.h), which no packer packs.
+std::vector<ProductFile> RemovableFiles(const ProductConfig& config, const TreeListing& listing);
 
-// Records the product's files right before the packing archiver runs (the
-// product directory is current); the check looks for these too.
-void RecordFilesBeforePacking(const ProductConfig& config);
+// Records the product's files right before the packing archiver runs, from
+// a listing taken then; the check looks for these too.
+void RecordFilesBeforePacking(const ProductConfig& config, const TreeListing& listing);
 void ForgetFilesBeforePacking();
 
 // True when the archive at ArchivePath holds every file recorded before
-// packing and every file the clean-up would delete now (the product
-// directory is current).
-bool ArchiveHoldsProduct(const ProductConfig& config);
+// packing and every file of `now`, a listing of the product directory that
+// the clean-up would delete.
+bool ArchiveHoldsProduct(const ProductConfig& config, const TreeListing& now);
 
 // The files recorded before packing that are neither in the product
-// directory any more nor held by the archive at ArchivePath (the product
-// directory is current): what an archiver moved elsewhere.
+// directory any more nor held by the archive at ArchivePath: what an
+// archiver moved elsewhere.
 std::vector<std::string> FilesGone(const ProductConfig& config);
 
 // True when the archive opens and its directory reads through to the mark

@@ -17,20 +17,20 @@ constexpr int64_t kNanosecondsPerSecond = 1000000000;
 
 }  // namespace
 
-ProductSnapshot TakeProductSnapshot(const ProductConfig& config) {
+ProductSnapshot SnapshotOf(const ProductConfig& config, const TreeListing& listing) {
   ProductSnapshot snapshot;
   snapshot.taken = true;
-  ForEachRemovableFile(
-      config,
-      [&snapshot](const RemovableFile& file) {
-        // Never packed: whatever becomes of one changes nothing packed.
-        if (IsOwnFileName(file.entry.name)) return;
-        const dos::FoundFile& entry = file.entry;
-        snapshot.files[file.relativePath] = {entry.size, entry.attr, entry.stamp};
-        snapshot.fine = snapshot.fine || entry.stamp.changed % kNanosecondsPerSecond != 0;
-        snapshot.latestChange = std::max(snapshot.latestChange, entry.stamp.changed);
-      },
-      [&snapshot](std::string_view relative) { snapshot.directories.emplace(relative); });
+  ForEachRemovableFile(config, listing, [&snapshot](const RemovableFile& file) {
+    // Never packed: whatever becomes of one changes nothing packed.
+    if (IsOwnFileName(file.entry.found.name)) return;
+    const dos::FoundFile& found = file.entry.found;
+    snapshot.files[file.relativePath] = {found.size, found.stamp};
+    snapshot.fine = snapshot.fine || found.stamp.changed % kNanosecondsPerSecond != 0;
+    snapshot.latestChange = std::max(snapshot.latestChange, found.stamp.changed);
+  });
+  ForEachProductFolder(config, listing, [&snapshot](const WalkedFolder& folder) {
+    snapshot.directories.emplace(folder.relative);
+  });
   // No file: nothing to change unseen.
   if (snapshot.files.empty()) snapshot.fine = true;
   return snapshot;

@@ -3,8 +3,9 @@
 // with its size and the host's stamp (which file, its modification and
 // change times), and every directory below. Two snapshots are equal when
 // nothing was added, removed or changed in between: a program that writes
-// a file cannot give it back its change time, whatever it does to the
-// modification time.
+// a file, or sets its attributes, cannot give it back its change time,
+// whatever it does to the modification time. So the attributes need not be
+// read to be compared.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "launcher/directory_walk.h"
 #include "launcher/product_config.h"
 #include "platform/dos_files.h"
 
@@ -20,7 +22,6 @@ namespace qel {
 struct ProductSnapshot {
   struct File {
     uint32_t size = 0;
-    dos::DosAttr attr;
     dos::FileStamp stamp;
     friend bool operator==(const File&, const File&) = default;
   };
@@ -33,8 +34,8 @@ struct ProductSnapshot {
   int64_t latestChange = 0;  // the latest change time among the files
 };
 
-// With the product directory current.
-ProductSnapshot TakeProductSnapshot(const ProductConfig& config);
+// Of a listing of the product directory (product_files.h).
+ProductSnapshot SnapshotOf(const ProductConfig& config, const TreeListing& listing);
 
 // Waits until a change made from now on gets a change time that no file of
 // the snapshot has: a file system stamps with a clock that advances in

@@ -1,7 +1,10 @@
 // "Delete of remaining files": every file left in the product directory but
 // the archive, once the archive is known to hold them and to be on the
-// disk, and every link.
-#include "fileutil/file_util.h"
+// disk, and every link. One walk tells what is there; the archive is
+// checked against it, and only what it listed goes, each folder's files in
+// one platform call, the folders side by side on the cores.
+#include <algorithm>
+
 #include "fileutil/own_names.h"
 #include "launcher/archive_check.h"
 #include "launcher/kept_archive.h"
@@ -16,12 +19,38 @@ namespace {
 
 constexpr std::size_t kNamedAtMost = 4;
 
-// A file named like one of ours that this run did not make: a leftover of
-// another run, or a file of the product's, which no packer took. It is not
+// Files named like ours that this run did not make: leftovers of another
+// run, or files of the product's, which no packer took. They are not
 // deleted, and the run says so.
-void Keep(LaunchState& launch, const std::string& relativePath, std::size_t& kept) {
-  if (kept++ == 0) launch.Notices.push_back("Kept, not packed: named as QEL names its own files");
-  if (kept <= kNamedAtMost) launch.Notices.push_back("  " + relativePath + ": rename or move it");
+void NoteKept(LaunchState& launch, const std::vector<std::string>& kept) {
+  if (kept.empty()) return;
+  launch.Notices.push_back("Kept, not packed: named as QEL names its own files");
+  for (std::size_t i = 0; i < kept.size() && i < kNamedAtMost; ++i)
+    launch.Notices.push_back("  " + kept[i] + ": rename or move it");
+  if (kept.size() > kNamedAtMost)
+    launch.Notices.push_back("  and " + std::to_string(kept.size() - kNamedAtMost) + " more");
+}
+
+// What goes of each folder of the listing, by folder.
+struct Doomed {
+  std::vector<std::vector<dos::FolderEntry>> entries;
+  std::vector<std::string> kept;  // own-looking names, in walk order
+};
+
+Doomed ChooseDoomed(const ProductConfig& config, const TreeListing& listing) {
+  Doomed doomed;
+  doomed.entries.resize(listing.folders.size());
+  ForEachRemovableFile(config, listing, [&](const RemovableFile& file) {
+    if (IsOwnFileName(file.entry.found.name))
+      doomed.kept.push_back(file.relativePath);
+    else
+      doomed.entries[file.folder.index].push_back(file.entry);
+  });
+  // What a main program linked into the product is none of the product's.
+  ForEachOtherLink(config, listing, [&](const WalkedFolder& folder, const dos::FolderEntry& link) {
+    doomed.entries[folder.index].push_back(link);
+  });
+  return doomed;
 }
 
 }  // namespace
@@ -30,25 +59,24 @@ StepOutcome DeleteRemainingFiles(ProductRun& run) {
   const ProductConfig& config = run.config;
   ShowBusy(kDeleteFilesLine);
   if (!MakeProductDirectoryCurrent(config)) return StopWith(kNoProductDirectory);
+  dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
+  TreeListing listing = ReadProductFiles(config, false);
   // An archiver that ended well may still have left a file out: nothing
   // goes that the archive does not hold.
-  if (!ArchiveHoldsProduct(config)) return ArchiveIncomplete(run);
+  if (!ArchiveHoldsProduct(config, listing)) return ArchiveIncomplete(run);
   // Nor while the archive is not on the disk yet, and the kept one goes
   // only once it is.
   StepOutcome retired = RetireKeptArchive(run);
   if (retired.Stops()) return retired;
-  std::size_t kept = 0;
-  ForEachRemovableFile(config, [&](const RemovableFile& file) {
-    if (IsOwnFileName(file.entry.name))
-      Keep(run.launch, file.relativePath, kept);
-    else
-      EraseFile(file.eraseName);
+  Doomed doomed = ChooseDoomed(config, listing);
+  // Each only while it is what the walk saw, so what was checked: a file
+  // changed since, or a name that became a link, stays.
+  VisitTree(ProductTop(config), listing, [&doomed](dos::FolderHandle folder, WalkedFolder& walked) {
+    std::vector<dos::FolderEntry>& entries = doomed.entries[walked.index];
+    std::vector<dos::DosStatus> outcomes(entries.size());
+    if (!entries.empty()) dos::Files().DeleteEntries(folder, entries, outcomes);
   });
-  if (kept > kNamedAtMost)
-    run.launch.Notices.push_back("  and " + std::to_string(kept - kNamedAtMost) + " more");
-  // What a main program linked into the product is none of the product's.
-  RemoveLinks(config);
-  dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
+  NoteKept(run.launch, doomed.kept);
   ShowDone(kDeleteFilesLine);
   return GoOn();
 }

@@ -21,6 +21,7 @@
 #include "platform/drive_map.h"
 #include "platform/file_sharing.h"
 #include "platform/host/attributes.h"
+#include "platform/host/folders.h"
 #include "platform/host/paths.h"
 #include "platform/host/replace.h"
 #include "platform/host/search.h"
@@ -612,6 +613,32 @@ class HostFileSystem final : public FileSystem {
                           static_cast<uint64_t>(fs.f_blocks) * fs.f_frsize, d->freeBytes);
   }
 
+  DosResult<FolderHandle> OpenFolder(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return DosResult<FolderHandle>::Failure(resolved.error);
+    struct stat info;
+    if (!StatOf(resolved.value, info) || !S_ISDIR(info.st_mode))
+      return DosResult<FolderHandle>::Failure(kPathNotFound);
+    return folders_.Open(resolved.value.host);
+  }
+  DosResult<FolderHandle> OpenSubFolder(FolderHandle folder, std::string_view name) override {
+    return folders_.OpenSub(folder, name);
+  }
+  DosStatus CloseFolder(FolderHandle folder) override { return folders_.Close(folder); }
+  DosResult<std::vector<FolderEntry>> ReadFolder(FolderHandle folder, bool attributes) override {
+    return folders_.Read(folder, attributes);
+  }
+  void DeleteEntries(FolderHandle folder, std::span<const FolderEntry> entries,
+                     std::span<DosStatus> outcomes) override {
+    folders_.Delete(folder, entries, outcomes);
+  }
+  DosStatus RemoveSubFolder(FolderHandle folder, std::string_view name) override {
+    return folders_.RemoveSub(folder, name);
+  }
+  DosStatus SetEntryAttributes(FolderHandle folder, FolderEntry& entry, DosAttr attr) override {
+    return folders_.SetAttributes(folder, entry, attr);
+  }
+
   DosResult<uint16_t> GetPermissions(const DosPath& path) override {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return DosResult<uint16_t>::Failure(resolved.error);
@@ -718,6 +745,7 @@ class HostFileSystem final : public FileSystem {
   };
   std::mutex openLock_;
   std::array<Slot, kFirstHandle + kMostOpen> slots_;
+  HostFolders folders_;
   int openCount_ = 0;
 };
 
