@@ -22,7 +22,8 @@ constexpr int kMostThreads = 8;
 // much as depth first and few folders are open at once.
 class FolderWork {
  public:
-  FolderWork() : helpers_(std::clamp(dos::UsableProcessors(), 1, kMostThreads) - 1) {}
+  explicit FolderWork(bool onTheCores)
+      : helpers_(onTheCores ? std::clamp(dos::UsableProcessors(), 1, kMostThreads) - 1 : 0) {}
   ~FolderWork() {
     {
       std::lock_guard lock(lock_);
@@ -39,7 +40,7 @@ class FolderWork {
     {
       std::lock_guard lock(lock_);
       tasks_.push_back(std::move(task));
-      if (threads_.empty() && tasks_.size() + running_ > 1)
+      if (threads_.empty() && helpers_ > 0 && tasks_.size() + running_ > 1)
         for (int i = 0; i < helpers_; ++i) threads_.emplace_back([this] { Serve(false); });
     }
     changed_.notify_one();
@@ -182,7 +183,7 @@ TreeListing ReadTree(const dos::PathText& top, const WalkOptions& options,
   if (!opened.ok()) return listing;
   std::mutex lock;  // over the listing's folders, which the tasks add to
   WalkedFolder& root = listing.folders.emplace_back();
-  FolderWork work;
+  FolderWork work(options.onTheCores);
   VisitProcedure read = [&](std::shared_ptr<Visit> visit) {
     WalkedFolder& folder = visit->folder;
     auto entries = dos::Files().ReadFolder(visit->handle, options.attributes);
@@ -225,7 +226,7 @@ void VisitTree(const dos::PathText& top, TreeListing& listing, const FolderActio
   std::vector<std::vector<int>> children(listing.folders.size());
   for (const WalkedFolder& folder : listing.folders)
     if (folder.parent >= 0 && folder.read) children[folder.parent].push_back(folder.index);
-  FolderWork work;
+  FolderWork work(true);
   VisitProcedure visitOne = [&](std::shared_ptr<Visit> visit) {
     WalkedFolder& folder = visit->folder;
     if (action) action(visit->handle, folder);

@@ -49,6 +49,9 @@ struct WalkOptions {
   bool attributes = true;
   // Whether hidden and system folders are entered (needs `attributes`).
   bool hiddenFolders = true;
+  // Whether other cores help: not for work that the host does one at a
+  // time anyway (folders removed from one parent wait for each other).
+  bool onTheCores = true;
 };
 
 // Runs with a folder open (its handle) on any thread: it may change the

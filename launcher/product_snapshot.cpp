@@ -11,9 +11,28 @@ namespace qel {
 namespace {
 
 // More than a tick of the clocks file systems stamp with (10 ms at the
-// coarsest), and the 10 ms some keep their times in.
+// coarsest), and the 10 ms some keep their times in: the wait where the
+// host does not say how it stamps.
 constexpr std::chrono::milliseconds kStampTick{20};
 constexpr int64_t kNanosecondsPerSecond = 1000000000;
+constexpr int64_t kTenMilliseconds = 10000000;
+// The host's stamp clock may lag: this many ticks more are waited for.
+constexpr int kLateTicks = 4;
+
+using Clock = std::chrono::system_clock;
+
+Clock::time_point At(int64_t nanoseconds) {
+  return Clock::time_point(
+      std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(nanoseconds)));
+}
+
+// Every change time on a step of 10 ms: a file system that keeps its
+// times in such steps, whatever the host's clock does.
+bool StepsOfTenMilliseconds(const ProductSnapshot& snapshot) {
+  for (const auto& [path, file] : snapshot.files)
+    if (file.stamp.changed % kTenMilliseconds != 0) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -37,12 +56,24 @@ ProductSnapshot SnapshotOf(const ProductConfig& config, const TreeListing& listi
 }
 
 void WaitPastSnapshot(const ProductSnapshot& snapshot) {
-  using Clock = std::chrono::system_clock;
-  Clock::time_point past{std::chrono::duration_cast<Clock::duration>(
-      std::chrono::nanoseconds(snapshot.latestChange) + kStampTick)};
-  if (Clock::now() >= past) return;
+  const int64_t latest = snapshot.latestChange;
+  dos::FileSystem& files = dos::Files();
+  const int64_t tick = files.StampClockTick();
+  const bool known =
+      tick > 0 && std::chrono::nanoseconds(tick) < kStampTick && !StepsOfTenMilliseconds(snapshot);
+  Clock::time_point past =
+      known ? At(latest + tick)
+            : At(latest) + std::chrono::duration_cast<Clock::duration>(kStampTick);
+  if (Clock::now() >= past && (!known || files.StampClock() > latest)) return;
   dos::Waiting waiting;
   std::this_thread::sleep_until(past);
+  if (!known) return;
+  // The stamp clock trails the system clock by a tick at most, unless the
+  // host let it lag: then a few ticks more, and at worst the wait for a
+  // host that does not say.
+  for (int late = 0; late < kLateTicks && files.StampClock() <= latest; ++late)
+    std::this_thread::sleep_for(std::chrono::nanoseconds(tick));
+  if (files.StampClock() <= latest) std::this_thread::sleep_until(At(latest) + kStampTick);
 }
 
 bool SameProduct(const ProductSnapshot& before, const ProductSnapshot& after) {

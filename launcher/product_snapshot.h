@@ -40,7 +40,8 @@ ProductSnapshot SnapshotOf(const ProductConfig& config, const TreeListing& listi
 // Waits until a change made from now on gets a change time that no file of
 // the snapshot has: a file system stamps with a clock that advances in
 // ticks, and a change within the tick of an earlier one would show the
-// same time.
+// same time. Where the host tells its stamp clock, until that clock is
+// past the latest change (a tick at most); else 20 ms past it.
 void WaitPastSnapshot(const ProductSnapshot& snapshot);
 
 // Both taken, fine, and the same.

@@ -21,6 +21,7 @@ StepOutcome RemoveRemainingDirectories(ProductRun& run) {
   // that still holds something stays.
   WalkOptions options;
   options.hiddenFolders = false;
+  options.onTheCores = false;
   ReadTree(ProductTop(config), options, {},
            [](dos::FolderHandle parent, const WalkedFolder& folder) {
              dos::Files().RemoveSubFolder(parent, folder.name);

@@ -235,6 +235,14 @@ class FileSystem {
 
   virtual DosResult<DiskFree> GetDiskFree(DriveNumber drive) = 0;
 
+  // The clock the host stamps changed files with (FileStamp's times), as
+  // it reads now, and the steps it advances in, in nanoseconds: a change
+  // made once it reads past a time gets a later stamp than that time. DOS
+  // itself has no such service; a file system that cannot tell answers 0
+  // for both.
+  virtual int64_t StampClock() { return 0; }
+  virtual int64_t StampClockTick() { return 0; }
+
   // The names of the symbolic links directly in a folder, whatever they lead
   // to: a search shows a link to a file as that file and leaves out one to a
   // folder or to nothing, so that no walk follows it; what empties a folder

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -152,6 +153,12 @@ DosResult<uint32_t> ReadFrom(int fd, off_t position, std::span<uint8_t> buffer) 
     done += static_cast<std::size_t>(got);
   }
   return static_cast<uint32_t>(done);
+}
+
+int64_t Nanoseconds(clockid_t clock, int (*read)(clockid_t, struct timespec*)) {
+  struct timespec at;
+  if (read(clock, &at) != 0) return 0;
+  return static_cast<int64_t>(at.tv_sec) * 1000000000 + at.tv_nsec;
 }
 
 class HostFileSystem final : public FileSystem {
@@ -336,6 +343,11 @@ class HostFileSystem final : public FileSystem {
   DosStatus SetFilePermissions(FileHandle handle, uint16_t bits) override {
     int fd = Descriptor(handle);
     if (fd < 0) return Failed(kInvalidHandle);
+    // Written only when they differ: a change of mode costs the host a
+    // write of the inode, a look at it far less.
+    struct stat info;
+    if (fstat(fd, &info) == 0 && (info.st_mode & kPermissionBits) == (bits & kPermissionBits))
+      return {};
     return fchmod(fd, bits & kPermissionBits) == 0 ? DosStatus{} : Failed(DosErrorFromErrno(errno));
   }
 
@@ -638,6 +650,11 @@ class HostFileSystem final : public FileSystem {
   DosStatus SetEntryAttributes(FolderHandle folder, FolderEntry& entry, DosAttr attr) override {
     return folders_.SetAttributes(folder, entry, attr);
   }
+
+  // The kernel stamps with its coarse clock (a finer time where it can,
+  // never an earlier one).
+  int64_t StampClock() override { return Nanoseconds(CLOCK_REALTIME_COARSE, clock_gettime); }
+  int64_t StampClockTick() override { return Nanoseconds(CLOCK_REALTIME_COARSE, clock_getres); }
 
   DosResult<uint16_t> GetPermissions(const DosPath& path) override {
     auto resolved = ResolveDosPath(path.view());

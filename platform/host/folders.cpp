@@ -62,7 +62,7 @@ bool EntryOf(int fd, const std::string& host, const std::string& name, bool attr
   } else {
     return false;
   }
-  DosAttr attr = attributes ? HostAttributes(HostChild(host, name), info) : PlainAttributes(info);
+  DosAttr attr = attributes ? HostAttributesAt(fd, host, name, info) : PlainAttributes(info);
   entry.found = FoundOf(name, attr, info);
   return true;
 }

@@ -100,6 +100,8 @@ class ForwardingFiles : public dos::FileSystem {
                                     dos::DosAttr attr) override {
     return inner_.SetEntryAttributes(folder, entry, attr);
   }
+  int64_t StampClock() override { return inner_.StampClock(); }
+  int64_t StampClockTick() override { return inner_.StampClockTick(); }
   dos::DosStatus MakeDirectory(const dos::DosPath& path) override {
     return inner_.MakeDirectory(path);
   }
