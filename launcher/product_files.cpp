@@ -8,25 +8,28 @@
 namespace qel {
 namespace {
 
-// Whether an entry found in the walk, at `full`, is the file at `path`:
-// only an entry of its name can be, and then the platform says, which sees
-// through another drive letter on the same folder, links and letter case.
-bool IsTheFile(const std::string& full, std::string_view name, std::string_view path) {
-  return dos::DosUpper(name) == dos::DosUpper(dos::BaseName(path)) && dos::SameFile(full, path);
-}
-
 // The entries the clean-up never deletes: the archive, the run's record
 // beside it, and the record of any other product's run (whose archive
-// directory this is), which that product's next run needs.
+// directory this is), which that product's next run needs. Only an entry
+// of the archive's or the record's name can be either, and then the
+// platform says, which sees through another drive letter on the same
+// folder, links and letter case.
 struct KeptFiles {
   explicit KeptFiles(const ProductConfig& config)
-      : top(ProductTop(config)), archive(ArchivePath(config)), record(RunRecordPath(config)) {}
+      : top(ProductTop(config)),
+        archive(ArchivePath(config)),
+        record(RunRecordPath(config)),
+        archiveName(dos::DosUpper(dos::BaseName(archive.view()))),
+        recordName(dos::DosUpper(dos::BaseName(record.view()))) {}
   bool Keeps(const std::string& relative, std::string_view name) const {
     if (IsRunRecordFileName(name)) return true;
+    std::string upper = dos::DosUpper(name);
+    if (upper != archiveName && upper != recordName) return false;
     std::string full = dos::JoinPath(top.view(), relative);
-    return IsTheFile(full, name, archive) || IsTheFile(full, name, record);
+    return dos::SameFile(full, upper == archiveName ? archive.view() : record.view());
   }
   dos::PathText top, archive, record;
+  std::string archiveName, recordName;
 };
 
 // Whether a folder of the listing lies where the clean-up looks.
@@ -79,10 +82,13 @@ void ForEachProductFolder(const ProductConfig& config, const TreeListing& listin
 void ForEachOtherLink(
     const ProductConfig& config, const TreeListing& listing,
     const std::function<void(const WalkedFolder&, const dos::FolderEntry&)>& action) {
+  const KeptFiles kept(config);
   for (const WalkedFolder& folder : listing.folders) {
     if (!Looked(config, folder)) continue;
     for (const dos::FolderEntry& entry : folder.entries)
-      if (entry.kind == dos::EntryKind::kOtherLink) action(folder, entry);
+      if (entry.kind == dos::EntryKind::kOtherLink &&
+          !kept.Keeps(folder.relative + entry.found.name, entry.found.name))
+        action(folder, entry);
   }
 }
 

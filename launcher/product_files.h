@@ -55,7 +55,8 @@ void ForEachProductFolder(const ProductConfig& config, const TreeListing& listin
 
 // The links of the listing that lead to no file (to a folder, to nothing),
 // which go as links, whatever they lead to; `action` gets each with its
-// folder. The archive is none of them.
+// folder. Kept as the files are: none of them is the archive, but one may
+// have a record's name.
 void ForEachOtherLink(
     const ProductConfig& config, const TreeListing& listing,
     const std::function<void(const WalkedFolder&, const dos::FolderEntry&)>& action);

@@ -45,6 +45,7 @@ StepOutcome UnpackProductArchive(ProductRun& run) {
   // member's date, whole or not. Whatever it could not extract would be
   // lost once the archive is made anew: the run stops while archive and
   // backup stand.
+  run.launch.UnpackedAlone = false;
   if (HoldsProductFiles(config))
     return RestoreProductFiles(run, ArchivePath(config), kDecompressLine,
                                run.launch.ArchiveHoldsLatest);
