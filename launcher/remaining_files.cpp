@@ -60,7 +60,11 @@ StepOutcome DeleteRemainingFiles(ProductRun& run) {
   ShowBusy(kDeleteFilesLine);
   if (!MakeProductDirectoryCurrent(config)) return StopWith(kNoProductDirectory);
   dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
-  TreeListing listing = ReadProductFiles(config, false);
+  // Unchanged, nothing has touched the product since the last walk, and
+  // whatever did would be caught by the stamps: that walk serves.
+  TreeListing listing = run.launch.LeftUnchanged ? std::move(*run.launch.LeftUnchanged)
+                                                 : ReadProductFiles(config, false);
+  run.launch.LeftUnchanged.reset();
   // An archiver that ended well may still have left a file out: nothing
   // goes that the archive does not hold.
   if (!ArchiveHoldsProduct(config, listing)) return ArchiveIncomplete(run);

@@ -65,6 +65,7 @@ StepOutcome RepackProduct(ProductRun& run) {
   // moves into it included.
   TreeListing now = ReadProductFiles(config, false);
   if (LeftUnchanged(run, now)) {
+    run.launch.LeftUnchanged = std::move(now);
     dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
     ShowStepStatus(kCompressingLine, "Unchanged", kUnchangedAttr);
     return GoOn();
