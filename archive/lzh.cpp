@@ -46,9 +46,11 @@ bool IsUnpackedMethod(std::span<const uint8_t> id) {
   return m[1] == 'p' && m[2] == 'm' && m[3] >= '0' && m[3] <= '2';
 }
 
-void TakeKind(std::span<const uint8_t> id, std::string_view name, ArcEntry& entry) {
+// `stored`: the name with its directory, where LHa for UNIX splits a link's
+// "name|target" at its last separator, which may lie in the target.
+void TakeKind(std::span<const uint8_t> id, std::string_view stored, ArcEntry& entry) {
   if (IsMethod(id, "-lhd-")) {
-    bool link = name.find(kLinkMark) != std::string_view::npos;
+    bool link = stored.find(kLinkMark) != std::string_view::npos;
     entry.Kind = link ? ArcMemberKind::kLink : ArcMemberKind::kDirectory;
     return;
   }
@@ -128,7 +130,8 @@ bool ReadLevel23(ArcState& arc, std::span<const uint8_t> h, ArcEntry& entry) {
   entry.Name = names.name;
   entry.Path = WithBackslashes(std::move(names.directory));
   entry.DateTime = DosTimeFromUnix(arc.options.Zone, kTime.Signed(h));
-  TakeKind(std::span<const uint8_t>(h).subspan(kMethodId, kMethodIdLength), names.name, entry);
+  TakeKind(std::span<const uint8_t>(h).subspan(kMethodId, kMethodIdLength), entry.Path + names.name,
+           entry);
   return StepBy(arc, entry, total + kPacked.Get(h));
 }
 
@@ -164,7 +167,7 @@ bool ReadLevel01(ArcState& arc, std::span<const uint8_t> h, ArcEntry& entry) {
       if (path.empty()) path = dos::AddTrailingBackslash(WithBackslashes(names.directory));
     }
   }
-  TakeKind(std::span<const uint8_t>(h).subspan(kMethodId, kMethodIdLength), name, entry);
+  TakeKind(std::span<const uint8_t>(h).subspan(kMethodId, kMethodIdLength), path + name, entry);
   entry.Name = dos::DosUpper(name);
   entry.Path = dos::DosUpper(path);
   entry.DateTime = dos::DosDateTime(kTime.Get(h));

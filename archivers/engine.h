@@ -27,11 +27,14 @@ namespace qel::archivers {
 struct Member {
   std::string name;  // DOS form, "SUB\B.DAT"; a directory without a final "\"
   bool directory = false;
-  uint32_t size = 0;  // unpacked bytes
-  uint32_t packedSize = 0;
+  uint64_t size = 0;  // unpacked bytes
+  uint64_t packedSize = 0;
   dos::DosDateTime time;
   dos::DosAttr attr;                    // read-only, hidden, system, archive; directory for one
   std::optional<uint16_t> permissions;  // the host's bits (0777), where the kind carries them
+  // A symbolic link: where it leads, in DOS form ("..\LIB\X"). Made after
+  // every other member, never followed; its size is what the kind stores.
+  std::optional<std::string> link;
 };
 
 inline constexpr uint16_t kOwnerWrite = 0200;
@@ -120,6 +123,9 @@ class Engine {
   virtual Outcome Write(const dos::DosPath& path, DiskRoom& room,
                         const std::vector<PackItem>& items, ArchiveReader* old,
                         const PackSettings& settings, PackProgress& progress) = 0;
+  // Whether the kind holds a symbolic link as a link (ZIP, LZH); the front
+  // end passes links over for one that does not.
+  virtual bool StoresLinks() const { return false; }
 };
 
 }  // namespace qel::archivers

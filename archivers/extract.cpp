@@ -9,6 +9,7 @@
 #include "archivers/console.h"
 #include "archivers/names.h"
 #include "archivers/program.h"
+#include "archivers/temporaries.h"
 #include "archivers/work_queue.h"
 #include "fileutil/member_names.h"
 #include "fileutil/own_names.h"
@@ -127,9 +128,13 @@ class Extraction {
 
   void Run() {
     const std::vector<Member>& members = reader_.Members();
+    for (const Member& member : members)
+      if (member.link) linkNames_.insert(dos::DosUpper(TargetOf(member)));
     std::vector<Job> jobs;
     for (std::size_t i = 0; i < members.size(); ++i) Plan(i, jobs);
     Perform(jobs);
+    // Links after every other member, so that none is written through one.
+    for (const Job& link : links_) Tell(link, MakeLinkOf(link));
     // Directories last, so that their bits cannot stop their files.
     for (auto it = directories_.rbegin(); it != directories_.rend(); ++it) {
       const Member& member = members[it->first];
@@ -150,11 +155,21 @@ class Extraction {
       report_.Fail(Failure::kSkippedMembers, "Refused " + Shown(member.name) + ": " + unsafe);
       return;
     }
-    Job job{index, request_.usePaths ? member.name : std::string(dos::BaseName(member.name))};
+    Job job{index, TargetOf(member)};
     dos::DosPath path;
     if (!dos::ToDosPath(job.target, path)) {
       report_.Fail(Failure::kCannotWrite, "Name too long for DOS: " + Shown(member.name));
       return;
+    }
+    if (member.link) {
+      unsafe = UnsafeLinkReason(job.target, *member.link, [this](const std::string& at) {
+        return linkNames_.count(dos::DosUpper(at)) || IsLinkOnTheDisk(at);
+      });
+      if (!unsafe.empty()) {
+        report_.Fail(Failure::kSkippedMembers,
+                     "Refused " + Shown(member.name) + ": a link with " + unsafe);
+        return;
+      }
     }
     if (member.directory) {
       if (request_.usePaths && MakeDirectories(job.target))
@@ -167,7 +182,45 @@ class Extraction {
       return;
     }
     if (!FirstOfItsName(job) || !Weigh(member, path, job)) return;
-    jobs.push_back(std::move(job));
+    (member.link ? links_ : jobs).push_back(std::move(job));
+  }
+
+  std::string TargetOf(const Member& member) const {
+    return request_.usePaths ? member.name : std::string(dos::BaseName(member.name));
+  }
+
+  static bool IsLinkOnTheDisk(const std::string& at) {
+    dos::DosPath path;
+    return !dos::ToDosPath(at, path) || dos::Files().IsLink(path);
+  }
+
+  // A link is made where nothing has its name yet; in place of a file (or
+  // of a link, which a search may not show), it is made under a temporary
+  // name beside it and then takes the name in one step, the file or link
+  // that had it going as a name only.
+  Outcome MakeLinkOf(const Job& job) {
+    const Member& member = reader_.Members()[job.index];
+    dos::FileSystem& files = dos::Files();
+    dos::DosPath path(job.target);
+    dos::DosStatus made = job.replaces ? dos::Failed(dos::kFileExists)
+                                       : files.MakeLink(path, *member.link, member.time);
+    if (made.error == dos::kFileExists) {
+      std::string folder = dos::DirectoryOf(job.target);
+      if (folder.size() + kTemporaryName > dos::DosPath::kMax) folder.clear();
+      std::string aside = UniqueName(folder, job.index + 1);
+      if (aside.empty()) return {Failure::kCannotWrite, "no temporary name free beside it"};
+      DeleteAtExit(aside);
+      made = files.MakeLink(dos::DosPath(aside), *member.link, member.time);
+      if (made.ok()) made = files.RenameOver(dos::DosPath(aside), path);
+      if (!made.ok()) DeleteFile(dos::DosPath(aside));
+      ForgetAtExit(aside);
+    }
+    if (made.ok()) return {};
+    auto there = files.GetAttributes(path);
+    if (there.ok() && there.value.Directory() && !files.IsLink(path))
+      return {Failure::kCannotWrite, "cannot make the link: a directory of that name exists"};
+    return {Failure::kCannotWrite,
+            "cannot make the link (DOS error " + std::to_string(made.error) + ")"};
   }
 
   // Two members that DOS sees as one file ("UPPER.TXT", "upper.txt") are
@@ -275,6 +328,10 @@ class Extraction {
       return;
     }
     ++extracted_;
+    if (member.link) {
+      PrintLine(ProgressLine("Linking", member.name, "-> " + Shown(*member.link)));
+      return;
+    }
     PrintLine(ProgressLine(reader_.ExtractVerb(job.index), member.name));
   }
 
@@ -319,6 +376,8 @@ class Extraction {
   // What each directory held before this run, by name as DOS sees it.
   std::unordered_map<std::string, std::unordered_map<std::string, dos::FoundFile>> listings_;
   std::vector<std::pair<std::size_t, std::string>> directories_;
+  std::vector<Job> links_;                     // made once every other member is
+  std::unordered_set<std::string> linkNames_;  // where the archive's links go, as DOS sees them
   std::size_t extracted_ = 0, skipped_ = 0;
 };
 

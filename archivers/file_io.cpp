@@ -41,21 +41,19 @@ void DiskRoom::Give(uint64_t bytes) {
   if (limited_) left_ += static_cast<int64_t>(bytes);
 }
 
-dos::DosStatus SeekTo(dos::FileHandle handle, uint32_t offset) {
-  dos::FileSystem& files = dos::Files();
-  uint32_t first = offset > INT32_MAX ? INT32_MAX : offset;
-  auto at = files.Seek(handle, static_cast<int32_t>(first), dos::SeekOrigin::kStart);
-  if (at.ok() && offset > first)
-    at = files.Seek(handle, static_cast<int32_t>(offset - first), dos::SeekOrigin::kCurrent);
+dos::DosStatus SeekTo(dos::FileHandle handle, uint64_t offset) {
+  auto at = dos::Files().SeekLarge(handle, static_cast<int64_t>(offset), dos::SeekOrigin::kStart);
   return at.ok() ? dos::DosStatus{} : dos::Failed(at.error);
 }
 
 dos::DosStatus DeleteFile(const dos::DosPath& path) {
   dos::FileSystem& files = dos::Files();
   dos::DosStatus deleted = files.Delete(path);
-  if (deleted.error != dos::kAccessDenied) return deleted;
-  // Read-only: deleted as it is, since clearing the attribute would act
-  // through a link, or on the file's other names.
+  bool linkToNothing = deleted.error == dos::kFileNotFound && files.IsLink(path);
+  if (deleted.error != dos::kAccessDenied && !linkToNothing) return deleted;
+  // Read-only, or a link to a folder or to nothing: deleted as it is, since
+  // clearing the attribute would act through a link, or on the file's other
+  // names.
   return files.ForceDelete(path);
 }
 
@@ -99,7 +97,8 @@ bool InputFile::Take(dos::DosResult<dos::FileHandle> handle) {
     error_ = handle.error;
     return false;
   }
-  auto size = dos::FileSizeOfHandle(handle.value);
+  // A file of 4 GiB or more: ZIP64 members, an archive beyond 4 GiB.
+  auto size = dos::LargeFileSizeOfHandle(handle.value);
   if (!size.ok()) {
     files.Close(handle.value);
     error_ = size.error;
@@ -132,7 +131,7 @@ bool InputFile::Read(std::span<uint8_t> into, uint32_t& got) {
   return true;
 }
 
-bool InputFile::ReadAt(uint32_t offset, std::span<uint8_t> into, uint32_t& got) {
+bool InputFile::ReadAt(uint64_t offset, std::span<uint8_t> into, uint32_t& got) {
   got = 0;
   dos::DosStatus at = SeekTo(handle_, offset);
   if (!at.ok()) {
@@ -142,7 +141,7 @@ bool InputFile::ReadAt(uint32_t offset, std::span<uint8_t> into, uint32_t& got) 
   return Read(into, got);
 }
 
-bool InputFile::ReadExactly(uint32_t offset, std::span<uint8_t> into) {
+bool InputFile::ReadExactly(uint64_t offset, std::span<uint8_t> into) {
   while (!into.empty()) {
     std::size_t step = std::min<std::size_t>(into.size(), 1u << 30);
     auto read = dos::Files().ReadAt(handle_, offset, into.first(step));
@@ -268,7 +267,7 @@ bool OutputFile::Write(std::span<const uint8_t> data) {
   return true;
 }
 
-bool OutputFile::WriteAt(uint32_t offset, std::span<const uint8_t> data) {
+bool OutputFile::WriteAt(uint64_t offset, std::span<const uint8_t> data) {
   if (!open_ || failure_ != Failure::kNone || !Flush()) return false;
   dos::FileSystem& files = dos::Files();
   dos::DosStatus at = SeekTo(handle_, offset);
@@ -276,11 +275,11 @@ bool OutputFile::WriteAt(uint32_t offset, std::span<const uint8_t> data) {
   auto put = files.Write(handle_, data);
   if (!put.ok() || put.value < data.size())
     return Fail(Failure::kCannotWrite, put.ok() ? dos::kWriteFault : put.error);
-  at = SeekTo(handle_, static_cast<uint32_t>(position_));
+  at = SeekTo(handle_, position_);
   return at.ok() || Fail(Failure::kCannotWrite, at.error);
 }
 
-bool OutputFile::Rewind(uint32_t offset) {
+bool OutputFile::Rewind(uint64_t offset) {
   if (!open_ || failure_ != Failure::kNone || !Flush() || offset > position_) return false;
   dos::DosStatus at = SeekTo(handle_, offset);
   if (!at.ok()) return Fail(Failure::kCannotWrite, at.error);

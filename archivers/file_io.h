@@ -48,20 +48,20 @@ class InputFile {
   bool Take(dos::DosResult<dos::FileHandle> handle);
   void Close();
   bool is_open() const { return open_; }
-  uint32_t size() const { return size_; }
+  uint64_t size() const { return size_; }
   dos::ErrorCode error() const { return error_; }
 
   // Reads at the position, or from an offset; `got` is short only at the end.
   bool Read(std::span<uint8_t> into, uint32_t& got);
-  bool ReadAt(uint32_t offset, std::span<uint8_t> into, uint32_t& got);
+  bool ReadAt(uint64_t offset, std::span<uint8_t> into, uint32_t& got);
   // Exactly this many bytes from the offset; false when the file ends first.
   // The position stays where it is, so several threads may read at once.
-  bool ReadExactly(uint32_t offset, std::span<uint8_t> into);
+  bool ReadExactly(uint64_t offset, std::span<uint8_t> into);
 
  private:
   dos::FileHandle handle_ = 0;
   bool open_ = false;
-  uint32_t size_ = 0;
+  uint64_t size_ = 0;
   dos::ErrorCode error_ = dos::kNoError;
 };
 
@@ -94,10 +94,10 @@ class OutputFile {
   bool Take(dos::DosResult<dos::FileHandle> handle);
   bool Write(std::span<const uint8_t> data);
   // Writes over bytes written before, and goes on at the end.
-  bool WriteAt(uint32_t offset, std::span<const uint8_t> data);
+  bool WriteAt(uint64_t offset, std::span<const uint8_t> data);
   // Goes back to an offset written before, to write on from there: what
   // lay beyond it is cut off by Finish, unless written over by then.
-  bool Rewind(uint32_t offset);
+  bool Rewind(uint64_t offset);
   uint64_t Position() const { return position_; }
 
   // The permission bits the open file has now.
@@ -144,15 +144,16 @@ class OutputFile {
 };
 
 // Deletes a file whatever its attributes, which stay as they are for the
-// file's other names or a link's target. A file that an open holds with a
+// file's other names or a link's target; a link goes itself, whatever it
+// leads to. A file that an open holds with a
 // deny (error 32) is left as it is, attributes and all.
 dos::DosStatus DeleteFile(const dos::DosPath& path);
 // DeleteFile for each path, on `threads` workers beside the caller's; the
 // outcome of each, in order.
 std::vector<dos::DosStatus> DeleteFiles(const std::vector<dos::DosPath>& paths, int threads);
 
-// Seeks a handle to an offset anywhere in a file of up to 4 GiB (a DOS
-// seek from the start takes a signed 32-bit offset).
-dos::DosStatus SeekTo(dos::FileHandle handle, uint32_t offset);
+// Seeks a handle to an offset anywhere in a file, of any size: the handle
+// then reads on past 4 GiB, as the archivers read the whole of a file.
+dos::DosStatus SeekTo(dos::FileHandle handle, uint64_t offset);
 
 }  // namespace qel::archivers

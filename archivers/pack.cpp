@@ -12,21 +12,32 @@ namespace {
 
 constexpr const char* kInUse = "in use by another program";
 
+// A search gives a size of 4 GiB - 1 to every file that large or larger:
+// the file itself tells its size.
+uint64_t SizeOf(const SourceFile& source) {
+  if (source.found.size < UINT32_MAX) return source.found.size;
+  InputFile input;
+  return input.Open(dos::DosPath(source.path)) ? input.size() : source.found.size;
+}
+
 Member MemberOf(const SourceFile& source) {
   Member member;
   member.name = source.stored;
   member.directory = source.found.attr.Directory();
-  member.size = member.directory ? 0 : source.found.size;
+  member.size = member.directory ? 0 : SizeOf(source);
   member.time = source.found.time;
   member.attr = source.found.attr;
   member.permissions = source.found.permissions;
+  member.link = source.link;
+  if (member.link) member.size = 0;
   return member;
 }
 
 bool Unchanged(const SourceFile& source, const Member& member) {
+  if (source.link || member.link) return source.link == member.link;
   if (source.found.attr.Directory() || member.directory)
     return source.found.attr.Directory() == member.directory;
-  return source.found.time == member.time && source.found.size == member.size;
+  return source.found.time == member.time && SizeOf(source) == member.size;
 }
 
 // The new archive, item by item, and where each item came from.
@@ -162,7 +173,7 @@ bool CheckArchive(const std::string& archive, bool& exists, Report& report) {
   return true;
 }
 
-std::vector<SourceFile> ChooseSources(const PackRequest& request, Report& report) {
+std::vector<SourceFile> ChooseSources(const PackRequest& request, bool links, Report& report) {
   std::vector<std::string> specs = request.specs;
   if (specs.empty()) specs.push_back("*.*");
   std::vector<SourceFile> found =
@@ -170,7 +181,7 @@ std::vector<SourceFile> ChooseSources(const PackRequest& request, Report& report
   // Never the archive itself.
   std::erase_if(
       found, [&](const SourceFile& source) { return IsTheArchive(source.path, request.archive); });
-  return Packable(std::move(found), report);
+  return Packable(std::move(found), links, report);
 }
 
 // Where the new archive is built: the temporary directory, or the
@@ -224,7 +235,7 @@ Failure Pack(Engine& engine, const PackRequest& request, Report& report) {
       return report.worst();
     }
   }
-  std::vector<SourceFile> sources = ChooseSources(request, report);
+  std::vector<SourceFile> sources = ChooseSources(request, engine.StoresLinks(), report);
   Plan plan = MakePlan(sources, old.get(), request.update);
   PackLines lines(plan, report);
   if (plan.toWrite == 0) {

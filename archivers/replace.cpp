@@ -23,7 +23,7 @@ Outcome CopyInPlace(const std::string& from, const std::string& archive) {
   if (!output.CreateTemporary(home, 0, &room))
     return CannotWrite("Cannot create a file in " + home, output.error());
   std::vector<uint8_t> buffer(1 << 20);
-  for (uint32_t offset = 0;;) {
+  for (uint64_t offset = 0;;) {
     uint32_t got = 0;
     if (!input.ReadAt(offset, buffer, got))
       return CannotWrite("Cannot read " + from, input.error());

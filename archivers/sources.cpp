@@ -39,15 +39,22 @@ class Collector {
     auto keepDirectory = [&below](const dos::FoundFile& found) {
       if (found.attr.Directory() && found.name != "." && found.name != "..") below.push_back(found);
     };
+    std::vector<FolderLink> links = TakeLinks(directory);
+    std::unordered_set<std::string> linkNames;
+    for (const FolderLink& link : links) linkNames.insert(dos::DosUpper(link.name));
     ForEach(directory + mask, once ? attrs.With(dos::DosAttr::kDirectory) : attrs,
             [&](const dos::FoundFile& found) {
               if (found.attr.Directory()) return keepDirectory(found);
+              if (linkNames.count(dos::DosUpper(found.name))) return;  // taken as the link
               if (!found.attr.ReadOnly() || options_.readOnly) {
                 Add(directory, found);
               } else {
                 ++readOnlyLeft_;
               }
             });
+    for (const FolderLink& link : links)
+      if (dos::MatchesWildcard(mask, link.name) || dos::DosUpper(mask) == dos::DosUpper(link.name))
+        AddLink(directory, link);
     if (!options_.recurse) return;
     if (!once) ForEach(directory + "*.*", attrs.With(dos::DosAttr::kDirectory), keepDirectory);
     for (const dos::FoundFile& found : below) {
@@ -56,19 +63,38 @@ class Collector {
     }
   }
 
-  // A search a walk makes in a directory.
+  // A search a walk makes in a directory; or, with `links`, the listing
+  // of the directory's links.
   struct Search {
     std::string directory;
     std::string pattern;
     dos::DosAttr attrs;
+    bool links = false;
+  };
+
+  // A link of a folder: its name, and where it leads (none when its
+  // target cannot be read).
+  struct FolderLink {
+    std::string name;
+    std::optional<dos::FoundLink> found;
+  };
+
+  // What a search found: the entries, or the links.
+  struct Listed {
+    std::optional<std::vector<dos::FoundFile>> found;
+    std::vector<FolderLink> links;
   };
 
   // The searches WalkListed makes in a directory.
   std::vector<Search> SearchesIn(const std::string& directory, const std::string& mask) const {
     dos::DosAttr attrs = SearchAttrs();
     dos::DosAttr withDirectories = attrs.With(dos::DosAttr::kDirectory);
-    if (dos::MatchesEverything(mask)) return {{directory, directory + mask, withDirectories}};
-    return {{directory, directory + mask, attrs}, {directory, directory + "*.*", withDirectories}};
+    Search links{directory, directory, {}, true};
+    if (dos::MatchesEverything(mask))
+      return {{directory, directory + mask, withDirectories}, links};
+    return {{directory, directory + mask, attrs},
+            {directory, directory + "*.*", withDirectories},
+            links};
   }
 
   // Makes the searches of a whole tree beforehand, the directories of one
@@ -80,11 +106,20 @@ class Collector {
       std::vector<Search> searches;
       for (const std::string& directory : level)
         for (Search& search : SearchesIn(directory, mask)) searches.push_back(std::move(search));
-      OrderedWork<std::optional<std::vector<dos::FoundFile>>> work(threads_);
-      for (const Search& search : searches) work.Submit([&search] { return Listing(search); });
+      OrderedWork<Listed> work(threads_);
+      for (const Search& search : searches)
+        work.Submit([&search] {
+          return search.links ? Listed{std::nullopt, Links(search.directory)}
+                              : Listed{Listing(search), {}};
+        });
       std::vector<std::string> below;
       for (const Search& search : searches) {
-        std::optional<std::vector<dos::FoundFile>> found = work.Next();
+        Listed listed = work.Next();
+        if (search.links) {
+          linksListed_[search.directory] = std::move(listed.links);
+          continue;
+        }
+        std::optional<std::vector<dos::FoundFile>>& found = listed.found;
         if (!found) continue;
         if (search.attrs.Directory()) {
           for (const dos::FoundFile& entry : *found)
@@ -113,6 +148,34 @@ class Collector {
     return found;
   }
 
+  // The links of a directory ("" the current one, else with its final
+  // "\"), whatever they lead to, with their targets.
+  static std::vector<FolderLink> Links(const std::string& directory) {
+    std::vector<FolderLink> links;
+    dos::DosPath folder;
+    if (!dos::ToDosPath(directory + ".", folder)) return links;
+    auto names = dos::Files().FindLinks(folder);
+    if (!names.ok()) return links;
+    for (const std::string& name : names.value) {
+      FolderLink link{name, std::nullopt};
+      dos::DosPath at;
+      if (dos::ToDosPath(directory + name, at)) {
+        auto read = dos::Files().ReadLink(at);
+        if (read.ok()) link.found = std::move(read.value);
+      }
+      links.push_back(std::move(link));
+    }
+    return links;
+  }
+
+  std::vector<FolderLink> TakeLinks(const std::string& directory) {
+    auto listed = linksListed_.find(directory);
+    if (listed == linksListed_.end()) return Links(directory);
+    std::vector<FolderLink> links = std::move(listed->second);
+    linksListed_.erase(listed);
+    return links;
+  }
+
   dos::DosAttr SearchAttrs() const {
     uint8_t bits = 0;
     if (options_.hidden) bits |= dos::DosAttr::kHidden;
@@ -137,17 +200,34 @@ class Collector {
     for (const dos::FoundFile& entry : *found) action(entry);
   }
 
-  void Add(const std::string& directory, const dos::FoundFile& found) {
+  // A link is stored with its own date, as the archive attribute and the
+  // permission bits a link has; one whose target cannot be read is left
+  // where it is.
+  void AddLink(const std::string& directory, const FolderLink& link) {
+    if (!link.found) {
+      PrintLine(ProgressLine("Skipping", directory + link.name, "a link DOS cannot read"));
+      return;
+    }
+    dos::FoundFile found;
+    found.name = link.name;
+    found.attr = dos::kArchiveOnly;
+    found.time = link.found->time;
+    found.permissions = 0777;
+    if (Add(directory, found)) out_.back().link = link.found->target;
+  }
+
+  bool Add(const std::string& directory, const dos::FoundFile& found) {
     SourceFile source;
     source.path = directory + found.name;
     dos::DosPath check;
     if (!dos::ToDosPath(source.path, check)) {
       report_.Fail(Failure::kSkippedFiles, "Path too long, left out: " + source.path);
-      return;
+      return false;
     }
     source.stored = options_.storePaths ? StoredNameOf(source.path) : found.name;
     source.found = found;
     out_.push_back(std::move(source));
+    return true;
   }
 
   const SourceOptions& options_;
@@ -155,12 +235,28 @@ class Collector {
   Report& report_;
   std::size_t readOnlyLeft_ = 0;
   std::vector<SourceFile>& out_;
-  std::unordered_map<std::string, std::vector<dos::FoundFile>> listed_;  // by Key
+  std::unordered_map<std::string, std::vector<dos::FoundFile>> listed_;   // by Key
+  std::unordered_map<std::string, std::vector<FolderLink>> linksListed_;  // by directory
 };
 
 void Skip(const SourceFile& source, const std::string& why, Report& report) {
   PrintLine(ProgressLine("Skipping", source.path, why));
   report.Note(Failure::kSkippedFiles);
+}
+
+// A link left where it is, which is no failure: the archive holds no such
+// member, so nothing deletes the link.
+void PassOver(const SourceFile& source, const std::string& why) {
+  PrintLine(ProgressLine("Skipping", source.path, why));
+}
+
+// Whether a link may be stored: its target stays inside the folder packed,
+// as the unpackers check it.
+std::string LinkRefusal(const SourceFile& source) {
+  return UnsafeLinkReason(source.stored, *source.link, [](const std::string& path) {
+    dos::DosPath at;
+    return !dos::ToDosPath(path, at) || dos::Files().IsLink(at);
+  });
 }
 
 // Two names DOS cannot tell apart would be one member, and extracting them
@@ -187,15 +283,23 @@ std::vector<SourceFile> WithoutCasePairs(std::vector<SourceFile> sources, Report
 
 }  // namespace
 
-std::vector<SourceFile> Packable(std::vector<SourceFile> found, Report& report) {
+std::vector<SourceFile> Packable(std::vector<SourceFile> found, bool links, Report& report) {
   std::unordered_set<std::string> paths;
   std::vector<SourceFile> sources;
   for (SourceFile& source : found) {
     if (IsOwnFileName(source.found.name) || !paths.insert(source.path).second) continue;
+    if (source.link && !links) {
+      PassOver(source, "a symbolic link, which the archive cannot hold");
+      continue;
+    }
     // The unpackers' own test, so that what is packed always comes back.
     std::string unsafe = UnsafeNameReason(source.stored);
     if (!unsafe.empty()) {
       Skip(source, "a name with " + unsafe + ", which no unpacker takes", report);
+      continue;
+    }
+    if (std::string refusal = source.link ? LinkRefusal(source) : ""; !refusal.empty()) {
+      PassOver(source, "a link with " + refusal + ", which no unpacker makes");
       continue;
     }
     sources.push_back(std::move(source));

@@ -2,6 +2,7 @@
 // the current directory (or the pattern's own), and below it with recursion.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ struct SourceFile {
   std::string stored;  // the name to store, DOS form
   std::string path;    // the DOS path to read it from
   dos::FoundFile found;
+  // A symbolic link (to a file, a folder or nothing): its target, DOS
+  // form; `found` has its own date. A search shows a link to a file as
+  // that file, and leaves out one to a folder: each is taken as the link.
+  std::optional<std::string> link;
 };
 
 struct SourceOptions {
@@ -37,7 +42,9 @@ std::vector<SourceFile> CollectSources(std::span<const std::string> specs,
 // (fileutil/own_names.h) never is, nor is a file named twice by the specs.
 // A file whose stored name the unpackers refuse, and two files whose names
 // DOS cannot tell apart ("UPPER.TXT", "upper.txt"), are left out with a
-// "Skipping:" line and left in place, as an unreadable file is.
-std::vector<SourceFile> Packable(std::vector<SourceFile> found, Report& report);
+// "Skipping:" line and left in place, as an unreadable file is. A link is
+// passed over with such a line, and no failure, where the archive cannot
+// hold links (`links` false) or the unpackers would not make it.
+std::vector<SourceFile> Packable(std::vector<SourceFile> found, bool links, Report& report);
 
 }  // namespace qel::archivers

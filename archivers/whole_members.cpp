@@ -68,6 +68,8 @@ WholeMember WholeMembers::Classify(std::size_t index) const {
     member.kind = WholeMember::kKept;
   else if (item.member.directory)
     member.kind = WholeMember::kDirectory;
+  else if (item.member.link)
+    member.kind = WholeMember::kLink;
   else if (item.member.size > wholeLimit_)
     member.kind = WholeMember::kLarge;
   else
@@ -103,7 +105,8 @@ WholeMember WholeMembers::ReadWhole(WholeMember member, const std::string& sourc
 // The bytes an item holds in memory between its reading and its writing.
 uint64_t WholeMembers::Weight(std::size_t index) const {
   const PackItem& item = items_[index];
-  bool held = !item.kept && !item.member.directory && item.member.size <= wholeLimit_;
+  bool held =
+      !item.kept && !item.member.directory && !item.member.link && item.member.size <= wholeLimit_;
   return held ? item.member.size : 0;
 }
 

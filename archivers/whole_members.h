@@ -18,7 +18,7 @@ namespace qel::archivers {
 
 // What a worker made of one item.
 struct WholeMember {
-  enum Kind { kKept, kDirectory, kFile, kLarge, kUnreadable } kind = kFile;
+  enum Kind { kKept, kDirectory, kLink, kFile, kLarge, kUnreadable } kind = kFile;
   std::size_t item = 0;
   uint32_t crc = 0;  // kFile: the format's CRC of the file
   uint32_t size = 0;

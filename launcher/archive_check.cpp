@@ -70,6 +70,24 @@ bool TakeEntry(HeldFiles& held, uint8_t format, const std::string& relativePath,
   return false;
 }
 
+// Whether the archive has an entry of the link's name, whatever its size
+// (a ZIP link's is its target's length, an LZH link's none). An LZH link
+// is listed as its name, "|" and its target, split anywhere into the
+// entry's path and name.
+bool HoldsLink(const HeldFiles& held, uint8_t format, const std::string& relativePath) {
+  std::vector<std::string> names = KeptNames(format, relativePath);
+  std::string lzhLink = Normal(relativePath) + '|';
+  for (const auto& entry : held) {
+    std::string key = entry.first.substr(0, entry.first.rfind('\0'));  // without the size
+    if (std::find(names.begin(), names.end(), key) != names.end()) return true;
+    if (format != kFormatLzh) continue;
+    std::replace(key.begin(), key.end(), '\0', '\\');
+    if (!key.empty() && key.front() == '\\') key.erase(0, 1);
+    if (key.rfind(lzhLink, 0) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> FilesGone(const ProductConfig& config) {
@@ -126,15 +144,23 @@ void RecordFilesBeforePacking(const ProductConfig& config, const TreeListing& li
 
 void ForgetFilesBeforePacking() { FilesBeforePacking().clear(); }
 
-bool ArchiveHoldsProduct(const ProductConfig& config, const TreeListing& now) {
+bool ArchiveHoldsProduct(const ProductConfig& config, const TreeListing& now,
+                         std::set<std::string>* heldLinks) {
   // A file still there counts with its size now: that is what would be lost.
   std::unordered_map<std::string, uint32_t> wanted;
   for (const ProductFile& file : FilesBeforePacking()) wanted[file.relativePath] = file.size;
   for (const ProductFile& file : RemovableFiles(config, now)) wanted[file.relativePath] = file.size;
-  if (wanted.empty()) return true;
+  std::vector<std::string> links;
+  ForEachProductLink(config, now,
+                     [&links](const WalkedFolder&, const dos::FolderEntry&,
+                              const std::string& relative) { links.push_back(relative); });
+  if (wanted.empty() && links.empty()) return true;
   uint8_t format = 0;
   std::optional<HeldFiles> held = ReadBack(config, format);
   if (!held) return false;
+  if (heldLinks)
+    for (const std::string& link : links)
+      if (HoldsLink(*held, format, link)) heldLinks->insert(link);
   return std::all_of(wanted.begin(), wanted.end(), [&](const auto& file) {
     return TakeEntry(*held, format, file.first, file.second);
   });

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,11 @@ void ForgetFilesBeforePacking();
 
 // True when the archive at ArchivePath holds every file recorded before
 // packing and every file of `now`, a listing of the product directory that
-// the clean-up would delete.
-bool ArchiveHoldsProduct(const ProductConfig& config, const TreeListing& now);
+// the clean-up would delete. Of the listing's links (ForEachProductLink),
+// the paths of those the archive has an entry of go into `heldLinks`: the
+// clean-up may delete them.
+bool ArchiveHoldsProduct(const ProductConfig& config, const TreeListing& now,
+                         std::set<std::string>* heldLinks = nullptr);
 
 // The files recorded before packing that are neither in the product
 // directory any more nor held by the archive at ArchivePath: what an

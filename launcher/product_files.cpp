@@ -64,8 +64,7 @@ void ForEachRemovableFile(const ProductConfig& config, const TreeListing& listin
   for (const WalkedFolder& folder : listing.folders) {
     if (!Looked(config, folder)) continue;
     for (const dos::FolderEntry& entry : folder.entries) {
-      if (entry.kind != dos::EntryKind::kFile && entry.kind != dos::EntryKind::kLinkToFile)
-        continue;
+      if (entry.kind != dos::EntryKind::kFile) continue;
       std::string relative = folder.relative + entry.found.name;
       if (kept.Keeps(relative, entry.found.name)) continue;
       action(RemovableFile{folder, entry, std::move(relative)});
@@ -79,16 +78,17 @@ void ForEachProductFolder(const ProductConfig& config, const TreeListing& listin
     if (folder.level > 1 && Looked(config, folder)) action(folder);
 }
 
-void ForEachOtherLink(
-    const ProductConfig& config, const TreeListing& listing,
-    const std::function<void(const WalkedFolder&, const dos::FolderEntry&)>& action) {
+void ForEachProductLink(const ProductConfig& config, const TreeListing& listing,
+                        const std::function<void(const WalkedFolder&, const dos::FolderEntry&,
+                                                 const std::string& relativePath)>& action) {
   const KeptFiles kept(config);
   for (const WalkedFolder& folder : listing.folders) {
     if (!Looked(config, folder)) continue;
-    for (const dos::FolderEntry& entry : folder.entries)
-      if (entry.kind == dos::EntryKind::kOtherLink &&
-          !kept.Keeps(folder.relative + entry.found.name, entry.found.name))
-        action(folder, entry);
+    for (const dos::FolderEntry& entry : folder.entries) {
+      if (!entry.IsLink()) continue;
+      std::string relative = folder.relative + entry.found.name;
+      if (!kept.Keeps(relative, entry.found.name)) action(folder, entry, relative);
+    }
   }
 }
 

@@ -34,7 +34,7 @@ TreeListing ReadProductFiles(const ProductConfig& config, bool attributes,
 
 struct RemovableFile {
   const WalkedFolder& folder;
-  const dos::FolderEntry& entry;  // a file, or a link to one (shown as that file)
+  const dos::FolderEntry& entry;  // a file, never a link
   std::string relativePath;       // below the product directory, "\" between the parts
 };
 using RemovableFileAction = std::function<void(const RemovableFile&)>;
@@ -45,7 +45,9 @@ using RemovableFileAction = std::function<void(const RemovableFile&)>;
 // product directory), and any other product's record, are kept: the
 // platform tells whether a file is one of them, so that a setting written
 // another way (another drive letter on the same folder, a link, "." and
-// "..", letter case) never gets it deleted.
+// "..", letter case) never gets it deleted. A symbolic link, which a
+// search shows as the file it leads to, is no file here: the links are
+// ForEachProductLink's.
 void ForEachRemovableFile(const ProductConfig& config, const TreeListing& listing,
                           const RemovableFileAction& action);
 
@@ -53,13 +55,13 @@ void ForEachRemovableFile(const ProductConfig& config, const TreeListing& listin
 void ForEachProductFolder(const ProductConfig& config, const TreeListing& listing,
                           const std::function<void(const WalkedFolder&)>& action);
 
-// The links of the listing that lead to no file (to a folder, to nothing),
-// which go as links, whatever they lead to; `action` gets each with its
-// folder. Kept as the files are: none of them is the archive, but one may
-// have a record's name.
-void ForEachOtherLink(
-    const ProductConfig& config, const TreeListing& listing,
-    const std::function<void(const WalkedFolder&, const dos::FolderEntry&)>& action);
+// The symbolic links of the listing, where the clean-up looks (to a file,
+// to a folder, to nothing), with their paths below the product directory.
+// Kept as the files are: none of them is the archive, but one may have a
+// record's name.
+void ForEachProductLink(const ProductConfig& config, const TreeListing& listing,
+                        const std::function<void(const WalkedFolder&, const dos::FolderEntry&,
+                                                 const std::string& relativePath)>& action);
 
 // Whether the product directory holds a file of the product's (none of our
 // own making) where ForEachRemovableFile looks.

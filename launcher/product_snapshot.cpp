@@ -5,6 +5,7 @@
 
 #include "fileutil/own_names.h"
 #include "launcher/product_files.h"
+#include "platform/paths.h"
 #include "platform/startup.h"
 
 namespace qel {
@@ -50,6 +51,18 @@ ProductSnapshot SnapshotOf(const ProductConfig& config, const TreeListing& listi
   ForEachProductFolder(config, listing, [&snapshot](const WalkedFolder& folder) {
     snapshot.directories.emplace(folder.relative);
   });
+  // A link the main program adds, removes or turns elsewhere is a change
+  // to pack: an archive holding links would make the old ones again.
+  const std::string top(ProductTop(config).view());
+  ForEachProductLink(
+      config, listing,
+      [&](const WalkedFolder&, const dos::FolderEntry&, const std::string& relative) {
+        dos::DosPath path;
+        auto read = dos::ToDosPath(dos::JoinPath(top, relative), path)
+                        ? dos::Files().ReadLink(path)
+                        : dos::DosResult<dos::FoundLink>::Failure(dos::kPathNotFound);
+        snapshot.links[relative] = read.ok() ? read.value.target : "";
+      });
   // No file: nothing to change unseen.
   if (snapshot.files.empty()) snapshot.fine = true;
   return snapshot;
@@ -78,7 +91,7 @@ void WaitPastSnapshot(const ProductSnapshot& snapshot) {
 
 bool SameProduct(const ProductSnapshot& before, const ProductSnapshot& after) {
   return before.taken && after.taken && before.fine && after.fine && before.files == after.files &&
-         before.directories == after.directories;
+         before.directories == after.directories && before.links == after.links;
 }
 
 }  // namespace qel

@@ -1,7 +1,8 @@
 // What the product directory holds at one moment, as far as packing it
 // goes: every file the clean-up would delete (the walk of product_files.h),
 // with its size and the host's stamp (which file, its modification and
-// change times), and every directory below. Two snapshots are equal when
+// change times), every directory below and every link, with its target.
+// Two snapshots are equal when
 // nothing was added, removed or changed in between: a program that writes
 // a file, or sets its attributes, cannot give it back its change time,
 // whatever it does to the modification time. So the attributes need not be
@@ -31,7 +32,8 @@ struct ProductSnapshot {
   bool fine = false;
   std::map<std::string, File> files;  // by path below the product directory
   std::set<std::string> directories;
-  int64_t latestChange = 0;  // the latest change time among the files
+  std::map<std::string, std::string> links;  // the symbolic links, with their targets
+  int64_t latestChange = 0;                  // the latest change time among the files
 };
 
 // Of a listing of the product directory (product_files.h).

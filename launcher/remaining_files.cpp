@@ -1,9 +1,10 @@
 // "Delete of remaining files": every file left in the product directory but
 // the archive, once the archive is known to hold them and to be on the
-// disk, and every link. One walk tells what is there; the archive is
+// disk, and every link the archive holds. One walk tells what is there; the archive is
 // checked against it, and only what it listed goes, each folder's files in
 // one platform call, the folders side by side on the cores.
 #include <algorithm>
+#include <set>
 
 #include "fileutil/own_names.h"
 #include "launcher/archive_check.h"
@@ -37,7 +38,8 @@ struct Doomed {
   std::vector<std::string> kept;  // own-looking names, in walk order
 };
 
-Doomed ChooseDoomed(const ProductConfig& config, const TreeListing& listing) {
+Doomed ChooseDoomed(const ProductConfig& config, const TreeListing& listing,
+                    const std::set<std::string>& heldLinks) {
   Doomed doomed;
   doomed.entries.resize(listing.folders.size());
   ForEachRemovableFile(config, listing, [&](const RemovableFile& file) {
@@ -46,10 +48,14 @@ Doomed ChooseDoomed(const ProductConfig& config, const TreeListing& listing) {
     else
       doomed.entries[file.folder.index].push_back(file.entry);
   });
-  // What a main program linked into the product is none of the product's.
-  ForEachOtherLink(config, listing, [&](const WalkedFolder& folder, const dos::FolderEntry& link) {
-    doomed.entries[folder.index].push_back(link);
-  });
+  // A link goes as a link when the archive holds it (the unpacker makes
+  // it again); one it does not hold (its kind holds none, or it leads
+  // outside the product) stays.
+  ForEachProductLink(
+      config, listing,
+      [&](const WalkedFolder& folder, const dos::FolderEntry& link, const std::string& relative) {
+        if (heldLinks.count(relative)) doomed.entries[folder.index].push_back(link);
+      });
   return doomed;
 }
 
@@ -66,13 +72,14 @@ StepOutcome DeleteRemainingFiles(ProductRun& run) {
                                                  : ReadProductFiles(config, false);
   run.launch.LeftUnchanged.reset();
   // An archiver that ended well may still have left a file out: nothing
-  // goes that the archive does not hold.
-  if (!ArchiveHoldsProduct(config, listing)) return ArchiveIncomplete(run);
+  // goes that the archive does not hold, links included.
+  std::set<std::string> heldLinks;
+  if (!ArchiveHoldsProduct(config, listing, &heldLinks)) return ArchiveIncomplete(run);
   // Nor while the archive is not on the disk yet, and the kept one goes
   // only once it is.
   StepOutcome retired = RetireKeptArchive(run);
   if (retired.Stops()) return retired;
-  Doomed doomed = ChooseDoomed(config, listing);
+  Doomed doomed = ChooseDoomed(config, listing, heldLinks);
   // Each only while it is what the walk saw, so what was checked: a file
   // changed since, or a name that became a link, stays.
   VisitTree(ProductTop(config), listing, [&doomed](dos::FolderHandle folder, WalkedFolder& walked) {

@@ -62,6 +62,15 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string Cp437NameToUtf8(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    auto byte = static_cast<uint8_t>(c);
+    AppendUtf8(out, byte < 0x80 ? char32_t{byte} : kHigh[byte - 0x80]);
+  }
+  return out;
+}
+
 std::string Utf8ToCp437(std::string_view text) {
   std::string out;
   for (std::size_t at = 0; at < text.size();)

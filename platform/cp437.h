@@ -14,8 +14,13 @@ char32_t Cp437ToUnicode(uint8_t c);
 std::optional<uint8_t> UnicodeToCp437(char32_t c);
 
 void AppendUtf8(std::string& out, char32_t c);
-// CP437 text as UTF-8.
+// CP437 text as UTF-8, as a PC shows it (control characters as their glyphs).
 std::string Cp437ToUtf8(std::string_view text);
+// A name stored in CP437 (a file name from an archive a DOS program wrote) as
+// the same characters in UTF-8: the upper half as the letters and signs it
+// holds, the lower half as ASCII, control characters left as they are so
+// that a check for them still finds them.
+std::string Cp437NameToUtf8(std::string_view name);
 // UTF-8 text (a host's name) as CP437, "?" for a character it lacks.
 std::string Utf8ToCp437(std::string_view text);
 // Decodes one UTF-8 character at `at`, advancing it; U+FFFD for a bad byte.

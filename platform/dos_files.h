@@ -89,6 +89,13 @@ struct FolderEntry {
 // A folder opened for reading it whole and acting on its entries by name.
 using FolderHandle = int32_t;
 
+// A symbolic link, as ReadLink tells it: where it leads, in DOS form
+// ("..\LIB\X"), and its own date.
+struct FoundLink {
+  std::string target;
+  DosDateTime time;
+};
+
 // The state of one search (find first / find next). Each caller keeps its
 // own, so any number of searches can be open at once.
 struct FindState {
@@ -111,17 +118,23 @@ class FileSystem {
   virtual DosResult<uint32_t> Write(FileHandle handle, std::span<const uint8_t> data) = 0;
   // Returns the new position from the start of the file.
   virtual DosResult<uint32_t> Seek(FileHandle handle, int32_t offset, SeekOrigin origin) = 0;
+  // Seek with 64 bits, for a file of 4 GiB or more, where the DOS file
+  // pointer ends (DOS itself has no such service). A handle moved by it
+  // reads on past 4 GiB, since its program knows where the file ends. The
+  // default goes through Seek, and fails with 25 beyond what Seek reaches.
+  virtual DosResult<uint64_t> SeekLarge(FileHandle handle, int64_t offset, SeekOrigin origin);
   // Reads from an offset and leaves the file pointer where it is, so that
   // several threads may read one handle at once (a host's pread; here, for
-  // a file system without one, a seek and a read that are not).
-  virtual DosResult<uint32_t> ReadAt(FileHandle handle, uint32_t offset,
+  // a file system without one, a seek and a read that are not). The offset
+  // may lie anywhere in a file of any size: its caller names the place.
+  virtual DosResult<uint32_t> ReadAt(FileHandle handle, uint64_t offset,
                                      std::span<uint8_t> buffer) {
-    auto at = Seek(handle, 0, SeekOrigin::kCurrent);
-    if (!at.ok()) return at;
-    auto to = Seek(handle, static_cast<int32_t>(offset), SeekOrigin::kStart);
-    if (!to.ok()) return to;
+    auto at = SeekLarge(handle, 0, SeekOrigin::kCurrent);
+    if (!at.ok()) return DosResult<uint32_t>::Failure(at.error);
+    auto to = SeekLarge(handle, static_cast<int64_t>(offset), SeekOrigin::kStart);
+    if (!to.ok()) return DosResult<uint32_t>::Failure(to.error);
     auto read = Read(handle, buffer);
-    Seek(handle, static_cast<int32_t>(at.value), SeekOrigin::kStart);
+    SeekLarge(handle, static_cast<int64_t>(at.value), SeekOrigin::kStart);
     return read;
   }
   virtual DosStatus Close(FileHandle handle) = 0;
@@ -300,6 +313,21 @@ class FileSystem {
     return Failed(kInvalidFunction);
   }
 
+  // Symbolic links, which the host has and DOS has not. MakeLink makes one
+  // at `link` that leads to `target`, written as DOS writes a path (the
+  // host gets its own separators), dated `time`; a name that is taken
+  // (without regard to case, a link that leads nowhere too) is refused
+  // with 80. ReadLink tells where a link leads: 2 for a path that is no
+  // link, 5 for a target no DOS path can spell (a name holding "\"). A
+  // file system without links answers 1 to both.
+  virtual DosStatus MakeLink(const DosPath& /*link*/, std::string_view /*target*/,
+                             DosDateTime /*time*/) {
+    return Failed(kInvalidFunction);
+  }
+  virtual DosResult<FoundLink> ReadLink(const DosPath&) {
+    return DosResult<FoundLink>::Failure(kInvalidFunction);
+  }
+
   // The host's permission bits of a file or directory: read, write and
   // execute for owner, group and others (0777). DOS itself has no such
   // service; a file system without one answers error 1. Setting them may
@@ -342,5 +370,7 @@ void SetFiles(FileSystem* files);
 
 // Size of an open file; the position is kept.
 DosResult<uint32_t> FileSizeOfHandle(FileHandle handle);
+// The same for a file of any size, through SeekLarge.
+DosResult<uint64_t> LargeFileSizeOfHandle(FileHandle handle);
 
 }  // namespace dos

@@ -76,6 +76,9 @@ std::string_view ExtensionOf(std::string_view path);
 bool IsBareFileName(std::string_view path);
 // A mask that matches every name: "*.*" or "*".
 bool MatchesEverything(std::string_view mask);
+// Whether a name matches a DOS mask with "*" and "?", without regard to
+// (ASCII) case; "NAME." and "*." match names without an extension.
+bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
 // Whether a host name can be a DOS name: one that no part of a DOS path
 // would read as a separator or a drive ("A\B", "C:X"). A name that cannot

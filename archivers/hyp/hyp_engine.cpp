@@ -18,7 +18,7 @@ std::unique_ptr<StoredWalker> HypFormat::Walker(ByteSource& source) const {
 }
 
 std::vector<uint8_t> HypFormat::Header(const Member& member, uint32_t crc32) const {
-  uint32_t size = member.directory ? 0 : member.size;
+  uint32_t size = member.directory ? 0 : static_cast<uint32_t>(member.size);
   dos::DosAttr attr = member.directory ? member.attr.With(dos::DosAttr::kDirectory)
                                        : member.attr.Without(dos::DosAttr::kDirectory);
   return MemberBlock({.packedSize = size,

@@ -2,6 +2,7 @@
 
 #include "archivers/lzh/lzh_engine.h"
 #include "archivers/lzh/lzh_header.h"
+#include "archivers/lzh/mac_binary.h"
 #include "archivers/stored_data.h"
 
 namespace qel::archivers::lzh {
@@ -19,12 +20,13 @@ Member MemberOf(const LzhMemberInfo& info) {
   member.time = info.time;
   member.attr = info.attr;
   if (info.permissions) TakeUnixMode(member, *info.permissions);
+  member.link = info.link;
   return member;
 }
 
 std::string RefusalOf(const LzhMemberInfo& info, bool decodable) {
-  if (info.link) return "a symbolic link, which DOS cannot hold";
-  if (!info.directory && !decodable) return "method " + info.method + " is not supported";
+  if (!info.directory && !info.link && !decodable)
+    return "method " + info.method + " is not supported";
   return {};
 }
 
@@ -71,10 +73,13 @@ Outcome LzhArchive::Extract(std::size_t index, MemberOutput& out) {
   LzhReader reader(file.source());
   LzhMemberInfo info;
   if (reader.Next(info) != LzhStep::kMember) return {Failure::kDamaged, "the header is damaged"};
+  MacBinaryOutput mac(out, info.size);
+  MemberOutput& to = info.macBinary ? mac : out;
   std::vector<uint8_t> block(kBlock);
   while (std::size_t got = reader.ReadData(block))
-    if (!out.Write(std::span(block).first(got))) return {Failure::kCannotWrite, "cannot write"};
+    if (!to.Write(std::span(block).first(got))) return {Failure::kCannotWrite, "cannot write"};
   if (!reader.DataWhole()) return {Failure::kBadCheck, "CRC error: the member is damaged"};
+  if (info.macBinary && !mac.Finish()) return {Failure::kCannotWrite, "cannot write"};
   return {};
 }
 

@@ -46,6 +46,7 @@ class LzhEngine final : public Engine {
   std::unique_ptr<ArchiveReader> Open(const dos::DosPath& archive, Outcome& outcome) override;
   Outcome Write(const dos::DosPath& path, DiskRoom& room, const std::vector<PackItem>& items,
                 ArchiveReader* old, const PackSettings& settings, PackProgress& progress) override;
+  bool StoresLinks() const override { return true; }
 
  private:
   uint32_t wholeLimit_ = kWholeLimit;

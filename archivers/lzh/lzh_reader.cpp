@@ -136,7 +136,8 @@ LzhStep LzhReader::Next(LzhMemberInfo& member) {
 
   member.method.assign(h.compress_method, kMethodIdLength);
   member.directory = member.method == kDirectoryMethod && !h.symlink_target;
-  member.link = h.symlink_target != nullptr;
+  if (h.symlink_target) member.link = DosName(h.symlink_target, nullptr);
+  member.macBinary = h.os_type == LHA_OS_TYPE_MACOS;
   member.name = StoredName(h);
   // A symbolic link keeps its target in the name; liblhasa splits it off.
   if (member.name.empty() || member.link) member.name = DosName(h.path, h.filename);

@@ -18,7 +18,8 @@ namespace qel::archivers::lzh {
 struct LzhMemberInfo {
   std::string name;  // the stored path, '\' separators; a directory has no trailing one
   bool directory = false;
-  bool link = false;  // a symbolic link: nothing DOS can hold
+  std::optional<std::string> link;  // a symbolic link: where it leads, '\' separators
+  bool macBinary = false;           // written on a Mac (MacLHA): the data may be MacBinary
   std::string method;
   uint64_t size = 0;
   uint64_t packedSize = 0;

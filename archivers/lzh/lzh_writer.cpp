@@ -18,6 +18,7 @@ constexpr std::size_t kBlock = 1 << 20;
 constexpr uint64_t kArchiveLimit = INT32_MAX;
 constexpr uint16_t kUnixFile = 0100000;
 constexpr uint16_t kUnixDirectory = 0040000;
+constexpr uint16_t kUnixLink = 0120000;
 
 uint32_t UnixTimeOf(dos::DosDateTime time) {
   return static_cast<uint32_t>(std::clamp<int64_t>(dos::UnixTimeFromDos(time), 0, UINT32_MAX));
@@ -31,14 +32,22 @@ Level2Member HeaderOf(const Member& member) {
     h.method = kDirectoryMethod;
     h.directory = member.name;
     h.attr = member.attr.With(dos::DosAttr::kDirectory);
+  } else if (member.link) {
+    // As LHa for UNIX stores a link: no data, and "PATH\\NAME|TARGET"
+    // split at its last separator into the directory and the name.
+    std::string whole = member.name + "|" + *member.link;
+    std::size_t last = whole.rfind('\\');
+    h.method = kDirectoryMethod;
+    h.name = last == std::string::npos ? whole : whole.substr(last + 1);
+    h.directory = last == std::string::npos ? "" : whole.substr(0, last);
+    h.attr = member.attr.Without(dos::DosAttr::kDirectory);
   } else {
     h.name = dos::BaseName(member.name);
     h.directory = dos::DirectoryOf(member.name);
     h.attr = member.attr.Without(dos::DosAttr::kDirectory);
   }
-  if (member.permissions)
-    h.unixMode = static_cast<uint16_t>((member.directory ? kUnixDirectory : kUnixFile) |
-                                       *member.permissions);
+  uint16_t type = member.link ? kUnixLink : member.directory ? kUnixDirectory : kUnixFile;
+  if (member.permissions) h.unixMode = static_cast<uint16_t>(type | *member.permissions);
   return h;
 }
 
@@ -124,7 +133,9 @@ class LzhWriter {
     if (header.empty()) return Unfit(index);
     if (!Room(header.size() + member.data.size())) return false;
     if (!out_.Write(header) || !out_.Write(member.data)) return false;
-    progress_.Stored(index, member.kind == WholeMember::kFile ? Detail(h) : "");
+    progress_.Stored(index, member.kind == WholeMember::kFile   ? Detail(h)
+                            : member.kind == WholeMember::kLink ? "link"
+                                                                : "");
     return true;
   }
 

@@ -16,10 +16,11 @@ std::vector<uint8_t> SqzFormat::Epilogue() const { return {kEndBlock}; }
 std::vector<uint8_t> SqzFormat::Header(const Member& member, uint32_t crc32) const {
   if (member.directory)
     return DirectoryBlock({.path = member.name, .time = member.time, .attr = member.attr});
+  auto size = static_cast<uint32_t>(member.size);
   return FileBlock({.name = member.name,
                     .method = kStored,
-                    .packedSize = member.size,
-                    .size = member.size,
+                    .packedSize = size,
+                    .size = size,
                     .time = member.time,
                     .attr = member.attr.Without(dos::DosAttr::kDirectory),
                     .crc32 = crc32});

@@ -42,7 +42,7 @@ CentralRecord RecordOf(const Member& member) {
   if (member.directory) dos = (dos & ~dos::DosAttr::kArchive) | dos::DosAttr::kDirectory;
   record.external = dos;
   if (member.permissions) {
-    uint32_t type = member.directory ? kUnixDirectory : kUnixFile;
+    uint32_t type = member.link ? kUnixLink : member.directory ? kUnixDirectory : kUnixFile;
     record.external |= (type | *member.permissions) << 16;
   } else {
     record.madeBy = kHostDos << 8 | kSpecVersion;
@@ -53,8 +53,9 @@ CentralRecord RecordOf(const Member& member) {
 uint32_t Crc(std::span<const uint8_t> data) { return Crc32(0, data); }
 
 std::string Detail(const CentralRecord& record) {
+  if ((record.external >> 16 & kUnixType) == kUnixLink) return "link";
   if (record.method == kStored || record.size == 0) return "stored";
-  uint64_t saved = 100 - uint64_t{record.packed} * 100 / record.size;
+  uint64_t saved = 100 - record.packed * 100 / record.size;
   return "deflated " + std::to_string(saved) + "%";
 }
 
@@ -87,29 +88,46 @@ class ZipWriter {
     std::size_t index = member.item;
     if (member.kind == WholeMember::kKept) return PutKept(index);
     if (member.kind == WholeMember::kLarge) return PutLarge(index);
+    if (member.kind == WholeMember::kLink) return PutLink(index);
     CentralRecord record = RecordOf(items_[index].member);
     record.needed =
         member.compressed || member.kind == WholeMember::kDirectory ? kSpecVersion : kNeededStored;
     record.method = member.compressed ? kDeflated : kStored;
     record.crc = member.crc;
     record.size = member.size;
-    record.packed = static_cast<uint32_t>(member.data.size());
+    record.packed = member.data.size();
     if (!Begin(record) || !out_.Write(member.data)) return false;
     return Done(index, std::move(record));
   }
 
-  bool Begin(CentralRecord& record) {
-    if (out_.Position() > 0xFFFFFFFFu) return false;
-    record.offset = static_cast<uint32_t>(out_.Position());
-    return out_.Write(LocalHeader(record));
+  // Past 4 GiB a member's place needs ZIP64 too; `zip64` keeps room for the
+  // large sizes of a file streamed in.
+  bool Begin(CentralRecord& record, bool zip64 = false) {
+    record.offset = out_.Position();
+    if (zip64 || CentralNeedsZip64(record)) NeedZip64(record);
+    return out_.Write(LocalHeader(record, zip64));
   }
 
   bool Done(std::size_t index, CentralRecord record) {
-    if (out_.Position() > 0xFFFFFFFFu) return false;
     const PackItem& item = items_[index];
     progress_.Stored(index, item.kept || item.member.directory ? "" : Detail(record));
     records_.push_back(std::move(record));
     return true;
+  }
+
+  // A link as Info-ZIP stores one: a Unix member of that type whose data,
+  // stored, is where it leads, with "/" between the parts.
+  bool PutLink(std::size_t index) {
+    const Member& link = items_[index].member;
+    std::string target = *link.link;
+    std::replace(target.begin(), target.end(), '\\', '/');
+    auto data = std::span(reinterpret_cast<const uint8_t*>(target.data()), target.size());
+    CentralRecord record = RecordOf(link);
+    record.needed = kNeededStored;
+    record.crc = Crc(data);
+    record.size = record.packed = data.size();
+    if (!Begin(record) || !out_.Write(data)) return false;
+    return Done(index, std::move(record));
   }
 
   bool PutKept(std::size_t index) {
@@ -139,31 +157,35 @@ class ZipWriter {
       return true;
     }
     CentralRecord record = RecordOf(item.member);
-    if (!Begin(record)) return false;
+    // A file found at 4 GiB - 1 or more may be larger still: its sizes
+    // need ZIP64, in a header of the length it will have.
+    bool zip64 = input.size() >= kZip64Mark || item.member.size >= kZip64Mark;
+    if (!Begin(record, zip64)) return false;
     uint64_t dataStart = out_.Position();
     bool deflate = settings_.level > kStoreOnly;
-    if (!Stream(index, input, deflate, dataStart, record)) return false;
+    if (!Stream(index, input, deflate, dataStart, zip64, record)) return false;
     if (deflate && record.packed >= record.size &&
-        (!out_.Rewind(static_cast<uint32_t>(dataStart)) ||
-         !Stream(index, input, false, dataStart, record)))
+        (!out_.Rewind(dataStart) || !Stream(index, input, false, dataStart, zip64, record)))
       return false;
-    if (!out_.WriteAt(record.offset, LocalHeader(record))) return false;
+    if (!out_.WriteAt(record.offset, LocalHeader(record, zip64))) return false;
     return Done(index, std::move(record));
   }
 
   // The whole input, deflated or stored, written from `dataStart` on; the
-  // record gets its method, CRC and sizes.
-  bool Stream(std::size_t index, InputFile& input, bool deflate, uint64_t dataStart,
+  // record gets its method, CRC and sizes. Without room for ZIP64 sizes in
+  // its header, a file that has grown to 4 GiB since it was found fails.
+  bool Stream(std::size_t index, InputFile& input, bool deflate, uint64_t dataStart, bool zip64,
               CentralRecord& record) {
     record.method = deflate ? kDeflated : kStored;
     record.needed = deflate ? kSpecVersion : kNeededStored;
+    if (zip64) NeedZip64(record);
     record.crc = 0;
     ParallelDeflate deflater(settings_.level, settings_.threads);
     std::vector<uint8_t> block(1 << 20), packed;
     uint64_t total = 0;
     for (;;) {
       uint32_t got = 0;
-      if (!input.ReadAt(static_cast<uint32_t>(total), block, got)) {
+      if (!input.ReadAt(total, block, got)) {
         outcome_ = {Failure::kCannotWrite, "Cannot read " + items_[index].source + " (DOS error " +
                                                std::to_string(input.error()) + ")"};
         out_.Abandon();
@@ -172,29 +194,29 @@ class ZipWriter {
       std::span<const uint8_t> data = std::span(block).first(got);
       total += got;
       record.crc = Crc32(record.crc, data);
-      bool last = got < block.size() || total > 0xFFFFFFFFu;
+      bool last = got < block.size() || (!zip64 && total >= kZip64Mark);
       packed.clear();
       if (deflate && !deflater.Put(data, last, packed)) return false;
       if (!out_.Write(deflate ? std::span<const uint8_t>(packed) : data)) return false;
       if (last) break;
     }
-    if (total > 0xFFFFFFFFu) return false;
-    record.size = static_cast<uint32_t>(total);
-    record.packed = static_cast<uint32_t>(out_.Position() - dataStart);
-    return true;
+    record.size = total;
+    record.packed = out_.Position() - dataStart;
+    return zip64 || !LocalNeedsZip64(record);
   }
 
   bool PutDirectory() {
     std::vector<uint8_t> directory;
     for (const CentralRecord& record : records_) AppendCentralEntry(directory, record);
     uint64_t at = out_.Position();
-    if (at + directory.size() > 0xFFFFFFFFu) return false;
-    auto size = static_cast<uint32_t>(directory.size());
-    // Beyond 65,535 members only a ZIP64 end record can say how many.
+    uint64_t size = directory.size();
+    // Beyond 65,535 members, or 4 GiB, only a ZIP64 end record can say
+    // how many and where.
     bool many = records_.size() > kMostMembers;
-    if (many) AppendZip64End(directory, records_.size(), size, static_cast<uint32_t>(at));
+    if (many || at >= kZip64Mark || size >= kZip64Mark)
+      AppendZip64End(directory, records_.size(), size, at);
     AppendEndRecord(directory, static_cast<uint16_t>(many ? kMostMembers : records_.size()), size,
-                    static_cast<uint32_t>(at));
+                    at);
     return out_.Write(directory);
   }
 

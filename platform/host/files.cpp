@@ -41,6 +41,7 @@ struct OpenFile {
   std::string host;
   uint8_t denies = 0;    // what the open denies the others (Sharing)
   off_t position = 0;    // the DOS file pointer
+  bool large = false;    // moved by SeekLarge: reads go on past 4 GiB
   bool unnamed = false;  // made by CreateUnnamed, not named yet: `host` is its folder
 };
 
@@ -140,10 +141,13 @@ bool HeldAgainstChange(const std::string& host) {
 
 // What a read from `position` gets. The DOS file pointer has 32 bits: a
 // file ends there for a DOS program, so that reading a huge or ever-growing
-// file still comes to an end.
-DosResult<uint32_t> ReadFrom(int fd, off_t position, std::span<uint8_t> buffer) {
-  if (position >= kDosFileEnd) return uint32_t{0};
-  buffer = buffer.first(std::min<std::size_t>(buffer.size(), kDosFileEnd - position));
+// file still comes to an end; only a read that names its place past it
+// (`whole`: SeekLarge, ReadAt) reads on.
+DosResult<uint32_t> ReadFrom(int fd, off_t position, std::span<uint8_t> buffer, bool whole) {
+  if (!whole) {
+    if (position >= kDosFileEnd) return uint32_t{0};
+    buffer = buffer.first(std::min<std::size_t>(buffer.size(), kDosFileEnd - position));
+  }
   std::size_t done = 0;
   while (done < buffer.size()) {
     ssize_t got = pread(fd, buffer.data() + done, buffer.size() - done, position + done);
@@ -224,16 +228,17 @@ class HostFileSystem final : public FileSystem {
   DosResult<uint32_t> Read(FileHandle handle, std::span<uint8_t> buffer) override {
     OpenFile* file = Find(handle);
     if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
-    auto read = ReadFrom(file->fd, file->position, buffer);
+    auto read = ReadFrom(file->fd, file->position, buffer, file->large);
     if (read.ok()) file->position += read.value;
     return read;
   }
 
-  DosResult<uint32_t> ReadAt(FileHandle handle, uint32_t offset,
+  DosResult<uint32_t> ReadAt(FileHandle handle, uint64_t offset,
                              std::span<uint8_t> buffer) override {
     OpenFile* file = Find(handle);
     if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
-    return ReadFrom(file->fd, offset, buffer);
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return DosResult<uint32_t>::Failure(kSeekError);
+    return ReadFrom(file->fd, static_cast<off_t>(offset), buffer, true);
   }
 
   DosResult<uint32_t> Write(FileHandle handle, std::span<const uint8_t> data) override {
@@ -252,20 +257,39 @@ class HostFileSystem final : public FileSystem {
     return static_cast<uint32_t>(done);
   }
 
+  // Where a seek from `origin` counts from; false when the file's size
+  // cannot be had.
+  static bool SeekBase(const OpenFile& file, SeekOrigin origin, off_t& base) {
+    base = origin == SeekOrigin::kStart ? 0 : file.position;
+    if (origin != SeekOrigin::kEnd) return true;
+    struct stat info;
+    if (fstat(file.fd, &info) != 0) return false;
+    base = info.st_size;
+    return true;
+  }
+
   DosResult<uint32_t> Seek(FileHandle handle, int32_t offset, SeekOrigin origin) override {
     OpenFile* file = Find(handle);
     if (!file) return DosResult<uint32_t>::Failure(kInvalidHandle);
-    off_t base = origin == SeekOrigin::kStart ? 0 : file->position;
-    struct stat info;
-    if (origin == SeekOrigin::kEnd) {
-      if (fstat(file->fd, &info) != 0) return DosResult<uint32_t>::Failure(kSeekError);
-      base = info.st_size;
-    }
+    off_t base = 0;
+    if (!SeekBase(*file, origin, base)) return DosResult<uint32_t>::Failure(kSeekError);
     off_t position = base + offset;
     if (position < 0) return DosResult<uint32_t>::Failure(kSeekError);
     file->position = position;
     if (position > static_cast<off_t>(UINT32_MAX)) return DosResult<uint32_t>::Failure(kSeekError);
     return static_cast<uint32_t>(position);
+  }
+
+  DosResult<uint64_t> SeekLarge(FileHandle handle, int64_t offset, SeekOrigin origin) override {
+    OpenFile* file = Find(handle);
+    if (!file) return DosResult<uint64_t>::Failure(kInvalidHandle);
+    off_t base = 0;
+    if (!SeekBase(*file, origin, base)) return DosResult<uint64_t>::Failure(kSeekError);
+    if ((offset < 0 && base < -offset) || (offset > 0 && base > INT64_MAX - offset))
+      return DosResult<uint64_t>::Failure(kSeekError);
+    file->position = base + offset;
+    file->large = true;
+    return static_cast<uint64_t>(file->position);
   }
 
   DosStatus Close(FileHandle handle) override {
@@ -448,6 +472,45 @@ class HostFileSystem final : public FileSystem {
     closedir(dir);
     std::sort(links.begin(), links.end());
     return links;
+  }
+
+  DosStatus MakeLink(const DosPath& link, std::string_view target, DosDateTime time) override {
+    auto resolved = ResolveDosPath(link.view(), Lookup::kNew);
+    if (!resolved.ok()) return Failed(resolved.error);
+    if (resolved.value.parts.empty() || target.empty()) return Failed(kAccessDenied);
+    if (resolved.value.exists) return Failed(kFileExists);
+    std::string host(target);
+    std::replace(host.begin(), host.end(), '\\', '/');
+    if (symlink(host.c_str(), resolved.value.host.c_str()) != 0)
+      return Failed(errno == EEXIST ? kFileExists : DosErrorFromErrno(errno));
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = HostTimeFromDos(time);
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    utimensat(AT_FDCWD, resolved.value.host.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    return {};
+  }
+
+  DosResult<FoundLink> ReadLink(const DosPath& link) override {
+    auto resolved = ResolveDosPath(link.view());
+    if (!resolved.ok()) return DosResult<FoundLink>::Failure(resolved.error);
+    struct stat info;
+    const std::string& host = resolved.value.host;
+    if (!resolved.value.exists || resolved.value.parts.empty() || lstat(host.c_str(), &info) != 0 ||
+        !S_ISLNK(info.st_mode))
+      return DosResult<FoundLink>::Failure(kFileNotFound);
+    std::string target(std::max<off_t>(info.st_size, 64), '\0');
+    for (;;) {
+      ssize_t length = readlink(host.c_str(), target.data(), target.size());
+      if (length < 0) return DosResult<FoundLink>::Failure(DosErrorFromErrno(errno));
+      if (static_cast<std::size_t>(length) < target.size()) {
+        target.resize(static_cast<std::size_t>(length));
+        break;
+      }
+      target.resize(target.size() * 2);
+    }
+    if (target.find('\\') != std::string::npos) return DosResult<FoundLink>::Failure(kAccessDenied);
+    std::replace(target.begin(), target.end(), '/', '\\');
+    return FoundLink{target, DosTimeFromHost(info.st_mtime)};
   }
 
   DosStatus Rename(const DosPath& from, const DosPath& to) override {
@@ -788,6 +851,22 @@ DosResult<FileHandle> OpenHostFile(const std::string& host, bool create) {
 }
 
 void SetFiles(FileSystem* files) { Installed() = files; }
+
+DosResult<uint64_t> FileSystem::SeekLarge(FileHandle handle, int64_t offset, SeekOrigin origin) {
+  if (offset < INT32_MIN || offset > INT32_MAX) return DosResult<uint64_t>::Failure(kSeekError);
+  auto at = Seek(handle, static_cast<int32_t>(offset), origin);
+  if (!at.ok()) return DosResult<uint64_t>::Failure(at.error);
+  return uint64_t{at.value};
+}
+
+DosResult<uint64_t> LargeFileSizeOfHandle(FileHandle handle) {
+  FileSystem& files = Files();
+  auto here = files.SeekLarge(handle, 0, SeekOrigin::kCurrent);
+  if (!here.ok()) return here;
+  auto end = files.SeekLarge(handle, 0, SeekOrigin::kEnd);
+  files.SeekLarge(handle, static_cast<int64_t>(here.value), SeekOrigin::kStart);
+  return end;
+}
 
 DosResult<uint32_t> FileSizeOfHandle(FileHandle handle) {
   FileSystem& files = Files();

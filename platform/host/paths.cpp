@@ -218,35 +218,6 @@ bool ResolvesInsideDrives(std::string_view directory) {
   return false;
 }
 
-bool MatchesWildcard(std::string_view pattern, std::string_view name) {
-  if (MatchesEverything(pattern)) return true;
-  if (!pattern.empty() && pattern.back() == '.' && pattern.find('.') == pattern.size() - 1) {
-    // "NAME." and "*." match names without an extension.
-    if (name.find('.') != std::string_view::npos && name != "." && name != "..") return false;
-    pattern.remove_suffix(1);
-  }
-  // Iterative glob: * any run, ? one character.
-  std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || std::tolower(static_cast<unsigned char>(pattern[p])) ==
-                                  std::tolower(static_cast<unsigned char>(name[n])))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?' || pattern[p] == '.')) ++p;
-  return p == pattern.size();
-}
-
 ErrorCode DosErrorFromErrno(int error) {
   switch (error) {
     case ENOENT:

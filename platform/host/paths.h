@@ -56,9 +56,6 @@ std::string HostChild(const std::string& folder, std::string_view name);
 // Names equal without regard to (ASCII) case.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 
-// Case-insensitive match of a name against a DOS wildcard pattern.
-bool MatchesWildcard(std::string_view pattern, std::string_view name);
-
 // Maps an errno value onto a DOS error code.
 ErrorCode DosErrorFromErrno(int error);
 // The DOS error of a program that could not be started: 2 file not found,

@@ -92,6 +92,19 @@ TEST_F(LzhTest, FirstEntriesThatAreNoDosFiles) {
   }
 }
 
+// LHa for UNIX (and LHA.EXE) split a link's "name|target" at its last
+// separator, which may lie in the target: the mark is in the directory.
+TEST_F(LzhTest, ALinkWhoseTargetHasADirectoryIsALink) {
+  for (int level : {0, 2}) {
+    std::string lzh =
+        Lzh({{.level = level, .name = "B.TXT", .data = "b"},
+             {.level = level, .method = "-lhd-", .name = "lib\\libc.so|..\\lib64\\libc.so"}});
+    Listing l = List("X.LZH", lzh);
+    ASSERT_TRUE(Listed(l, 4, 2)) << level;
+    EXPECT_EQ(l.entries[1].Kind, qel::ArcMemberKind::kLink) << level;
+  }
+}
+
 TEST_F(LzhTest, LevelTwoFindsNameAndDirectoryByType) {
   struct Case {
     bool crcFirst;

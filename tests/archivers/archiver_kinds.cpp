@@ -15,6 +15,7 @@ const std::vector<ArchiverKind>& ArchiverKinds() {
        .temporarySwitch = "-b",
        .filesTree = " *.*",
        .filesFlat = " *.*",
+       .links = true,
        .listedLow = 50,
        .listedHigh = 58},
       {.kind = "ARJ",
@@ -43,6 +44,7 @@ const std::vector<ArchiverKind>& ArchiverKinds() {
        .filesTree = " *.*",
        .filesFlat = " *.*",
        .packingMoves = false,  // "m" moves, "u" does not
+       .links = true,
        .listedLow = 200,
        .listedHigh = 207},
       {.kind = "SQZ",

@@ -24,6 +24,7 @@ struct ArchiverKind {
   bool unpackKeepsNewer = true;       // unpacking leaves files newer than the archive's alone
   bool permissions = true;            // the format carries the host's permission bits
   bool emptyDirectories = true;       // and empty directories
+  bool links = false;                 // and symbolic links, as links
   int listedLow = 0, listedHigh = 0;  // ARCDIR's entry codes for the members' files
   std::size_t listedNameLimit = 0;    // ARCDIR keeps this much of a name, path and all; 0 all
 };

@@ -179,6 +179,50 @@ TEST_P(RoundTripTest, WithoutSubDirectoriesOnlyTheFolderItselfIsPacked) {
   EXPECT_FALSE(out.count("SUB/B.DAT"));
 }
 
+// A kind that holds links packs each as a link, to a file, a folder or
+// nothing (a move deletes the link, never what it leads to), and unpacks
+// it as one; a kind that cannot passes each over with a line that names
+// it, which is no failure, and leaves it where it is. None stores a link
+// that would lead outside the folder: it stays too.
+TEST_P(RoundTripTest, LinksComeBackAsLinksOrStayWhereTheyAre) {
+  namespace fs = std::filesystem;
+  MakeSampleTree(machine_, "prod");
+  machine_.WriteFile("OUTSIDE.TXT", "outside");
+  const std::map<std::string, std::string> links = {
+      {"TOFILE", "A.TXT"}, {"TODIR", "SUB"}, {"DANGLING", "NOWHERE"}, {"SUB/UP", "../A.TXT"}};
+  for (const auto& [name, target] : links)
+    fs::create_symlink(target, machine_.Host("prod/" + name));
+  fs::create_symlink("../../OUTSIDE.TXT", machine_.Host("prod/SUB/OUT"));
+  auto target = [&](const std::string& path) {
+    std::error_code error;
+    return fs::read_symlink(machine_.Host(path), error).string();
+  };
+
+  RunResult pack = Pack(PackMode::kNew);
+  ExpectRan(pack);
+  EXPECT_EQ(target("prod/SUB/OUT"), "../../OUTSIDE.TXT");
+  EXPECT_NE(pack.output.find("Skipping: SUB\\OUT  a "), std::string::npos) << pack.output;
+  EXPECT_EQ(machine_.ReadFile("OUTSIDE.TXT"), "outside");
+  for (const auto& [name, linked] : links) {
+    std::string shown = name;
+    std::replace(shown.begin(), shown.end(), '/', '\\');
+    bool passedOver =
+        pack.output.find("Skipping: " + shown + "  a symbolic link") != std::string::npos;
+    EXPECT_EQ(passedOver, !kind().links) << name << pack.output;
+    if (!kind().links) {
+      EXPECT_EQ(target("prod/" + name), linked) << name;
+    }
+  }
+
+  ExpectRan(Unpack("out"));
+  for (const auto& [name, linked] : links)
+    EXPECT_EQ(target("out/" + name), kind().links ? linked : "") << name;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(machine_.Host("out/SUB/OUT"))));
+  // Never the file a link leads to in its place.
+  EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(machine_.Host("out/TOFILE"))));
+  EXPECT_EQ(machine_.ReadFile("out/A.TXT"), "hello\n");
+}
+
 // Update adds new and changed files and keeps the other members as they
 // are: a file whose date and size are unchanged is not packed again.
 TEST_P(RoundTripTest, UpdateAddsNewAndChangedFilesAndKeepsTheRest) {

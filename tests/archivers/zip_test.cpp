@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "archivers/zip/deflate.h"
@@ -19,6 +20,7 @@
 namespace qeltest {
 namespace {
 
+namespace fs = std::filesystem;
 namespace zip = qel::archivers::zip;
 
 struct Crafted {
@@ -54,7 +56,7 @@ std::string StoredZip(const std::vector<Crafted>& members) {
 
 class ZipTest : public ::testing::Test {
  protected:
-  ZipTest() : machine_({.folders = {"prod", "arc", "tmp", "out"}}) {}
+  ZipTest() : machine_({.folders = {"prod", "arc", "tmp", "out", "outside"}}) {}
 
   RunResult Pkzip(const std::string& tail, const std::string& folder = "prod") {
     return RunArchiver(machine_, "PKZIP.EXE", tail, folder);
@@ -64,6 +66,12 @@ class ZipTest : public ::testing::Test {
   }
   Output InFolder(const std::string& folder, const std::string& command) {
     return RunCommand("cd " + Quoted(machine_.Host(folder)) + " && " + command);
+  }
+  int LinksIn(const std::string& folder) {
+    int links = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(machine_.Host(folder)))
+      links += entry.is_symlink();
+    return links;
   }
   static std::vector<std::string> LinesWith(const std::string& text, const std::string& word) {
     std::vector<std::string> found;
@@ -416,6 +424,57 @@ TEST_F(ZipTest, NamesReachingOutsideTheCurrentDirectoryAreRefused) {
       EXPECT_TRUE(path.rfind("arc/", 0) == 0 || path == "out/good/fine.txt") << path;
     }
   }
+}
+
+// A link member (Unix mode 0120777, its target the data) is made as a link
+// once every other member is written, and none leads outside the folder:
+// not by its target, nor back out of another link of the archive ("D1/D2"
+// is inside, but ".." out of it is not where the text says). No member is
+// written through a link, and a link in a member's place gives it its place.
+TEST_F(ZipTest, LinksAreMadeLastNeverFollowedAndNeverLeadOutside) {
+  constexpr uint16_t kLink = 0120777;
+  machine_.WriteFile("outside/SECRET.TXT", "secret");
+  machine_.WriteFile("out/OLD.TXT", "an old file");
+  fs::create_symlink(machine_.Host("outside/SECRET.TXT"), machine_.Host("out/PRE"));
+  fs::create_symlink("nowhere", machine_.Host("out/DANGLING"));
+  machine_.WriteFile("arc/LINKS.ZIP",
+                     StoredZip({{"sub/deep/f.txt", "data", 0x20, 0100644},
+                                {"up", "../x", 0x20, kLink},
+                                {"abs", "/etc/passwd", 0x20, kLink},
+                                {"drive", "C:x", 0x20, kLink},
+                                {"sub/inside", "../sub/./deep/f.txt", 0x20, kLink},
+                                {"hop", "sub/deep", 0x20, kLink},
+                                {"escape", "hop/../..", 0x20, kLink},
+                                {"through", "sub", 0x20, kLink},
+                                {"through/x.txt", "through a link?", 0x20, 0100644},
+                                {"OLD.TXT", "sub/deep/f.txt", 0x20, kLink},
+                                {"PRE", "sub", 0x20, kLink},
+                                {"DANGLING", "sub", 0x20, kLink}}));
+  RunResult run = Pkunzip("-d C:\\ARC\\LINKS.ZIP");
+  ExpectRan(run, 54);  // "through" cannot take the place of a folder: PKUNZIP's "cannot write"
+  EXPECT_EQ(LinesWith(run.errors, "through: cannot make the link").size(), 1u) << run.errors;
+  for (const char* refused : {"up", "abs", "drive", "escape"}) {
+    EXPECT_EQ(LinesWith(run.errors, std::string("Refused ") + refused + ": a link").size(), 1u)
+        << refused << run.errors;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(machine_.Host("out/") + refused))) << refused;
+  }
+  auto target = [&](const std::string& name) {
+    std::error_code error;
+    return fs::read_symlink(machine_.Host("out/" + name), error).string();
+  };
+  EXPECT_EQ(target("sub/inside"), "../sub/./deep/f.txt");
+  EXPECT_EQ(target("hop"), "sub/deep");
+  EXPECT_EQ(target("OLD.TXT"), "sub/deep/f.txt");  // the file gave its place to the link
+  EXPECT_EQ(target("PRE"), "sub");                 // and so did the links that were there
+  EXPECT_EQ(target("DANGLING"), "sub");
+  EXPECT_EQ(machine_.ReadFile("out/sub/inside"), "data");
+  // "through/x.txt" made a folder of its own, which the link does not replace.
+  EXPECT_EQ(machine_.ReadFile("out/through/x.txt"), "through a link?");
+  EXPECT_FALSE(fs::is_symlink(machine_.Host("out/through")));
+  EXPECT_FALSE(machine_.Exists("out/sub/x.txt"));
+  EXPECT_EQ(LinksIn("outside"), 0);
+  EXPECT_EQ(machine_.ReadFile("outside/SECRET.TXT"), "secret");
+  EXPECT_EQ(LinesWith(run.output, "Linking: ").size(), 5u) << run.output;
 }
 
 // Unpacked, a member named like one of QEL's temporaries, swap files or run

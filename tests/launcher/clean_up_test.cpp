@@ -70,9 +70,9 @@ TEST_F(CleanUpTest, EveryFileGoesAndTheEmptiedTreeAfterIt) {
   EXPECT_EQ(dos::CurrentDirectoryText(), qeltest::kLaunchDirectory);
 }
 
-// A main program may leave links to the user's own files behind: they go
-// as links, and what they lead to stays as it was.
-TEST_F(CleanUpTest, LinksGoThemselvesAndNeverTheirTargets) {
+// A link the archive holds goes as a link (the unpacker makes it again);
+// one it does not hold stays, as does what any link leads to.
+TEST_F(CleanUpTest, LinksTheArchiveHoldsGoAsLinksAndTheOthersStay) {
   namespace fs = std::filesystem;
   machine.WriteFile("MINE/KEEP.TXT", "mine");
   std::string mine = machine.Host("MINE/KEEP.TXT");
@@ -80,15 +80,27 @@ TEST_F(CleanUpTest, LinksGoThemselvesAndNeverTheirTargets) {
   fs::create_directory_symlink(machine.Host("MINE"), machine.Host("PROD/SUB/MINE"));
   fs::create_symlink(machine.Host("NOWHERE"), machine.Host("PROD/SUB/DEEP/DANGLING"));
   fs::create_symlink(mine, machine.Host("PROD/KEEP.LNK"));
-  Put("PROD/KEEP.LNK", "mine");  // a link to a file is packed as that file
+  fs::create_symlink("B.TXT", machine.Host("PROD/SUB/NEAR.LNK"));
+  // Named as QEL names its own files: no packer stores it, and it stays.
+  fs::create_symlink("B.TXT", machine.Host("PROD/SUB/~Q0A0B0C.002"));
+  // The archive holds the last two: as PKZIP stores a link, its target the data.
+  packed.push_back({"KEEP.LNK", mine});
+  packed.push_back({"SUB/NEAR.LNK", "B.TXT"});
   PackTo("ARC/EDITOR.ZIP");
   EXPECT_EQ(DeleteRemainingFiles(step.run).message, "");
   RemoveRemainingDirectories(step.run);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(machine.Host("PROD/KEEP.LNK"))));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(machine.Host("PROD/SUB/NEAR.LNK"))));
+  EXPECT_EQ(fs::read_symlink(machine.Host("PROD/SUB/~Q0A0B0C.002")), "B.TXT");
+  EXPECT_EQ(fs::read_symlink(machine.Host("PROD/SUB/MINE")), machine.Host("MINE"));
+  EXPECT_EQ(fs::read_symlink(machine.Host("PROD/SUB/DEEP/DANGLING")), machine.Host("NOWHERE"));
   EXPECT_EQ(machine.ReadFile("MINE/KEEP.TXT"), "mine");
   struct stat info {};
   ASSERT_EQ(stat(mine.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0444u);
-  EXPECT_TRUE(fs::is_empty(machine.Host("PROD")));
+  // The files went, and the folders but those that hold a link.
+  for (const char* gone : {"PROD/A.TXT", "PROD/SUB/B.TXT", "PROD/SUB/DEEP/C.TXT"})
+    EXPECT_FALSE(machine.Exists(gone)) << gone;
 }
 
 // Files named like those of our own making are no product files, and the

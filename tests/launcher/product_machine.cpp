@@ -156,8 +156,8 @@ Files ProductMachine::FilesIn(const std::string& folder) const {
   std::error_code ignored;
   for (auto it = fs::recursive_directory_iterator(top, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    if (!it->is_regular_file()) continue;
-    std::string relative = fs::relative(it->path(), top).string();
+    if (it->is_symlink() || !it->is_regular_file()) continue;  // a link is no file
+    std::string relative = it->path().lexically_relative(top).string();
     files[relative] = {machine_.ReadFile(folder + "/" + relative), HostTime(it->path().string())};
   }
   return files;

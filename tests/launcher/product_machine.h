@@ -85,7 +85,7 @@ class ProductMachine {
   // line names TempFolder()), or 0.
   pid_t RunningDosBox() const;
 
-  // What the files in a folder below the root are.
+  // What the files in a folder below the root are (links are none).
   Files FilesIn(const std::string& folder) const;
   // Runs one of our own archivers, as a configuration of ArchiverConfig names
   // it, in a folder below the root.

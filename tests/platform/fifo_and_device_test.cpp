@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,31 @@ TEST_F(SpecialFilesTest, AFileEndsWhereTheDosFilePointerEnds) {
   auto after = Files().Read(handle.value, buffer);
   EXPECT_TRUE(after.ok());
   EXPECT_EQ(after.value, 0u);
+  Files().Close(handle.value);
+}
+
+TEST_F(SpecialFilesTest, ALargeSeekReadsOnPast4GiB) {
+  // What the archivers need of a ZIP64 archive or member: its size and the
+  // bytes on either side of 4 GiB.
+  machine_.WriteFile("big", "");
+  constexpr uint64_t kSize = (uint64_t{1} << 32) + 4096;
+  ASSERT_EQ(truncate(machine_.Host("big").c_str(), static_cast<off_t>(kSize)), 0);
+  {
+    std::ofstream out(machine_.Host("big"), std::ios::binary | std::ios::in);
+    out.seekp(static_cast<std::streamoff>(kSize - 2));
+    out << "Z!";
+  }
+  auto handle = Files().Open("C:\\BIG", kOpenRead);
+  ASSERT_TRUE(handle.ok());
+  EXPECT_EQ(LargeFileSizeOfHandle(handle.value).value, kSize);
+  EXPECT_EQ(Files().SeekLarge(handle.value, -4096, SeekOrigin::kEnd).value, uint64_t{1} << 32);
+  EXPECT_EQ(Files().SeekLarge(handle.value, -10, SeekOrigin::kCurrent).value,
+            (uint64_t{1} << 32) - 10);
+  std::vector<uint8_t> buffer(5000);
+  EXPECT_EQ(Files().Read(handle.value, buffer).value, 4106u);
+  EXPECT_EQ(buffer[4104], 'Z');
+  EXPECT_EQ(buffer[4105], '!');
+  EXPECT_FALSE(Files().SeekLarge(handle.value, -1, SeekOrigin::kStart).ok());
   Files().Close(handle.value);
 }
 

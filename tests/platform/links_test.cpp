@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -87,6 +88,44 @@ TEST_F(LinksTest, FindLinksNamesEveryLinkOfAFolderAndNothingElse) {
   EXPECT_EQ(links.value, (std::vector<std::string>{"DANGLING", "FOLDER", "SOFT.TXT"}));
   EXPECT_EQ(Files().FindLinks("C:\\PROD\\SUB").value, std::vector<std::string>{});
   EXPECT_EQ(Files().FindLinks("C:\\NONE").error, kPathNotFound);
+}
+
+// A link an archive holds is made as a link, and a link on the disk read
+// as one: its target in DOS form, the host's with its own separators.
+TEST_F(LinksTest, MakeLinkAndReadLinkSpeakDosPathsToTheHostsLinks) {
+  machine.MakeFolder("prod/SUB");
+  DosDateTime time = DosDateTime::FromParts((14 << 9) | (6 << 5) | 15, (13 << 11) | (45 << 5));
+  ASSERT_TRUE(Files().MakeLink("C:\\PROD\\SUB\\UP", "..\\LIB\\X.DLL", time).ok());
+  EXPECT_EQ(fs::read_symlink(machine.Host("prod/SUB/UP")).string(), "../LIB/X.DLL");
+  struct stat info {};
+  ASSERT_EQ(lstat(machine.Host("prod/SUB/UP").c_str(), &info), 0);
+  auto read = Files().ReadLink("C:\\PROD\\SUB\\UP");
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value.target, "..\\LIB\\X.DLL");
+  EXPECT_EQ(read.value.time, time);
+  // Found without regard to case, as DOS finds names.
+  EXPECT_EQ(Files().ReadLink("C:\\PROD\\sub\\up").value.target, "..\\LIB\\X.DLL");
+
+  // A name that is taken stays as it is, whatever has it.
+  machine.WriteFile("prod/FILE.TXT", "file");
+  fs::create_symlink(machine.Host("nowhere"), machine.Host("prod/DANGLING"));
+  for (const char* taken : {"FILE.TXT", "file.txt", "DANGLING", "SUB", "SUB\\UP"}) {
+    EXPECT_EQ(Files().MakeLink(DosPath(std::string("C:\\PROD\\") + taken), "X", time).error,
+              kFileExists)
+        << taken;
+  }
+  EXPECT_EQ(machine.ReadFile("prod/FILE.TXT"), "file");
+  EXPECT_EQ(Files().MakeLink("C:\\NODIR\\L", "X", time).error, kPathNotFound);
+
+  EXPECT_EQ(Files().ReadLink("C:\\PROD\\FILE.TXT").error, kFileNotFound);
+  EXPECT_EQ(Files().ReadLink("C:\\PROD\\GONE").error, kFileNotFound);
+  // A host name holding "\\" in the target: no DOS path spells it.
+  fs::create_symlink("a\\b", machine.Host("prod/ODD"));
+  EXPECT_EQ(Files().ReadLink("C:\\PROD\\ODD").error, kAccessDenied);
+  // An absolute host target reads as it is, with DOS separators.
+  std::string nowhere = machine.Host("nowhere");
+  std::replace(nowhere.begin(), nowhere.end(), '/', '\\');
+  EXPECT_EQ(Files().ReadLink("C:\\PROD\\DANGLING").value.target, nowhere);
 }
 
 }  // namespace

@@ -26,7 +26,11 @@ class ForwardingFiles : public dos::FileSystem {
                                 dos::SeekOrigin origin) override {
     return inner_.Seek(handle, offset, origin);
   }
-  dos::DosResult<uint32_t> ReadAt(dos::FileHandle handle, uint32_t offset,
+  dos::DosResult<uint64_t> SeekLarge(dos::FileHandle handle, int64_t offset,
+                                     dos::SeekOrigin origin) override {
+    return inner_.SeekLarge(handle, offset, origin);
+  }
+  dos::DosResult<uint32_t> ReadAt(dos::FileHandle handle, uint64_t offset,
                                   std::span<uint8_t> buffer) override {
     return inner_.ReadAt(handle, offset, buffer);
   }
@@ -66,6 +70,13 @@ class ForwardingFiles : public dos::FileSystem {
     return inner_.RenameOver(from, to);
   }
   bool IsLink(const dos::DosPath& path) override { return inner_.IsLink(path); }
+  dos::DosStatus MakeLink(const dos::DosPath& link, std::string_view target,
+                          dos::DosDateTime time) override {
+    return inner_.MakeLink(link, target, time);
+  }
+  dos::DosResult<dos::FoundLink> ReadLink(const dos::DosPath& link) override {
+    return inner_.ReadLink(link);
+  }
   dos::DosResult<dos::FileId> GetFileId(const dos::DosPath& path) override {
     return inner_.GetFileId(path);
   }
