@@ -139,9 +139,9 @@ bool ByName(const dos::FolderEntry& a, const dos::FolderEntry& b) {
   return a.found.name < b.found.name;
 }
 
-// A folder's path with "\\" before every other character: sorted so, a
-// tree's folders come depth first, each before its sub-folders, siblings
-// by name.
+// A folder's path with its "\\" put before every other character: sorted
+// so, a tree's folders come depth first, each before its sub-folders,
+// siblings by name ("A\\B\\" before "AB\\").
 std::string WalkKey(std::string relative) {
   std::replace(relative.begin(), relative.end(), '\\', '\x01');
   return relative;
