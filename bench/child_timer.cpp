@@ -2,8 +2,10 @@
 // under the program's name): runs the real program named in the file beside
 // it ("<its own path>.real") with its own arguments and output, and appends
 // to the file QELBENCH_LOG when it started and when that ended, in
-// nanoseconds. Its own start costs a small part of a shell's.
+// nanoseconds, and the CPU time it took, in nanoseconds. Its own start
+// costs a small part of a shell's.
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,7 +41,11 @@ int main(int, char** argv) {
   while (waitpid(pid, &status, 0) < 0) {
   }
   long long end = Now();
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto nanoseconds = [](const timeval& t) { return t.tv_sec * 1000000000LL + t.tv_usec * 1000LL; };
+  long long cpu = nanoseconds(usage.ru_utime) + nanoseconds(usage.ru_stime);
   if (const char* log = std::getenv("QELBENCH_LOG"))
-    std::ofstream(log, std::ios::app) << start << ' ' << end << '\n';
+    std::ofstream(log, std::ios::app) << start << ' ' << end << ' ' << cpu << '\n';
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

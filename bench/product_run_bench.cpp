@@ -2,32 +2,40 @@
 // and one big member packed by PKZIP beside zip, on all cores and on two.
 //
 //   cmake -S . -B build && cmake --build build
-//   build/bench/product_run_bench [--runs N] [--dir FOLDER] [--programs DIR]
-//                                 [--sizes 1000,20000,100000] [--flat N]
+//   build/bench/product_run_bench [--runs N] [--dir FOLDER] [--programs DIR[,DIR]]
+//                                 [--sizes 1000,20000,100000] [--app 1|0] [--flat N]
 //                                 [--big MIB] [--cpus all,0-1]
 //
 // Makes, in a fresh folder on the file system that holds the build (or below
 // FOLDER; see bench_disk.h), a product of each size (small files, 100 to a
-// directory; `--flat N` adds one of N files in one directory), packs it with
-// a first run, then times whole runs of QEL (from the build's bin folder, or
-// DIR; kind ZIP, CreateNew, no backup, a main program that does nothing).
-// Each run is timed twice: as it is, for its wall-clock and CPU time (of QEL
-// and all it starts), and with the archivers and the main program started
-// through a small program (child_timer) that writes down how long each
-// took, so that QEL's own time (everything but its children) is the run's
-// time less theirs. Beside each,
-// the same work by hand on the same archive and tree: `unzip -q`,
-// `zip -q -r -m` and `rm -rf`. Then one member of MIB MiB (default 1024; 0
-// for none: text with some binary stretches) packed by PKZIP and by
-// `zip -q`. Every figure is measured on all cores and under `taskset -c
-// 0,1` (`--cpus` names the sets; "all" is no taskset), in paired rounds, one
-// after the other in each, and printed as the median of `runs` (default 3)
-// with the file system's type and mount options. Then the cost of a DOS
-// main program: whole runs of a one-file product whose main program is a
-// host program, and of the same with a DOS .COM that DOSBox runs
-// (headless), beside DOSBox run by hand on the same program: target, the
-// DOS run costs no more than DOSBox's own start beyond the host run. Needs
-// zip, unzip and taskset, and dosbox for the last; not run as a test.
+// directory; `--flat N` adds one of N files in one directory) and an
+// application tree of 1,400 files of mixed sizes and kinds in 60
+// directories (`--app 0`: none), packs each with a first run, then times
+// whole runs of QEL (kind ZIP, CreateNew, no backup) of two kinds: one whose
+// main program changes the product (it writes one small file), which is
+// packed back, and one whose main program does nothing, whose product is
+// not packed again. QEL and its archivers come from the build's bin folder,
+// or from each DIR of `--programs` in turn within every round (an older
+// build beside this one: their figures side by side). Each run is timed
+// twice: as it is, for its wall-clock and CPU time (of QEL and all it
+// starts), and with the archivers and the main program started through a
+// small program (child_timer) that writes down how long each took, so that
+// QEL's own time (everything but its children) is the run's time less
+// theirs. Beside them, the same work by hand on the same archive and tree:
+// `unzip -q`, `zip -q -r -m` and `rm -rf` for a run packed back (targets
+// 0.6x and, in CPU time, 1.5x), `unzip -q`, the main program and `rm -rf`
+// for a run that changed nothing (target 0.4x). Then one member of MIB MiB
+// (default 1024; 0 for none: text with some binary stretches) packed by
+// PKZIP and by `zip -q`. Every figure is measured on all cores and under
+// `taskset -c 0,1` (`--cpus` names the sets; "all" is no taskset), in
+// paired rounds, one after the other in each, and printed as the median of
+// `runs` (default 3) with the file system's type and mount options, and the
+// machine's load before and after. Then the cost of a DOS main program:
+// whole runs of a one-file product whose main program is a host program,
+// and of the same with a DOS .COM that DOSBox runs (headless), beside
+// DOSBox run by hand on the same program: target, the DOS run costs no
+// more than DOSBox's own start beyond the host run. Needs zip, unzip and
+// taskset, and dosbox for the last; not run as a test.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -67,17 +75,105 @@ std::string On(const std::string& cpus) {
   return cpus == "all" ? std::string() : "taskset -c " + cpus + " ";
 }
 
-// A machine with one product of `files` small files: C: is `root`.
+Cost operator+(Cost a, Cost b) { return {a.wall + b.wall, a.cpu + b.cpu}; }
+
+// The load averages of the machine now.
+std::string Load() {
+  std::ifstream file("/proc/loadavg");
+  double one = 0, five = 0, fifteen = 0;
+  file >> one >> five >> fifteen;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+  return text;
+}
+
+// The shape of a product's tree.
+struct Tree {
+  int files = 0;
+  bool flat = false;         // all in one directory
+  bool application = false;  // 1,400 files of mixed sizes in 60 directories
+};
+
+// A machine with one product: C: is `root`. Its main program writes one
+// file of the product while the file CHANGE is there, and nothing else.
 class Product {
  public:
-  Product(const fs::path& bin, const fs::path& root, int files, bool flat)
-      : bin_(bin), root_(root), files_(files) {
+  Product(const std::vector<fs::path>& bins, const fs::path& root, Tree tree)
+      : bins_(bins), root_(root) {
     for (const char* folder : {"PROD", "ARC", "TEMP", "BIN"})
       fs::create_directories(root_ / folder);
-    WriteShim("PKZIP.EXE", bin_ / "PKZIP.EXE");
-    WriteShim("PKUNZIP.EXE", bin_ / "PKUNZIP.EXE");
-    WriteShim("MAIN.EXE", "/bin/true");
-    fs::copy_file("/bin/true", root_ / "BIN" / "TRUE.EXE");
+    for (std::size_t set = 0; set < bins_.size(); ++set) {
+      WriteShim(Set(set) / "SHIMPKZIP.EXE", bins_[set] / "PKZIP.EXE");
+      WriteShim(Set(set) / "SHIMPKUNZIP.EXE", bins_[set] / "PKUNZIP.EXE");
+    }
+    Write(root_ / "BIN" / "MAIN.EXE",
+          "#!/bin/sh\n[ -f " + Quoted((root_ / "CHANGE").string()) + " ] && date +%s%N > " +
+              Quoted((root_ / "PROD" / "CHANGED.TXT").string()) + "\nexit 0\n");
+    fs::permissions(root_ / "BIN" / "MAIN.EXE", fs::perms::owner_all);
+    WriteShim(root_ / "BIN" / "SHIMMAIN.EXE", root_ / "BIN" / "MAIN.EXE");
+    files_ = tree.application ? MakeApplication() : MakeSmallFiles(tree.files, tree.flat);
+    Ini(0, false);
+    Qel(0, "EDITOR /QELFIRSTTIME", "all");
+  }
+
+  int files() const { return files_; }
+
+  struct Run {
+    Cost cost;  // as it is
+    Cost own;   // QEL's own: the shimmed run less its children
+  };
+
+  // A whole run of the programs of set `set`, whose main program changes
+  // the product or not.
+  Run WholeRun(std::size_t set, bool change, const std::string& cpus) {
+    if (change)
+      Write(root_ / "CHANGE", "");
+    else
+      fs::remove(root_ / "CHANGE");
+    Run run;
+    Ini(set, false);
+    run.cost = Qel(set, "EDITOR", cpus);
+    Ini(set, true);
+    fs::remove(ShimLog());
+    Cost total = Qel(set, "EDITOR", cpus), children;
+    std::ifstream log(ShimLog());
+    long long start, end, cpu;  // nanoseconds
+    while (log >> start >> end >> cpu) {
+      children.wall += static_cast<double>(end - start) / 1e9;
+      children.cpu += static_cast<double>(cpu) / 1e9;
+    }
+    run.own = {total.wall - children.wall, total.cpu - children.cpu};
+    return run;
+  }
+
+  // The same work with Info-ZIP on the same archive and tree.
+  struct ByHand {
+    Cost unzip, zip, main, rm;
+  };
+  ByHand Reference(const std::string& cpus) {
+    fs::path tree = root_ / "REF", copy = root_ / "REF.ZIP";
+    fs::remove_all(tree);
+    fs::remove(copy);
+    fs::create_directories(tree);
+    std::string in = "cd " + Quoted(tree.string()) + " && ";
+    std::string archive = Quoted((root_ / "ARC" / "EDITOR.ZIP").string());
+    fs::remove(root_ / "CHANGE");
+    ByHand hand;
+    hand.unzip = qelbench::Measured(in + On(cpus) + "unzip -q " + archive);
+    hand.main = qelbench::Measured(in + On(cpus) + Quoted((root_ / "BIN" / "MAIN.EXE").string()));
+    hand.zip = qelbench::Measured(in + On(cpus) + "zip -q -r -m " + Quoted(copy.string()) + " .");
+    qelbench::Measured(in + "unzip -q " + archive);
+    hand.rm = qelbench::Measured(On(cpus) + "rm -rf " + Quoted(tree.string()));
+    fs::remove(copy);
+    return hand;
+  }
+
+ private:
+  fs::path ShimLog() const { return root_ / "children.log"; }
+  fs::path Set(std::size_t set) const { return root_ / "BIN" / ("SET" + std::to_string(set)); }
+  std::string DosSet(std::size_t set) const { return "C:\\BIN\\SET" + std::to_string(set) + "\\"; }
+
+  int MakeSmallFiles(int files, bool flat) {
     int perFolder = flat ? files : 100;
     for (int f = 0; f < files; ++f) {
       std::string text = "File " + std::to_string(f % perFolder) + " of directory " +
@@ -86,65 +182,48 @@ class Product {
           flat ? root_ / "PROD" : root_ / "PROD" / ("DIR" + std::to_string(f / perFolder));
       Write(folder / ("FILE" + std::to_string(f % perFolder) + ".TXT"), text);
     }
-    Ini(true);
-    Qel("EDITOR /QELFIRSTTIME", "all");
+    return files;
   }
 
-  int files() const { return files_; }
-
-  struct Run {
-    Cost cost;       // as it is
-    double own = 0;  // QEL's own time: the shimmed run less its children
-    double children = 0;
-  };
-
-  Run WholeRun(const std::string& cpus) {
-    Run run;
-    Ini(false);
-    run.cost = Qel("EDITOR", cpus);
-    Ini(true);
-    fs::remove(ShimLog());
-    double total = Qel("EDITOR", cpus).wall;
-    std::ifstream log(ShimLog());
-    long long start, end;  // nanoseconds
-    while (log >> start >> end) run.children += static_cast<double>(end - start) / 1e9;
-    run.own = total - run.children;
-    return run;
+  // An application as installed: mostly small texts and data files, some
+  // middling ones, a few large programs and libraries, text compressing
+  // well and binaries hardly; about 170 MB in all.
+  int MakeApplication() {
+    std::mt19937 random(1400);
+    const char* kinds[] = {".TXT", ".DAT", ".DLL", ".HLP", ".CFG", ".EXE"};
+    for (int i = 0; i < 1400; ++i) {
+      uint32_t pick = random() % 100;
+      std::size_t size = pick < 70   ? 512 + random() % 16384
+                         : pick < 95 ? 16384 + random() % (256 * 1024)
+                                     : (256 * 1024) + random() % (3 * 1024 * 1024);
+      bool text = random() % 2 == 0;
+      std::string data(size, ' ');
+      for (std::size_t b = 0; b < size; ++b)
+        data[b] = text ? "the quick brown fox jumps over a lazy dog\r\n"[(b * 7 + i) % 43]
+                       : static_cast<char>(b % 64 == 0 ? random() : (b * 31 + i) & 0xFF);
+      fs::path folder = root_ / "PROD" / ("SUB" + std::to_string(i % 60));
+      std::string name = std::to_string(i);
+      name.insert(0, 1, 'F').append(kinds[i % 6]);
+      Write(folder / name, data);
+    }
+    return 1400;
   }
-
-  // The same work with Info-ZIP on the same archive and tree.
-  Cost ByHand(const std::string& cpus) {
-    fs::path tree = root_ / "REF", copy = root_ / "REF.ZIP";
-    fs::remove_all(tree);
-    fs::remove(copy);
-    fs::create_directories(tree);
-    std::string in = "cd " + Quoted(tree.string()) + " && ";
-    std::string archive = Quoted((root_ / "ARC" / "EDITOR.ZIP").string());
-    Cost unzip = qelbench::Measured(in + On(cpus) + "unzip -q " + archive);
-    Cost zip = qelbench::Measured(in + On(cpus) + "zip -q -r -m " + Quoted(copy.string()) + " .");
-    qelbench::Measured(in + "unzip -q " + archive);
-    Cost rm = qelbench::Measured(On(cpus) + "rm -rf " + Quoted(tree.string()));
-    fs::remove(copy);
-    return {unzip.wall + zip.wall + rm.wall, unzip.cpu + zip.cpu + rm.cpu};
-  }
-
- private:
-  fs::path ShimLog() const { return root_ / "children.log"; }
 
   // A copy of child_timer that runs `real` with its arguments and writes
   // down when it started and ended.
-  void WriteShim(const std::string& name, const fs::path& real) {
-    fs::path shim = root_ / "BIN" / ("SHIM" + name);
+  void WriteShim(const fs::path& shim, const fs::path& real) {
+    fs::create_directories(shim.parent_path());
     fs::copy_file(qelbench::BuildFolder() / "bench" / "child_timer", shim);
     Write(shim.string() + ".real", real.string());
   }
 
   // QEL.INI: the archivers from QEL's own folder, or through the shims.
-  void Ini(bool shimmed) {
-    std::string programs = shimmed ? "PKZIPPath=C:\\BIN\\SHIMPKZIP.EXE\r\n"
-                                     "PKUNZIPPath=C:\\BIN\\SHIMPKUNZIP.EXE\r\n"
+  void Ini(std::size_t set, bool shimmed) {
+    std::string programs = shimmed ? "PKZIPPath=" + DosSet(set) +
+                                         "SHIMPKZIP.EXE\r\nPKUNZIPPath=" + DosSet(set) +
+                                         "SHIMPKUNZIP.EXE\r\n"
                                    : "";
-    std::string main = shimmed ? "SHIMMAIN.EXE" : "TRUE.EXE";
+    std::string main = shimmed ? "SHIMMAIN.EXE" : "MAIN.EXE";
     Write(root_ / "QEL.INI",
           "[Common]\r\nUseArchiver=ZIP\r\nTemporaryArchiveDir=C:\\TEMP\r\n"
           "SwapDirectory=C:\\TEMP\r\n" +
@@ -155,15 +234,16 @@ class Product {
               main + "\r\n");
   }
 
-  Cost Qel(const std::string& arguments, const std::string& cpus) {
+  Cost Qel(std::size_t set, const std::string& arguments, const std::string& cpus) {
     return qelbench::Measured(
         "cd " + Quoted(root_.string()) + " && QELBENCH_LOG=" + Quoted(ShimLog().string()) +
         " QELDRIVES=C=" + Quoted(root_.string()) + " " + On(cpus) +
-        Quoted((bin_ / "QEL").string()) + " " + arguments + " </dev/null >/dev/null");
+        Quoted((bins_[set] / "QEL").string()) + " " + arguments + " </dev/null >/dev/null");
   }
 
-  fs::path bin_, root_;
-  int files_;
+  std::vector<fs::path> bins_;
+  fs::path root_;
+  int files_ = 0;
 };
 
 // Text from a fixed vocabulary, with one block of 4 KiB in ten random.
@@ -307,6 +387,27 @@ void MeasureDosRuns(const fs::path& bin, const fs::path& root, int runs, const s
               on.c_str());
 }
 
+// One table of whole runs: each product on each set of processors, each
+// set of programs beside the work by hand.
+void PrintRuns(const Figures& figures, const std::vector<std::string>& labels,
+               const std::vector<std::string>& cpuSets, std::size_t programSets, bool change) {
+  std::printf("%-18s %-5s %-4s %8s %8s %6s %8s %8s %6s %8s %8s\n", "product", "cpus", "QEL",
+              "QEL s", "hand s", "x", "QEL cpu", "hand cpu", "x", "own s", "own cpu");
+  std::string kind = change ? "changed" : "unchanged";
+  for (const std::string& cpus : cpuSets)
+    for (const std::string& label : labels)
+      for (std::size_t set = 0; set < programSets; ++set) {
+        std::string key = label + "|" + cpus + "|" + kind + "|" + std::to_string(set) + "|";
+        std::string hand = label + "|" + cpus + "|" + kind + "|hand ";
+        double qel = figures[key + "wall"], byHand = figures[hand + "wall"];
+        double qelCpu = figures[key + "cpu"], handCpu = figures[hand + "cpu"];
+        std::printf("%-18s %-5s %-4s %8.3f %8.3f %6.2f %8.3f %8.3f %6.2f %8.3f %8.3f\n",
+                    label.c_str(), cpus.c_str(), programSets > 1 ? (set == 0 ? "old" : "new") : "",
+                    qel, byHand, qel / byHand, qelCpu, handCpu, qelCpu / handCpu,
+                    figures[key + "own"], figures[key + "own cpu"]);
+      }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -318,40 +419,61 @@ int main(int argc, char** argv) {
   }
   qelbench::Workspace work(argc, argv, "qel-product-bench");
   int runs = std::max(1, std::atoi(qelbench::TakeOption(argc, argv, "runs", "3").c_str()));
-  fs::path bin = qelbench::TakeOption(argc, argv, "programs", QEL_PROGRAMS_DIR);
+  std::vector<fs::path> bins;
+  for (const std::string& dir :
+       Split(qelbench::TakeOption(argc, argv, "programs", QEL_PROGRAMS_DIR)))
+    bins.push_back(fs::absolute(dir));
   std::vector<std::string> sizes =
       Split(qelbench::TakeOption(argc, argv, "sizes", "1000,20000,100000"));
+  bool app = qelbench::TakeOption(argc, argv, "app", "1") != "0";
   int flat = std::atoi(qelbench::TakeOption(argc, argv, "flat", "0").c_str());
   std::size_t bigMib =
       std::strtoull(qelbench::TakeOption(argc, argv, "big", "1024").c_str(), nullptr, 10);
   std::vector<std::string> cpuSets = Split(qelbench::TakeOption(argc, argv, "cpus", "all,0-1"));
+  std::string loadBefore = Load();
 
   std::vector<std::unique_ptr<Product>> products;
   std::vector<std::string> labels;
   for (const std::string& size : sizes) {
-    int files = std::atoi(size.c_str());
-    products.push_back(std::make_unique<Product>(bin, work.root() / ("N" + size), files, false));
+    Tree tree{std::atoi(size.c_str())};
+    products.push_back(std::make_unique<Product>(bins, work.root() / ("N" + size), tree));
     labels.push_back(size + " files");
   }
+  if (app) {
+    products.push_back(
+        std::make_unique<Product>(bins, work.root() / "APP", Tree{1400, false, true}));
+    labels.push_back("1400 application");
+  }
   if (flat > 0) {
-    products.push_back(std::make_unique<Product>(bin, work.root() / "FLAT", flat, true));
+    products.push_back(std::make_unique<Product>(bins, work.root() / "FLAT", Tree{flat, true}));
     labels.push_back(std::to_string(flat) + " in one dir");
   }
   std::unique_ptr<BigMember> big;
-  if (bigMib > 0) big = std::make_unique<BigMember>(bin, work.root() / "BIG", bigMib);
+  if (bigMib > 0) big = std::make_unique<BigMember>(bins.back(), work.root() / "BIG", bigMib);
 
   Figures figures;
   for (int round = 0; round < runs; ++round) {
     for (const std::string& cpus : cpuSets) {
       for (std::size_t i = 0; i < products.size(); ++i) {
+        for (bool change : {true, false}) {
+          std::string kind =
+              labels[i] + "|" + cpus + "|" + (change ? "changed" : "unchanged") + "|";
+          for (std::size_t set = 0; set < bins.size(); ++set) {
+            Product::Run run = products[i]->WholeRun(set, change, cpus);
+            std::string key = kind + std::to_string(set) + "|";
+            figures.Add(key + "wall", run.cost.wall);
+            figures.Add(key + "cpu", run.cost.cpu);
+            figures.Add(key + "own", run.own.wall);
+            figures.Add(key + "own cpu", run.own.cpu);
+          }
+        }
+        Product::ByHand hand = products[i]->Reference(cpus);
+        Cost packed = hand.unzip + hand.zip + hand.rm, same = hand.unzip + hand.main + hand.rm;
         std::string key = labels[i] + "|" + cpus + "|";
-        Product::Run run = products[i]->WholeRun(cpus);
-        Cost hand = products[i]->ByHand(cpus);
-        figures.Add(key + "qel wall", run.cost.wall);
-        figures.Add(key + "qel cpu", run.cost.cpu);
-        figures.Add(key + "qel own", run.own);
-        figures.Add(key + "hand wall", hand.wall);
-        figures.Add(key + "hand cpu", hand.cpu);
+        figures.Add(key + "changed|hand wall", packed.wall);
+        figures.Add(key + "changed|hand cpu", packed.cpu);
+        figures.Add(key + "unchanged|hand wall", same.wall);
+        figures.Add(key + "unchanged|hand cpu", same.cpu);
       }
       if (big) {
         Cost ours = big->Ours(cpus), zip = big->Zip(cpus);
@@ -365,20 +487,19 @@ int main(int argc, char** argv) {
   }
 
   std::printf("Median of %d paired rounds on %s\n", runs, work.fileSystem().c_str());
+  std::printf("Load average before %s, after %s\n", loadBefore.c_str(), Load().c_str());
+  for (std::size_t set = 0; set < bins.size(); ++set)
+    std::printf("  %s: %s\n", bins.size() > 1 ? (set == 0 ? "old" : "new") : "QEL",
+                bins[set].string().c_str());
   std::printf(
-      "Kind ZIP, CreateNew; by hand: unzip -q, zip -q -r -m, rm -rf. Targets: whole\n"
-      "run <= 1.0x by hand in wall time, <= 1.5x in CPU time.\n\n");
-  std::printf("%-18s %-5s %8s %8s %6s %8s %8s %6s %8s\n", "product", "cpus", "QEL s", "hand s", "x",
-              "QEL cpu", "hand cpu", "x", "QEL own");
-  for (const std::string& cpus : cpuSets)
-    for (const std::string& label : labels) {
-      std::string key = label + "|" + cpus + "|";
-      double qel = figures[key + "qel wall"], hand = figures[key + "hand wall"];
-      double qelCpu = figures[key + "qel cpu"], handCpu = figures[key + "hand cpu"];
-      std::printf("%-18s %-5s %8.3f %8.3f %6.2f %8.3f %8.3f %6.2f %8.3f\n", label.c_str(),
-                  cpus.c_str(), qel, hand, qel / hand, qelCpu, handCpu, qelCpu / handCpu,
-                  figures[key + "qel own"]);
-    }
+      "\nPacked back (the main program changes a file). Kind ZIP, CreateNew; by hand:\n"
+      "unzip -q, zip -q -r -m, rm -rf. Targets: <= 0.6x by hand in wall time\n"
+      "(1,000 files: <= 1.0x), <= 1.5x in CPU time.\n");
+  PrintRuns(figures, labels, cpuSets, bins.size(), true);
+  std::printf(
+      "\nUnchanged, not packed (the main program changes nothing); by hand: unzip -q,\n"
+      "the main program, rm -rf. Target: <= 0.4x by hand in wall time.\n");
+  PrintRuns(figures, labels, cpuSets, bins.size(), false);
   if (big) {
     std::printf("\nOne member of %zu MiB: PKZIP beside zip -q (target: PKZIP <= 0.3x on 8 cores)\n",
                 bigMib);
@@ -393,6 +514,6 @@ int main(int argc, char** argv) {
     std::printf("  archive: PKZIP %ju bytes, zip %ju bytes\n", big->oursSize(), big->zipSize());
   }
   std::printf("\n");
-  MeasureDosRuns(bin, work.root() / "dos-run", runs, work.fileSystem());
+  MeasureDosRuns(bins.back(), work.root() / "dos-run", runs, work.fileSystem());
   return 0;
 }

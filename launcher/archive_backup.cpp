@@ -5,6 +5,7 @@
 #include "launcher/directory_walk.h"
 #include "launcher/kept_archive.h"
 #include "launcher/product_files.h"
+#include "launcher/product_snapshot.h"
 #include "launcher/status_screen.h"
 #include "launcher/steps.h"
 #include "platform/paths.h"
@@ -14,11 +15,13 @@ namespace {
 
 constexpr uint8_t kAttrWordAttr = 0x8B, kOutcomeAttr = 0x0A;
 
-// The search has just read the entry's attributes.
-void ClearArchiveBit(std::string_view, const dos::FoundFile& entry) {
-  if (entry.attr.Archive())
-    dos::Files().SetAttributes(dos::DosPath(entry.name),
-                               entry.attr.Without(dos::DosAttr::kArchive));
+// The walk has just read the entries' attributes. Never through a link: what
+// one leads to may lie outside the product.
+void ClearArchiveBits(dos::FolderHandle folder, WalkedFolder& walked) {
+  for (dos::FolderEntry& entry : walked.entries)
+    if (entry.kind == dos::EntryKind::kFile && entry.found.attr.Archive())
+      dos::Files().SetEntryAttributes(folder, entry,
+                                      entry.found.attr.Without(dos::DosAttr::kArchive));
 }
 
 // The backup takes the place of the previous one only once it is whole and
@@ -44,15 +47,10 @@ StepOutcome MakeBackupCopy(ProductRun& run) {
   return GoOn();
 }
 
-// What the product is before its main program runs, for a run that may
-// find it unchanged afterwards: only a product as its archive held it.
-void TakeUnpackedSnapshot(ProductRun& run) {
-  const ProductConfig& config = run.config;
-  if (config.RepackUnchanged || !run.launch.UnpackedAlone) return;
-  if (!MakeProductDirectoryCurrent(config)) return;
-  run.launch.Unpacked = TakeProductSnapshot(config);
-  dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
-  WaitPastSnapshot(run.launch.Unpacked);
+// Whether the run may find the product unchanged after its main program:
+// only a product as its archive held it.
+bool MayFindUnchanged(const ProductRun& run) {
+  return !run.config.RepackUnchanged && run.launch.UnpackedAlone;
 }
 
 }  // namespace
@@ -63,9 +61,12 @@ StepOutcome ClearArchiveAttributes(ProductRun& run) {
   if (run.launch.Resumed) return GoOn();
   ShowStepStatus(kBackupDeleteLine, "Attr", kAttrWordAttr);
   if (!MakeProductDirectoryCurrent(run.config)) return StopWith(kNoProductDirectory);
-  // The whole tree, whatever UseSubdirectories says; never through a link.
-  WalkDirectoryTree(WithoutLinks({kEveryEntry, ClearArchiveBit, {}}));
   dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
+  // The whole tree, whatever UseSubdirectories says. The same walk tells
+  // what the product is before its main program runs: nothing between here
+  // and there changes a product file.
+  TreeListing listing = ReadTree(ProductTop(run.config), WalkOptions{}, ClearArchiveBits);
+  if (MayFindUnchanged(run)) run.launch.Unpacked = SnapshotOf(run.config, listing);
   return GoOn();
 }
 
@@ -84,7 +85,7 @@ StepOutcome BackupAndDeleteArchive(ProductRun& run) {
   }
   StepOutcome kept = KeepArchiveAside(run);
   if (kept.Stops()) return kept;
-  TakeUnpackedSnapshot(run);
+  if (run.launch.Unpacked.taken) WaitPastSnapshot(run.launch.Unpacked);
   if (config.CreateNew) {
     ShowStepStatus(kBackupDeleteLine, backup ? "Backup & Delete" : "Delete", kOutcomeAttr);
   } else if (backup) {

@@ -1,7 +1,6 @@
 #include "launcher/archive_check.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -93,7 +92,8 @@ bool HoldsLink(const HeldFiles& held, uint8_t format, const std::string& relativ
 
 std::vector<std::string> FilesGone(const ProductConfig& config) {
   std::set<std::string> there;
-  for (const ProductFile& file : RemovableFiles(config)) there.insert(file.relativePath);
+  for (const ProductFile& file : RemovableFiles(config, ReadProductFiles(config, false)))
+    there.insert(file.relativePath);
   uint8_t format = 0;
   std::optional<HeldFiles> held = ReadBack(config, format);
   std::vector<std::string> gone;
@@ -129,33 +129,38 @@ std::vector<std::string> KeptNames(uint8_t arcFormat, std::string_view relativeP
   return keys;
 }
 
-std::vector<ProductFile> RemovableFiles(const ProductConfig& config) {
+std::vector<ProductFile> RemovableFiles(const ProductConfig& config, const TreeListing& listing) {
   std::vector<ProductFile> files;
-  ForEachRemovableFile(config, [&files](const RemovableFile& file) {
-    if (!IsOwnFileName(file.entry.name)) files.push_back({file.relativePath, file.entry.size});
+  ForEachRemovableFile(config, listing, [&files](const RemovableFile& file) {
+    if (!IsOwnFileName(file.entry.found.name))
+      files.push_back({file.relativePath, file.entry.found.size});
   });
   return files;
 }
 
-void RecordFilesBeforePacking(const ProductConfig& config) {
-  FilesBeforePacking() = RemovableFiles(config);
+void RecordFilesBeforePacking(const ProductConfig& config, const TreeListing& listing) {
+  FilesBeforePacking() = RemovableFiles(config, listing);
 }
 
 void ForgetFilesBeforePacking() { FilesBeforePacking().clear(); }
 
-bool ArchiveHoldsProduct(const ProductConfig& config, const std::vector<std::string>& links,
-                         std::vector<std::string>* heldLinks) {
+bool ArchiveHoldsProduct(const ProductConfig& config, const TreeListing& now,
+                         std::set<std::string>* heldLinks) {
   // A file still there counts with its size now: that is what would be lost.
-  std::map<std::string, uint32_t> wanted;
+  std::unordered_map<std::string, uint32_t> wanted;
   for (const ProductFile& file : FilesBeforePacking()) wanted[file.relativePath] = file.size;
-  for (const ProductFile& file : RemovableFiles(config)) wanted[file.relativePath] = file.size;
+  for (const ProductFile& file : RemovableFiles(config, now)) wanted[file.relativePath] = file.size;
+  std::vector<std::string> links;
+  ForEachProductLink(config, now,
+                     [&links](const WalkedFolder&, const dos::FolderEntry&,
+                              const std::string& relative) { links.push_back(relative); });
   if (wanted.empty() && links.empty()) return true;
   uint8_t format = 0;
   std::optional<HeldFiles> held = ReadBack(config, format);
   if (!held) return false;
   if (heldLinks)
     for (const std::string& link : links)
-      if (HoldsLink(*held, format, link)) heldLinks->push_back(link);
+      if (HoldsLink(*held, format, link)) heldLinks->insert(link);
   return std::all_of(wanted.begin(), wanted.end(), [&](const auto& file) {
     return TakeEntry(*held, format, file.first, file.second);
   });

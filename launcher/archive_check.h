@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "launcher/directory_walk.h"
 #include "launcher/product_config.h"
 #include "platform/dos_string.h"
 
@@ -24,26 +26,27 @@ struct ProductFile {
   uint32_t size = 0;
 };
 
-// The files the clean-up would delete now, but for those of our own making
-// (swap files, temporaries: own_names.h), which no packer packs; the
-// product directory is current.
-std::vector<ProductFile> RemovableFiles(const ProductConfig& config);
+// The files of a listing of the product directory that the clean-up would
+// delete, but for those of our own making (swap files, temporaries:
+// own_names.h), which no packer packs.
+std::vector<ProductFile> RemovableFiles(const ProductConfig& config, const TreeListing& listing);
 
-// Records the product's files right before the packing archiver runs (the
-// product directory is current); the check looks for these too.
-void RecordFilesBeforePacking(const ProductConfig& config);
+// Records the product's files right before the packing archiver runs, from
+// a listing taken then; the check looks for these too.
+void RecordFilesBeforePacking(const ProductConfig& config, const TreeListing& listing);
 void ForgetFilesBeforePacking();
 
 // True when the archive at ArchivePath holds every file recorded before
-// packing and every file the clean-up would delete now (the product
-// directory is current). Of `links` (ProductLinks), those the archive has
-// an entry of go into `heldLinks`: the clean-up may delete them.
-bool ArchiveHoldsProduct(const ProductConfig& config, const std::vector<std::string>& links = {},
-                         std::vector<std::string>* heldLinks = nullptr);
+// packing and every file of `now`, a listing of the product directory that
+// the clean-up would delete. Of the listing's links (ForEachProductLink),
+// the paths of those the archive has an entry of go into `heldLinks`: the
+// clean-up may delete them.
+bool ArchiveHoldsProduct(const ProductConfig& config, const TreeListing& now,
+                         std::set<std::string>* heldLinks = nullptr);
 
 // The files recorded before packing that are neither in the product
-// directory any more nor held by the archive at ArchivePath (the product
-// directory is current): what an archiver moved elsewhere.
+// directory any more nor held by the archive at ArchivePath: what an
+// archiver moved elsewhere.
 std::vector<std::string> FilesGone(const ProductConfig& config);
 
 // True when the archive opens and its directory reads through to the mark

@@ -1,65 +1,80 @@
-// The walk over the product directory's tree, shared by the attribute
-// clearing and both clean-up steps. It starts in the current directory (the
-// caller has made the product directory current), goes depth first into
-// every sub-directory by its relative name and back out with "..", and never
-// goes above the directory it started in.
+// The walk over the product directory's tree that QEL's own steps share
+// (attribute clearing, the snapshots, the record before packing, the archive
+// check and the clean-up). Each folder is read whole in one platform call,
+// with what the steps need of its entries, and the folders of a tree are
+// read and acted on side by side on the cores. A folder is opened from its
+// parent's open handle by its name, never through a link, so that no walk
+// leaves the tree and none needs a path for each entry: a tree deeper than a
+// DOS path reaches is walked all the same.
 #pragma once
 
+#include <deque>
 #include <functional>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "platform/dos_attr.h"
 #include "platform/dos_files.h"
+#include "platform/path_text.h"
 
 namespace qel {
 
-// Search states are kept for this many levels, the product directory being
-// level 1. A directory that would be deeper is not entered, and neither is a
-// directory that cannot be made current: what lies below either stays as it
-// is, and the walk goes on with the next entry of its parent. An entry whose
-// host name DOS would read as a path, or that is longer than a DOS path, is
-// neither acted on nor entered.
+// Folders are read for this many levels, the top folder being level 1. A
+// folder that would be deeper is not entered, and neither is one that
+// cannot be opened: what lies below either stays as it is.
 inline constexpr int kWalkLevels = 32;
 
-// `directory` is the full path of the directory the entry was found in (the
-// current one while the action runs).
-using WalkEntryAction =
-    std::function<void(std::string_view directory, const dos::FoundFile& entry)>;
-// `directory` is the full path of a finished sub-directory, which is no
-// longer current; or, for an enter action, of the directory just entered,
-// which is current.
-using WalkDirectoryAction = std::function<void(std::string_view directory)>;
-
-struct WalkActions {
-  dos::DosAttr searchAttrs;
-  WalkEntryAction entryAction;     // for each entry that is not a directory
-  WalkDirectoryAction exitAction;  // may be empty
-  // For each directory as it is entered, the first one included, before its
-  // entries are searched; may be empty.
-  WalkDirectoryAction enterAction = {};
+// One folder of a tree as the walk read it.
+struct WalkedFolder {
+  std::string relative;  // below the top: "" for the top, else "A\\B\\"
+  std::string name;      // its name in its parent ("" for the top)
+  int index = 0;         // its own index in the listing
+  int parent = -1;       // the parent's index in the listing; -1 for the top
+  int level = 1;
+  bool read = false;  // its entries could be read
+  // Every entry of a plain name (IsPlainName), its sub-folders included.
+  std::vector<dos::FolderEntry> entries;
 };
 
-// The whole tree below the current directory.
-void WalkDirectoryTree(const WalkActions& actions);
+struct TreeListing {
+  // Each folder read or left unread, parents before their children; the
+  // top first, when it could be opened at all.
+  std::deque<WalkedFolder> folders;
+};
 
-// The same actions with the symbolic links of each directory left out of
-// the entry action: a search shows a link to a file as that file, and what
-// acts on it would act on the file it leads to, maybe outside the product.
-WalkActions WithoutLinks(WalkActions actions);
+struct WalkOptions {
+  int levels = kWalkLevels;  // 1: the top folder's own entries only
+  // Whether the entries' hidden, system and archive attributes are read (a
+  // look-up for each entry on the host).
+  bool attributes = true;
+  // Whether hidden and system folders are entered (needs `attributes`).
+  bool hiddenFolders = true;
+  // Whether other cores help: not for work that the host does one at a
+  // time anyway (folders removed from one parent wait for each other).
+  bool onTheCores = true;
+};
 
-// The current directory's own entries only: the entry action for each one
-// that is not a directory.
-void VisitCurrentDirectory(dos::DosAttr searchAttrs, const WalkEntryAction& entryAction);
+// Runs with a folder open (its handle) on any thread: it may change the
+// folder's entries, and acts on its own folder only.
+using FolderAction = std::function<void(dos::FolderHandle, WalkedFolder&)>;
+// Runs once every folder below a folder is done, with the folder's parent
+// open (its handle), on any thread, bottom up.
+using FinishedAction = std::function<void(dos::FolderHandle parent, const WalkedFolder&)>;
+
+// Reads the tree from `top` (a DOS path; links on the way to it followed),
+// on the cores. `action` runs for each folder as it is read, `finished`
+// for each sub-folder; either may be empty.
+TreeListing ReadTree(const dos::PathText& top, const WalkOptions& options,
+                     const FolderAction& action = {}, const FinishedAction& finished = {});
+
+// Runs `action` for each folder of `listing` that was read, with it open
+// again, on the cores; then `finished` for each, bottom up.
+void VisitTree(const dos::PathText& top, TreeListing& listing, const FolderAction& action,
+               const FinishedAction& finished = {});
 
 // A host name DOS would read as a path ("..\\X", "C:X"), or one longer than
 // a DOS path, which would be cut to name another entry, is not plain: no
 // walk acts on it.
 bool IsPlainName(const std::string& name);
-
-// Every entry except a volume label: read-only, hidden, system, directory
-// and archive.
-inline constexpr dos::DosAttr kEveryEntry{dos::DosAttr::kReadOnly | dos::DosAttr::kHidden |
-                                          dos::DosAttr::kSystem | dos::DosAttr::kDirectory |
-                                          dos::DosAttr::kArchive};
 
 }  // namespace qel

@@ -174,8 +174,7 @@ StepOutcome TakeRunRecord(ProductRun& run) {
       // Cut short after the archive went: the product is what its
       // directory holds, and nothing of it is to be unpacked over it.
       run.launch.Resumed = !config.FirstTime && (left.OnlyUnpacked() || left.keptAside) &&
-                           !dos::FileExists(ArchivePath(config)) &&
-                           HoldsProductFiles(config, run.launch.LaunchDirectory);
+                           !dos::FileExists(ArchivePath(config)) && HoldsProductFiles(config);
       break;
     }
   }

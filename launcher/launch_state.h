@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,10 @@ struct LaunchState {
   bool UnpackedAlone = false;
   // The product after the unpack, when the run may find it unchanged.
   ProductSnapshot Unpacked;
+  // What the product directory held when the run found it unchanged after
+  // its main program: what the clean-up deletes, the archive put back
+  // holding it, with nothing packed or moved since.
+  std::optional<TreeListing> LeftUnchanged;
   // Said under the status lines at the normal end of the run: files the run
   // kept and why.
   std::vector<std::string> Notices;

@@ -46,30 +46,28 @@ std::vector<std::string> UnpackableFiles(const ProductConfig& config) {
   std::vector<std::string> lines;
   std::map<std::string, std::pair<std::string, bool>> byDosName;  // the first, and if named
   const std::size_t longest = dos::DosPath::kMax;
-  ForEachRemovableFile(
-      config,
-      [&](const RemovableFile& file) {
-        if (IsOwnFileName(file.entry.name)) return;
-        const std::string& path = file.relativePath;
-        std::string unsafe = UnsafeNameReason(path);
-        if (!unsafe.empty()) {
-          Name(lines, path, "a name with " + unsafe + "; rename or move it");
-        } else if (path.size() > longest) {
-          Name(lines, path, "a path too long for DOS; rename or move it");
-        } else if (auto [first, fresh] =
-                       byDosName.emplace(dos::DosUpper(path), std::pair(path, false));
-                   !fresh) {
-          auto& [other, named] = first->second;
-          if (!named) Name(lines, other, "one name to DOS with " + path + "; rename or move it");
-          named = true;
-          Name(lines, path, "one name to DOS with " + other + "; rename or move it");
-        }
-      },
-      [&](std::string_view relative) {
-        // Its files are searched for as "folder\*.*".
-        if (relative.size() + 3 > longest)
-          Name(lines, relative, "a folder too deep for DOS; move it up");
-      });
+  TreeListing listing = ReadProductFiles(config, false);
+  ForEachRemovableFile(config, listing, [&](const RemovableFile& file) {
+    if (IsOwnFileName(file.entry.found.name)) return;
+    const std::string& path = file.relativePath;
+    std::string unsafe = UnsafeNameReason(path);
+    if (!unsafe.empty()) {
+      Name(lines, path, "a name with " + unsafe + "; rename or move it");
+    } else if (path.size() > longest) {
+      Name(lines, path, "a path too long for DOS; rename or move it");
+    } else if (auto [first, fresh] = byDosName.emplace(dos::DosUpper(path), std::pair(path, false));
+               !fresh) {
+      auto& [other, named] = first->second;
+      if (!named) Name(lines, other, "one name to DOS with " + path + "; rename or move it");
+      named = true;
+      Name(lines, path, "one name to DOS with " + other + "; rename or move it");
+    }
+  });
+  ForEachProductFolder(config, listing, [&](const WalkedFolder& folder) {
+    // Its files are searched for as "folder\*.*".
+    if (folder.relative.size() + 3 > longest)
+      Name(lines, folder.relative, "a folder too deep for DOS; move it up");
+  });
   return AtMost(lines);
 }
 

@@ -1,12 +1,13 @@
 // The files of the product directory that the clean-up deletes: every file
-// the file-deletion step's walk meets, except the product archive.
+// the walk meets where the clean-up looks, except the product archive and
+// the run records; and the links there.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "launcher/directory_walk.h"
 #include "launcher/product_config.h"
 #include "platform/dos_files.h"
 #include "platform/dos_string.h"
@@ -21,46 +22,49 @@ bool MakeProductDirectoryCurrent(const ProductConfig& config);
 // The message of a step that cannot make the product directory current.
 inline constexpr const char* kNoProductDirectory = "Unable to ChDir to product-directory";
 
+// Where the product's walks start: the product directory without its
+// trailing "\\" (a root keeps it).
+dos::PathText ProductTop(const ProductConfig& config);
+
+// Reads the folders the clean-up empties: the whole tree with
+// UseSubdirectories, else the product directory's own entries; `action` as
+// ReadTree runs it.
+TreeListing ReadProductFiles(const ProductConfig& config, bool attributes,
+                             const FolderAction& action = {});
+
 struct RemovableFile {
-  std::string_view directory;  // full path of the directory that holds it (current)
-  const dos::FoundFile& entry;
-  std::string relativePath;  // below the product directory, "\" between the parts
-  // The name the deletion hands to EraseFile: a name too long for a DOS
-  // path would be cut to name another file, so the entry's own name, in its
-  // current directory, when the full one is.
-  dos::PathText eraseName;
+  const WalkedFolder& folder;
+  const dos::FolderEntry& entry;  // a file, never a link
+  std::string relativePath;       // below the product directory, "\" between the parts
 };
 using RemovableFileAction = std::function<void(const RemovableFile&)>;
 
-// With the product directory current: the whole tree with UseSubdirectories,
-// else the product directory's own files. The product archive and the run's
-// record (which lie there when the archive directory is the product
-// directory) are kept: the platform tells whether a file is one of them, so
-// that a setting written another way (another drive letter on the same
-// folder, a link, "." and "..", letter case) never gets it deleted. A
-// symbolic link, which a search shows as the file it leads to, is no file
-// here: the links are ProductLinks'.
-void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action);
-// The same, told too of each sub-directory the walk enters, by its path
-// below the product directory, before its files.
-void ForEachRemovableFile(const ProductConfig& config, const RemovableFileAction& action,
-                          const std::function<void(std::string_view relative)>& directoryAction);
+// Each file of the listing where the clean-up looks (a listing of the whole
+// tree is taken as far as UseSubdirectories says). The product archive and
+// the run's record (which lie there when the archive directory is the
+// product directory), and any other product's record, are kept: the
+// platform tells whether a file is one of them, so that a setting written
+// another way (another drive letter on the same folder, a link, "." and
+// "..", letter case) never gets it deleted. A symbolic link, which a
+// search shows as the file it leads to, is no file here: the links are
+// ForEachProductLink's.
+void ForEachRemovableFile(const ProductConfig& config, const TreeListing& listing,
+                          const RemovableFileAction& action);
+
+// The same folders' sub-folders, by path below the product directory.
+void ForEachProductFolder(const ProductConfig& config, const TreeListing& listing,
+                          const std::function<void(const WalkedFolder&)>& action);
+
+// The symbolic links of the listing, where the clean-up looks (to a file,
+// to a folder, to nothing), with their paths below the product directory.
+// Kept as the files are: none of them is the archive, but one may have a
+// record's name.
+void ForEachProductLink(const ProductConfig& config, const TreeListing& listing,
+                        const std::function<void(const WalkedFolder&, const dos::FolderEntry&,
+                                                 const std::string& relativePath)>& action);
 
 // Whether the product directory holds a file of the product's (none of our
-// own making) where ForEachRemovableFile looks; the launch directory is
-// current afterwards.
-bool HoldsProductFiles(const ProductConfig& config, std::string_view launchDirectory);
-
-// With the product directory current, the same folders as
-// ForEachRemovableFile: the symbolic links in them (to a folder, to a file
-// or to nothing), below the product directory ("\" between the parts). The
-// archive is none of them, should it be a link.
-std::vector<std::string> ProductLinks(const ProductConfig& config);
-
-// Deletes those of the links that the new archive holds, as links,
-// whatever they lead to: the unpacker makes them again. A link the archive
-// does not hold (its kind cannot hold one, or it leads outside the
-// product) stays, so that it survives the run as a link.
-void RemoveLinks(const std::vector<std::string>& heldLinks);
+// own making) where ForEachRemovableFile looks.
+bool HoldsProductFiles(const ProductConfig& config);
 
 }  // namespace qel

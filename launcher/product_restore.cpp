@@ -68,12 +68,14 @@ class Restorer {
       : folder_(dos::AddTrailingBackslash(folder)), product_(std::move(product)), latest_(latest) {}
 
   void Run() {
-    WalkDirectoryTree({kEveryEntry,
-                       [this](std::string_view directory, const dos::FoundFile& entry) {
-                         Place(directory, entry);
-                       },
-                       {},
-                       [this](std::string_view directory) { MakeDirectory(directory); }});
+    TreeListing listing = ReadTree(dos::TrimTrailingBackslash(folder_), WalkOptions{});
+    for (const WalkedFolder& walked : listing.folders) {
+      std::string directory = folder_ + walked.relative;
+      MakeDirectory(directory);
+      for (const dos::FolderEntry& entry : walked.entries)
+        if (entry.kind == dos::EntryKind::kFile || entry.kind == dos::EntryKind::kLinkToFile)
+          Place(dos::WithoutTrailingBackslash(directory), entry.found);
+    }
   }
   const std::vector<std::string>& failed() const { return failed_; }
 
@@ -125,21 +127,22 @@ class Restorer {
 
 void RemoveOwnFolder(std::string_view folder, std::string_view launchDirectory) {
   dos::PathText path = dos::TrimTrailingBackslash(folder);
-  if (dos::SetCurrentDirectoryAndDrive(path)) {
-    WalkDirectoryTree({kEveryEntry,
-                       [](std::string_view, const dos::FoundFile& entry) { EraseFile(entry.name); },
-                       [](std::string_view directory) {
-                         dos::PathText finished;
-                         if (!dos::ToDosPath(directory, finished))
-                           finished = dos::BaseName(directory);
-                         dos::Files().RemoveDirectory(finished);
-                       }});
-    // Links are names of the folder's own.
-    auto links = dos::Files().FindLinks(dos::DosPath("."));
-    if (links.ok())
-      for (const std::string& name : links.value) dos::Files().ForceDelete(dos::DosPath(name));
-    dos::SetCurrentDirectoryAndDrive(launchDirectory);
-  }
+  // Every file and link of it, each folder's in one call, then the folders
+  // bottom up; a file another program holds stays, and so does its folder.
+  ReadTree(
+      path, WalkOptions{.attributes = false},
+      [](dos::FolderHandle handle, WalkedFolder& walked) {
+        std::vector<dos::FolderEntry> doomed;
+        for (const dos::FolderEntry& entry : walked.entries)
+          if (entry.kind != dos::EntryKind::kDirectory) doomed.push_back(entry);
+        std::vector<dos::DosStatus> outcomes(doomed.size());
+        if (!doomed.empty()) dos::Files().DeleteEntries(handle, doomed, outcomes);
+      },
+      [](dos::FolderHandle parent, const WalkedFolder& walked) {
+        dos::Files().RemoveSubFolder(parent, walked.name);
+      });
+  // Its own folder may be current.
+  dos::SetCurrentDirectoryAndDrive(launchDirectory);
   dos::Files().RemoveDirectory(path);
 }
 

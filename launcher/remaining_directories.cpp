@@ -1,6 +1,4 @@
 // "Delete of remaining sub-directories": the emptied ones, bottom up.
-#include <string>
-
 #include "launcher/directory_walk.h"
 #include "launcher/product_files.h"
 #include "launcher/status_screen.h"
@@ -8,17 +6,6 @@
 #include "platform/paths.h"
 
 namespace qel {
-namespace {
-
-// A directory just left is a sub-directory of the current one: a full path
-// too long for a DOS path would be cut to name another, its own name fits.
-void RemoveFinished(std::string_view directory) {
-  dos::DosPath path;
-  if (!dos::ToDosPath(directory, path)) path = dos::BaseName(directory);
-  dos::Files().RemoveDirectory(path);  // one that still holds something stays
-}
-
-}  // namespace
 
 // Never stops the run: what cannot be removed stays.
 StepOutcome RemoveRemainingDirectories(ProductRun& run) {
@@ -29,9 +16,16 @@ StepOutcome RemoveRemainingDirectories(ProductRun& run) {
   }
   ShowBusy(kDeleteDirectoriesLine);
   if (!MakeProductDirectoryCurrent(config)) return GoOn();
-  // Hidden and system directories are neither entered nor removed.
-  WalkDirectoryTree({dos::DosAttr(dos::DosAttr::kDirectory), {}, RemoveFinished});
   dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
+  // Hidden and system directories are neither entered nor removed; one
+  // that still holds something stays.
+  WalkOptions options;
+  options.hiddenFolders = false;
+  options.onTheCores = false;
+  ReadTree(ProductTop(config), options, {},
+           [](dos::FolderHandle parent, const WalkedFolder& folder) {
+             dos::Files().RemoveSubFolder(parent, folder.name);
+           });
   ShowDone(kDeleteDirectoriesLine);
   return GoOn();
 }

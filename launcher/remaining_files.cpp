@@ -1,7 +1,11 @@
 // "Delete of remaining files": every file left in the product directory but
 // the archive, once the archive is known to hold them and to be on the
-// disk, and every link the archive holds.
-#include "fileutil/file_util.h"
+// disk, and every link the archive holds. One walk tells what is there; the archive is
+// checked against it, and only what it listed goes, each folder's files in
+// one platform call, the folders side by side on the cores.
+#include <algorithm>
+#include <set>
+
 #include "fileutil/own_names.h"
 #include "launcher/archive_check.h"
 #include "launcher/kept_archive.h"
@@ -16,12 +20,43 @@ namespace {
 
 constexpr std::size_t kNamedAtMost = 4;
 
-// A file named like one of ours that this run did not make: a leftover of
-// another run, or a file of the product's, which no packer took. It is not
+// Files named like ours that this run did not make: leftovers of another
+// run, or files of the product's, which no packer took. They are not
 // deleted, and the run says so.
-void Keep(LaunchState& launch, const std::string& relativePath, std::size_t& kept) {
-  if (kept++ == 0) launch.Notices.push_back("Kept, not packed: named as QEL names its own files");
-  if (kept <= kNamedAtMost) launch.Notices.push_back("  " + relativePath + ": rename or move it");
+void NoteKept(LaunchState& launch, const std::vector<std::string>& kept) {
+  if (kept.empty()) return;
+  launch.Notices.push_back("Kept, not packed: named as QEL names its own files");
+  for (std::size_t i = 0; i < kept.size() && i < kNamedAtMost; ++i)
+    launch.Notices.push_back("  " + kept[i] + ": rename or move it");
+  if (kept.size() > kNamedAtMost)
+    launch.Notices.push_back("  and " + std::to_string(kept.size() - kNamedAtMost) + " more");
+}
+
+// What goes of each folder of the listing, by folder.
+struct Doomed {
+  std::vector<std::vector<dos::FolderEntry>> entries;
+  std::vector<std::string> kept;  // own-looking names, in walk order
+};
+
+Doomed ChooseDoomed(const ProductConfig& config, const TreeListing& listing,
+                    const std::set<std::string>& heldLinks) {
+  Doomed doomed;
+  doomed.entries.resize(listing.folders.size());
+  ForEachRemovableFile(config, listing, [&](const RemovableFile& file) {
+    if (IsOwnFileName(file.entry.found.name))
+      doomed.kept.push_back(file.relativePath);
+    else
+      doomed.entries[file.folder.index].push_back(file.entry);
+  });
+  // A link goes as a link when the archive holds it (the unpacker makes
+  // it again); one it does not hold (its kind holds none, or it leads
+  // outside the product) stays.
+  ForEachProductLink(
+      config, listing,
+      [&](const WalkedFolder& folder, const dos::FolderEntry& link, const std::string& relative) {
+        if (heldLinks.count(relative)) doomed.entries[folder.index].push_back(link);
+      });
+  return doomed;
 }
 
 }  // namespace
@@ -30,28 +65,29 @@ StepOutcome DeleteRemainingFiles(ProductRun& run) {
   const ProductConfig& config = run.config;
   ShowBusy(kDeleteFilesLine);
   if (!MakeProductDirectoryCurrent(config)) return StopWith(kNoProductDirectory);
+  dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
+  // Unchanged, nothing has touched the product since the last walk, and
+  // whatever did would be caught by the stamps: that walk serves.
+  TreeListing listing = run.launch.LeftUnchanged ? std::move(*run.launch.LeftUnchanged)
+                                                 : ReadProductFiles(config, false);
+  run.launch.LeftUnchanged.reset();
   // An archiver that ended well may still have left a file out: nothing
   // goes that the archive does not hold, links included.
-  std::vector<std::string> links = ProductLinks(config), heldLinks;
-  if (!ArchiveHoldsProduct(config, links, &heldLinks)) return ArchiveIncomplete(run);
+  std::set<std::string> heldLinks;
+  if (!ArchiveHoldsProduct(config, listing, &heldLinks)) return ArchiveIncomplete(run);
   // Nor while the archive is not on the disk yet, and the kept one goes
   // only once it is.
   StepOutcome retired = RetireKeptArchive(run);
   if (retired.Stops()) return retired;
-  std::size_t kept = 0;
-  ForEachRemovableFile(config, [&](const RemovableFile& file) {
-    if (IsOwnFileName(file.entry.name))
-      Keep(run.launch, file.relativePath, kept);
-    else
-      EraseFile(file.eraseName);
+  Doomed doomed = ChooseDoomed(config, listing, heldLinks);
+  // Each only while it is what the walk saw, so what was checked: a file
+  // changed since, or a name that became a link, stays.
+  VisitTree(ProductTop(config), listing, [&doomed](dos::FolderHandle folder, WalkedFolder& walked) {
+    std::vector<dos::FolderEntry>& entries = doomed.entries[walked.index];
+    std::vector<dos::DosStatus> outcomes(entries.size());
+    if (!entries.empty()) dos::Files().DeleteEntries(folder, entries, outcomes);
   });
-  if (kept > kNamedAtMost)
-    run.launch.Notices.push_back("  and " + std::to_string(kept - kNamedAtMost) + " more");
-  // A link goes as a link when the archive holds it (the unpacker makes
-  // it again); one it does not hold (its kind holds none, or it leads
-  // outside the product) stays.
-  RemoveLinks(heldLinks);
-  dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
+  NoteKept(run.launch, doomed.kept);
   ShowDone(kDeleteFilesLine);
   return GoOn();
 }

@@ -5,6 +5,7 @@
 #include "launcher/kept_archive.h"
 #include "launcher/packing_trouble.h"
 #include "launcher/product_files.h"
+#include "launcher/product_snapshot.h"
 #include "launcher/setting_help.h"
 #include "launcher/status_screen.h"
 #include "platform/dos_files.h"
@@ -43,13 +44,13 @@ constexpr uint8_t kUnchangedAttr = 0x0B;
 // The main program changed, added and removed nothing: the archive as it
 // was is the product's archive still, and it goes back under its name (in
 // update mode it never left) instead of being made again.
-bool LeftUnchanged(ProductRun& run) {
+bool LeftUnchanged(ProductRun& run, const TreeListing& now) {
   const LaunchState& launch = run.launch;
   // Only an archive that is still there, kept aside or updated in place.
   bool archiveThere = launch.ArchiveKeptAside ||
                       (!run.config.CreateNew && dos::FileExists(ArchivePath(run.config)));
   if (!launch.Unpacked.taken || !archiveThere) return false;
-  if (!SameProduct(launch.Unpacked, TakeProductSnapshot(run.config))) return false;
+  if (!SameProduct(launch.Unpacked, SnapshotOf(run.config, now))) return false;
   return PutKeptArchiveBack(run);
 }
 
@@ -59,14 +60,17 @@ StepOutcome RepackProduct(ProductRun& run) {
   const ProductConfig& config = run.config;
   ShowBusy(kCompressingLine);
   if (!MakeProductDirectoryCurrent(config)) return StopWith(kNoProductDirectory);
-  if (LeftUnchanged(run)) {
+  // One walk tells whether anything changed and, if so, what the archive
+  // must hold before the clean-up may delete anything, files the archiver
+  // moves into it included.
+  TreeListing now = ReadProductFiles(config, false);
+  if (LeftUnchanged(run, now)) {
+    run.launch.LeftUnchanged = std::move(now);
     dos::SetCurrentDirectoryAndDrive(run.launch.LaunchDirectory);
     ShowStepStatus(kCompressingLine, "Unchanged", kUnchangedAttr);
     return GoOn();
   }
-  // What the archive must hold before the clean-up may delete anything,
-  // files the archiver moves into it included.
-  RecordFilesBeforePacking(config);
+  RecordFilesBeforePacking(config, now);
   // Whatever of the archivers' own it finds there before it starts is none
   // of its making.
   if (!run.record.Temporaries(TemporariesIn(config.TemporaryArchiveDir)))

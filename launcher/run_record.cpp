@@ -136,6 +136,8 @@ bool RunRecord::BeginRun(std::string_view product, bool firstTime, bool resumed,
   if (firstTime) entries.push_back({"Archive", "none"});
   if (resumed) entries.push_back({"Archive", "deleted"});
   if (keptAside) entries.push_back({"Kept", "aside"});
+  // Committed too: a disk that cannot take it stops the run before it
+  // has done anything.
   return Append(entries);
 }
 
@@ -144,13 +146,17 @@ bool RunRecord::ArchiveDeleting() { return Append({{"Archive", "deleted"}}); }
 bool RunRecord::KeepingAside() { return Append({{"Kept", "aside"}}); }
 bool RunRecord::PuttingBack() { return Append({{"Kept", "back"}}); }
 bool RunRecord::ArchivePlaced() { return Append({{"Archive", "placed"}}); }
-bool RunRecord::SwapFile(std::string_view path) { return Append({{"SwapFile", path}}); }
+// What the next run removes, of our own, where a run cut short left it;
+// written before it is made, for a stop of the program. A stop of the
+// machine that loses the entry leaves a file of ours behind, no product
+// file: not worth a wait for the disk.
+bool RunRecord::SwapFile(std::string_view path) { return Append({{"SwapFile", path}}, false); }
 bool RunRecord::Made(std::string_view path) { return Append({{"Made", path}}); }
 
 bool RunRecord::Temporaries(const TemporaryPlace& place) {
   std::vector<Entry> entries = {{"Temporaries", place.directory}};
   for (const std::string& name : place.existing) entries.push_back({"Existing", name});
-  return Append(entries);
+  return Append(entries, false);  // as SwapFile
 }
 
 RunRecord::~RunRecord() {

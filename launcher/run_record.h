@@ -10,8 +10,12 @@
 // that nothing holds any more is one to finish.
 //
 // Entries are lines appended through that handle, each written whole in one
-// write, and committed before what it guards is done (the step reached only
-// informs): a run cut short at any moment, the machine stopping included,
+// write, and committed before what it guards is done: the run's start,
+// where the product is (kept aside, deleted, put back, placed) and what the
+// run made by name. The step reached, the swap file and the archivers'
+// temporaries only inform: they reach the disk with the next commit, and
+// one a machine stop loses names a file of ours, never one of the
+// product's. A run cut short at any moment, the machine stopping included,
 // leaves whole entries and, at most, a last line without its end, which
 // does not count. Each run begins a section of its own; the last section is
 // the one that tells. What a record says is input like any file: the next

@@ -45,10 +45,10 @@ StepOutcome UnpackProductArchive(ProductRun& run) {
   // member's date, whole or not. Whatever it could not extract would be
   // lost once the archive is made anew: the run stops while archive and
   // backup stand.
-  if (HoldsProductFiles(config, run.launch.LaunchDirectory))
+  run.launch.UnpackedAlone = false;
+  if (HoldsProductFiles(config))
     return RestoreProductFiles(run, ArchivePath(config), kDecompressLine,
                                run.launch.ArchiveHoldsLatest);
-  if (!MakeProductDirectoryCurrent(config)) return StopWith(kNoProductDirectory);
   StepOutcome unpacked = RunArchiver(run, kDecompressLine, UnpackingCommand(config),
                                      "Archiver failed, product-archive kept");
   run.launch.UnpackedAlone = !unpacked.Stops();

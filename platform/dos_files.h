@@ -69,6 +69,26 @@ struct FoundFile {
   FileStamp stamp;           // none (all 0) where the file system keeps none
 };
 
+// What an entry of a folder is, as ReadFolder tells it.
+enum class EntryKind : uint8_t {
+  kFile,        // a regular file
+  kDirectory,   // a folder, never a link to one
+  kLinkToFile,  // a host symbolic link that leads to a regular file
+  kOtherLink,   // a host symbolic link to a folder, to nothing or to anything else
+};
+
+// One entry of a folder read whole (FileSystem::ReadFolder).
+struct FolderEntry {
+  // As a search shows it: for a link to a file, that file's attributes,
+  // size and stamp; for another link, its name only.
+  FoundFile found;
+  EntryKind kind = EntryKind::kFile;
+  bool IsLink() const { return kind == EntryKind::kLinkToFile || kind == EntryKind::kOtherLink; }
+};
+
+// A folder opened for reading it whole and acting on its entries by name.
+using FolderHandle = int32_t;
+
 // A symbolic link, as ReadLink tells it: where it leads, in DOS form
 // ("..\LIB\X"), and its own date.
 struct FoundLink {
@@ -228,6 +248,14 @@ class FileSystem {
 
   virtual DosResult<DiskFree> GetDiskFree(DriveNumber drive) = 0;
 
+  // The clock the host stamps changed files with (FileStamp's times), as
+  // it reads now, and the steps it advances in, in nanoseconds: a change
+  // made once it reads past a time gets a later stamp than that time. DOS
+  // itself has no such service; a file system that cannot tell answers 0
+  // for both.
+  virtual int64_t StampClock() { return 0; }
+  virtual int64_t StampClockTick() { return 0; }
+
   // The names of the symbolic links directly in a folder, whatever they lead
   // to: a search shows a link to a file as that file and leaves out one to a
   // folder or to nothing, so that no walk follows it; what empties a folder
@@ -235,6 +263,54 @@ class FileSystem {
   // system without links has none.
   virtual DosResult<std::vector<std::string>> FindLinks(const DosPath&) {
     return std::vector<std::string>{};
+  }
+
+  // Folders opened to be read whole and acted on by their entries' names,
+  // with no path to look up for each entry: what walks a tree uses, from
+  // several threads at once. DOS itself has no such services; a file
+  // system without them answers 1.
+  //
+  // Opens the folder a path names (links on the way followed, as
+  // ChangeDirectory follows them).
+  virtual DosResult<FolderHandle> OpenFolder(const DosPath&) {
+    return DosResult<FolderHandle>::Failure(kInvalidFunction);
+  }
+  // Opens a folder of the open one by its entry's name, never through a
+  // link: 3 when the name is a link, or no folder.
+  virtual DosResult<FolderHandle> OpenSubFolder(FolderHandle, std::string_view /*name*/) {
+    return DosResult<FolderHandle>::Failure(kInvalidFunction);
+  }
+  virtual DosStatus CloseFolder(FolderHandle) { return Failed(kInvalidFunction); }
+  // Every entry but "." and ".." and names that are no DOS name
+  // (IsDosName), in no set order; regular files, folders and links only.
+  // Without `attributes`, an entry's attributes are only read-only and
+  // directory: the host keeps the others apart, and reading them costs a
+  // look-up for each entry.
+  virtual DosResult<std::vector<FolderEntry>> ReadFolder(FolderHandle, bool /*attributes*/) {
+    return DosResult<std::vector<FolderEntry>>::Failure(kInvalidFunction);
+  }
+  // Deletes entries of the open folder as ReadFolder gave them, whatever
+  // their read-only, hidden and system attributes: a file only while its
+  // name still names that file, unchanged (its stamp), and no open holds
+  // it with a deny (32); a link as a link, while the name is one, never
+  // what it leads to; never a folder (5). Each outcome in `outcomes`, as
+  // many as there are entries: 2 for a name gone, 5 for one that is no
+  // longer what its entry says.
+  virtual void DeleteEntries(FolderHandle, std::span<const FolderEntry> entries,
+                             std::span<DosStatus> outcomes) {
+    for (std::size_t i = 0; i < entries.size() && i < outcomes.size(); ++i)
+      outcomes[i] = Failed(kInvalidFunction);
+  }
+  // Removes an empty folder of the open one by its name, never a link.
+  virtual DosStatus RemoveSubFolder(FolderHandle, std::string_view /*name*/) {
+    return Failed(kInvalidFunction);
+  }
+  // Sets the attributes (read-only, hidden, system, archive) of a file of
+  // the open folder while its name still names that file (its stamp),
+  // never through a link; the entry then holds the file's attributes and
+  // stamp as they are now.
+  virtual DosStatus SetEntryAttributes(FolderHandle, FolderEntry&, DosAttr) {
+    return Failed(kInvalidFunction);
   }
 
   // Symbolic links, which the host has and DOS has not. MakeLink makes one

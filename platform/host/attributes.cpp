@@ -1,8 +1,11 @@
 #include "platform/host/attributes.h"
 
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,18 +14,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/paths.h"
+
 namespace dos {
 namespace {
 
 constexpr const char* kAttrName = "user.DOSATTRIB";
 constexpr uint8_t kStoredBits = DosAttr::kHidden | DosAttr::kSystem | DosAttr::kArchive;
 
-}  // namespace
-
-DosAttr HostAttributes(const std::string& hostPath, const struct stat& info) {
+// The attributes from the stored text (`length` bytes of `text`, or < 0
+// for none) and the stat.
+DosAttr AttributesOf(char (&text)[32], ssize_t length, const struct stat& info) {
   uint8_t bits = S_ISDIR(info.st_mode) ? DosAttr::kDirectory : DosAttr::kArchive;
-  char text[32] = {};
-  ssize_t length = getxattr(hostPath.c_str(), kAttrName, text, sizeof text - 1);
   if (length > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     text[length] = '\0';
     unsigned long stored = std::strtoul(text + 2, nullptr, 16);
@@ -30,6 +33,46 @@ DosAttr HostAttributes(const std::string& hostPath, const struct stat& info) {
   }
   if (!S_ISDIR(info.st_mode) && !(info.st_mode & S_IWUSR)) bits |= DosAttr::kReadOnly;
   return DosAttr(bits);
+}
+
+#ifdef __linux__
+// getxattrat(2), which hosts since Linux 6.13 have and their C library may
+// not name yet: its number is the same on every architecture.
+constexpr long kGetXattrAt = 464;
+struct XattrArgs {
+  uint64_t value;
+  uint32_t size;
+  uint32_t flags;
+};
+std::atomic<bool> noGetXattrAt{false};
+
+ssize_t GetXattrAt(int folder, const std::string& name, char* text, size_t size) {
+  if (noGetXattrAt.load(std::memory_order_relaxed)) return -2;
+  XattrArgs args{reinterpret_cast<uintptr_t>(text), static_cast<uint32_t>(size), 0};
+  long length = syscall(kGetXattrAt, folder, name.c_str(), 0, kAttrName, &args, sizeof args);
+  if (length < 0 && errno == ENOSYS) {
+    noGetXattrAt = true;
+    return -2;
+  }
+  return length;
+}
+#else
+ssize_t GetXattrAt(int, const std::string&, char*, size_t) { return -2; }
+#endif
+
+}  // namespace
+
+DosAttr HostAttributes(const std::string& hostPath, const struct stat& info) {
+  char text[32] = {};
+  return AttributesOf(text, getxattr(hostPath.c_str(), kAttrName, text, sizeof text - 1), info);
+}
+
+DosAttr HostAttributesAt(int folder, const std::string& hostFolder, const std::string& name,
+                         const struct stat& info) {
+  char text[32] = {};
+  ssize_t length = GetXattrAt(folder, name, text, sizeof text - 1);
+  if (length == -2) return HostAttributes(HostChild(hostFolder, name), info);
+  return AttributesOf(text, length, info);
 }
 
 namespace {
@@ -71,7 +114,9 @@ bool SetOpenFileAttributes(int fd, DosAttr attr) {
       [fd](const char* text, size_t length) { return fsetxattr(fd, kAttrName, text, length, 0); });
 }
 
-DosDateTime DosTimeFromHost(time_t seconds) {
+namespace {
+
+DosDateTime TurnedToDos(time_t seconds) {
   struct tm local;
   if (!localtime_r(&seconds, &local) || local.tm_year < 80) return DosDateTime::FromParts(0x21, 0);
   int year = local.tm_year - 80;
@@ -80,6 +125,35 @@ DosDateTime DosTimeFromHost(time_t seconds) {
   uint16_t time =
       static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
   return DosDateTime::FromParts(date, time);
+}
+
+}  // namespace
+
+DosDateTime DosTimeFromHost(time_t seconds) {
+  // Files walked together mostly share a few times: each thread keeps the
+  // last ones it turned in the zone TZ names, and asks the C library (which
+  // locks its zone for every call) only for a new one.
+  struct Turned {
+    bool kept = false;
+    time_t seconds = 0;
+    DosDateTime time;
+  };
+  constexpr std::size_t kKept = 8;
+  thread_local std::array<Turned, kKept> turned{};
+  thread_local std::size_t next = 0;
+  thread_local std::string zoneOf;  // TZ as it was when they were turned
+  const char* named = std::getenv("TZ");
+  std::string_view zoneNow = named ? named : "\n";  // no TZ: the host's
+  if (zoneNow != zoneOf) {
+    turned = {};
+    zoneOf = zoneNow;
+  }
+  for (const Turned& known : turned)
+    if (known.kept && known.seconds == seconds) return known.time;
+  DosDateTime time = TurnedToDos(seconds);
+  turned[next] = {true, seconds, time};
+  next = (next + 1) % kKept;
+  return time;
 }
 
 FileStamp StampOf(const struct stat& info) {

@@ -14,6 +14,11 @@
 namespace dos {
 
 DosAttr HostAttributes(const std::string& hostPath, const struct stat& info);
+// The same for the entry `name` of the open folder `folder` (at the host
+// path `hostFolder`), links followed: through the folder where the host
+// can, with no path to look up.
+DosAttr HostAttributesAt(int folder, const std::string& hostFolder, const std::string& name,
+                         const struct stat& info);
 // Applies read-only, hidden, system and archive to the file `info` is the
 // stat of; false when the host refused.
 bool SetHostAttributes(const std::string& hostPath, const struct stat& info, DosAttr attr);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "platform/drive_map.h"
 #include "platform/file_sharing.h"
 #include "platform/host/attributes.h"
+#include "platform/host/folders.h"
 #include "platform/host/paths.h"
 #include "platform/host/replace.h"
 #include "platform/host/search.h"
@@ -155,6 +157,12 @@ DosResult<uint32_t> ReadFrom(int fd, off_t position, std::span<uint8_t> buffer, 
     done += static_cast<std::size_t>(got);
   }
   return static_cast<uint32_t>(done);
+}
+
+int64_t Nanoseconds(clockid_t clock, int (*read)(clockid_t, struct timespec*)) {
+  struct timespec at;
+  if (read(clock, &at) != 0) return 0;
+  return static_cast<int64_t>(at.tv_sec) * 1000000000 + at.tv_nsec;
 }
 
 class HostFileSystem final : public FileSystem {
@@ -359,6 +367,11 @@ class HostFileSystem final : public FileSystem {
   DosStatus SetFilePermissions(FileHandle handle, uint16_t bits) override {
     int fd = Descriptor(handle);
     if (fd < 0) return Failed(kInvalidHandle);
+    // Written only when they differ: a change of mode costs the host a
+    // write of the inode, a look at it far less.
+    struct stat info;
+    if (fstat(fd, &info) == 0 && (info.st_mode & kPermissionBits) == (bits & kPermissionBits))
+      return {};
     return fchmod(fd, bits & kPermissionBits) == 0 ? DosStatus{} : Failed(DosErrorFromErrno(errno));
   }
 
@@ -675,6 +688,37 @@ class HostFileSystem final : public FileSystem {
                           static_cast<uint64_t>(fs.f_blocks) * fs.f_frsize, d->freeBytes);
   }
 
+  DosResult<FolderHandle> OpenFolder(const DosPath& path) override {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return DosResult<FolderHandle>::Failure(resolved.error);
+    struct stat info;
+    if (!StatOf(resolved.value, info) || !S_ISDIR(info.st_mode))
+      return DosResult<FolderHandle>::Failure(kPathNotFound);
+    return folders_.Open(resolved.value.host);
+  }
+  DosResult<FolderHandle> OpenSubFolder(FolderHandle folder, std::string_view name) override {
+    return folders_.OpenSub(folder, name);
+  }
+  DosStatus CloseFolder(FolderHandle folder) override { return folders_.Close(folder); }
+  DosResult<std::vector<FolderEntry>> ReadFolder(FolderHandle folder, bool attributes) override {
+    return folders_.Read(folder, attributes);
+  }
+  void DeleteEntries(FolderHandle folder, std::span<const FolderEntry> entries,
+                     std::span<DosStatus> outcomes) override {
+    folders_.Delete(folder, entries, outcomes);
+  }
+  DosStatus RemoveSubFolder(FolderHandle folder, std::string_view name) override {
+    return folders_.RemoveSub(folder, name);
+  }
+  DosStatus SetEntryAttributes(FolderHandle folder, FolderEntry& entry, DosAttr attr) override {
+    return folders_.SetAttributes(folder, entry, attr);
+  }
+
+  // The kernel stamps with its coarse clock (a finer time where it can,
+  // never an earlier one).
+  int64_t StampClock() override { return Nanoseconds(CLOCK_REALTIME_COARSE, clock_gettime); }
+  int64_t StampClockTick() override { return Nanoseconds(CLOCK_REALTIME_COARSE, clock_getres); }
+
   DosResult<uint16_t> GetPermissions(const DosPath& path) override {
     auto resolved = ResolveDosPath(path.view());
     if (!resolved.ok()) return DosResult<uint16_t>::Failure(resolved.error);
@@ -781,6 +825,7 @@ class HostFileSystem final : public FileSystem {
   };
   std::mutex openLock_;
   std::array<Slot, kFirstHandle + kMostOpen> slots_;
+  HostFolders folders_;
   int openCount_ = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "launcher/product_files.h"
 #include "platform/paths.h"
 #include "tests/archive/programs.h"
 #include "tests/archive/samples.h"
@@ -105,7 +106,7 @@ class ArchiveCheckTest : public testing::Test {
   bool Holds(const std::string& kind, const std::vector<File>& packed, int lzhLevel = 2) {
     config.UseArchiver = kind;
     machine.WriteFile("ARC/EDITOR." + kind, ArchiveOf(kind, packed, lzhLevel));
-    return ArchiveHoldsProduct(config);
+    return ArchiveHoldsProduct(config, ReadProductFiles(config, false));
   }
   std::vector<File> files{{"A.TXT", "a"},
                           {"SUB/B.TXT", "bb"},
@@ -142,10 +143,10 @@ TEST_F(ArchiveCheckTest, AnArchiveCutShortOfItsEndHoldsNothing) {
     config.UseArchiver = kind;
     std::string whole = ArchiveOf(kind, files);
     machine.WriteFile(std::string("ARC/EDITOR.") + kind, whole);
-    EXPECT_TRUE(ArchiveHoldsProduct(config)) << kind;
+    EXPECT_TRUE(ArchiveHoldsProduct(config, ReadProductFiles(config, false))) << kind;
     // Two bytes: LZH's and SQZ's closing zero may go, the file's end closes them too.
     machine.WriteFile(std::string("ARC/EDITOR.") + kind, whole.substr(0, whole.size() - 2));
-    EXPECT_FALSE(ArchiveHoldsProduct(config)) << kind;
+    EXPECT_FALSE(ArchiveHoldsProduct(config, ReadProductFiles(config, false))) << kind;
   }
 }
 
@@ -160,7 +161,7 @@ TEST_F(ArchiveCheckTest, NamesThatDifferOnlyInCaseNeedAnEntryEach) {
 TEST_F(ArchiveCheckTest, AnEntryThatAFileMovedIntoTheArchiveLeftCannotVouchForAnother) {
   // Two names the reader cuts to the same twelve characters, same size.
   machine.WriteFile("PROD/SUB/DEEP/LongFileName.doc", "long name");
-  RecordFilesBeforePacking(config);
+  RecordFilesBeforePacking(config, ReadProductFiles(config, false));
   // The archiver stored (and moved) the .txt, and left the .doc out.
   machine.WriteFile("PROD/SUB/DEEP/LongFileName.txt", "");
   std::remove(machine.Host("PROD/SUB/DEEP/LongFileName.txt").c_str());
@@ -172,9 +173,10 @@ TEST_F(ArchiveCheckTest, AnEntryThatAFileMovedIntoTheArchiveLeftCannotVouchForAn
 
 TEST_F(ArchiveCheckTest, NoArchiveHoldsNothing) {
   config.UseArchiver = "ZIP";
-  EXPECT_FALSE(ArchiveHoldsProduct(config));
+  EXPECT_FALSE(ArchiveHoldsProduct(config, ReadProductFiles(config, false)));
   for (const File& f : files) std::remove(machine.Host("PROD/" + f.path).c_str());
-  EXPECT_TRUE(ArchiveHoldsProduct(config));  // and nothing is to be deleted
+  EXPECT_TRUE(ArchiveHoldsProduct(
+      config, ReadProductFiles(config, false)));  // and nothing is to be deleted
 }
 
 // Python's zipfile writing to a pipe.
@@ -213,9 +215,9 @@ TEST_F(ArchiveCheckTest, ArchivesTheRealToolsMake) {
     qeltest::Output made =
         qeltest::RunCommand("cd " + qeltest::Quoted(machine.Host("PROD")) + " && " + tool.command);
     ASSERT_EQ(made.status, 0) << tool.command << made.err;
-    EXPECT_TRUE(ArchiveHoldsProduct(config)) << tool.command;
+    EXPECT_TRUE(ArchiveHoldsProduct(config, ReadProductFiles(config, false))) << tool.command;
     machine.WriteFile("PROD/SUB/NEW.TXT", "not packed");
-    EXPECT_FALSE(ArchiveHoldsProduct(config)) << tool.command;
+    EXPECT_FALSE(ArchiveHoldsProduct(config, ReadProductFiles(config, false))) << tool.command;
     std::remove(machine.Host("PROD/SUB/NEW.TXT").c_str());
   }
 }

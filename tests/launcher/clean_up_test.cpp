@@ -63,8 +63,7 @@ TEST_F(CleanUpTest, EveryFileGoesAndTheEmptiedTreeAfterIt) {
 
   qeltest::StepFiles files;
   RemoveRemainingDirectories(step.run);
-  EXPECT_EQ(files.removedDirectories,
-            (std::vector<std::string>{"C:\\PROD\\SUB\\DEEP", "C:\\PROD\\SUB"}));
+  EXPECT_EQ(files.removedDirectories, (std::vector<std::string>{"DEEP", "SUB"}));  // bottom up
   EXPECT_FALSE(machine.Exists("PROD/SUB"));
   EXPECT_TRUE(machine.Exists("PROD"));
   EXPECT_EQ(StatusText(kDeleteDirectoriesLine, 4), "Done");

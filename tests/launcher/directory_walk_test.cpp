@@ -1,9 +1,13 @@
-// The directory walk: depth first, bottom-up exits, never above where it
-// started, and what it does with trees deeper than its 32 levels, with
-// directories it cannot enter and with names DOS would read as paths.
+// The directory walk: every folder read whole, in walk order whatever order
+// the cores read them in, never through a link, never below its 32 levels;
+// folders that cannot be opened, hidden ones, names DOS reads as paths; and
+// the bottom-up end of each folder with its parent open.
 #include "launcher/directory_walk.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
 
 #include "platform/paths.h"
 #include "tests/launcher/step_machine.h"
@@ -14,19 +18,20 @@ namespace {
 using qeltest::StepFiles;
 using qeltest::TempMachine;
 
-struct WalkLog {
-  std::vector<std::string> entries;  // directory + "|" + name
-  std::vector<std::string> exits;
-};
+// "RELATIVE|NAME" for each entry that is no folder, in walk order.
+std::vector<std::string> Entries(const TreeListing& listing) {
+  std::vector<std::string> entries;
+  for (const WalkedFolder& folder : listing.folders)
+    for (const dos::FolderEntry& entry : folder.entries)
+      if (entry.kind != dos::EntryKind::kDirectory)
+        entries.push_back(folder.relative + "|" + entry.found.name);
+  return entries;
+}
 
-WalkLog Walk(dos::DosAttr attrs = kEveryEntry) {
-  WalkLog log;
-  WalkDirectoryTree({attrs,
-                     [&log](std::string_view directory, const dos::FoundFile& entry) {
-                       log.entries.push_back(std::string(directory) + "|" + entry.name);
-                     },
-                     [&log](std::string_view directory) { log.exits.emplace_back(directory); }});
-  return log;
+std::vector<std::string> Folders(const TreeListing& listing) {
+  std::vector<std::string> folders;
+  for (const WalkedFolder& folder : listing.folders) folders.push_back(folder.relative);
+  return folders;
 }
 
 class DirectoryWalkTest : public testing::Test {
@@ -37,71 +42,61 @@ class DirectoryWalkTest : public testing::Test {
     machine.WriteFile("PROD/SUB1/DEEP/C.TXT", "c");
     machine.WriteFile("PROD/SUB2/D.TXT", "d");
     machine.WriteFile("OUTSIDE.TXT", "o");
-    ASSERT_TRUE(dos::SetCurrentDirectoryAndDrive("C:\\PROD"));
   }
+  TreeListing Read(WalkOptions options = {}) { return ReadTree("C:\\PROD", options); }
   TempMachine machine{qeltest::StepMachineOptions()};
 };
 
-TEST_F(DirectoryWalkTest, VisitsEveryFileAndLeavesEachDirectoryAfterItsChildren) {
-  WalkLog log = Walk();
-  EXPECT_EQ(log.entries,
-            (std::vector<std::string>{"C:\\PROD|A.TXT", "C:\\PROD\\SUB1|B.TXT",
-                                      "C:\\PROD\\SUB1\\DEEP|C.TXT", "C:\\PROD\\SUB2|D.TXT"}));
-  EXPECT_EQ(log.exits,
-            (std::vector<std::string>{"C:\\PROD\\SUB1\\DEEP", "C:\\PROD\\SUB1", "C:\\PROD\\SUB2"}));
-  EXPECT_EQ(dos::CurrentDirectoryText(), "C:\\PROD");
+TEST_F(DirectoryWalkTest, ReadsEveryFolderInWalkOrderWithItsParent) {
+  TreeListing listing = Read();
+  EXPECT_EQ(Folders(listing), (std::vector<std::string>{"", "SUB1\\", "SUB1\\DEEP\\", "SUB2\\"}));
+  EXPECT_EQ(Entries(listing), (std::vector<std::string>{"|A.TXT", "SUB1\\|B.TXT",
+                                                        "SUB1\\DEEP\\|C.TXT", "SUB2\\|D.TXT"}));
+  for (const WalkedFolder& folder : listing.folders) {
+    EXPECT_TRUE(folder.read);
+    EXPECT_EQ(&listing.folders[folder.index], &folder);
+    if (folder.index == 0) continue;
+    const WalkedFolder& parent = listing.folders[folder.parent];
+    EXPECT_EQ(parent.relative + folder.name + "\\", folder.relative);
+    EXPECT_EQ(parent.level + 1, folder.level);
+  }
+  // The current directory is none of the walk's business.
+  EXPECT_EQ(dos::CurrentDirectoryText(), qeltest::kLaunchDirectory);
 }
 
-TEST_F(DirectoryWalkTest, OnlyTheCurrentDirectoryWhenAskedSo) {
-  std::vector<std::string> names;
-  VisitCurrentDirectory(kEveryEntry, [&names](std::string_view, const dos::FoundFile& e) {
-    names.push_back(e.name);
-  });
-  EXPECT_EQ(names, std::vector<std::string>{"A.TXT"});
+TEST_F(DirectoryWalkTest, OneLevelIsTheTopFolderOnly) {
+  EXPECT_EQ(Entries(Read({.levels = 1})), std::vector<std::string>{"|A.TXT"});
 }
 
-TEST_F(DirectoryWalkTest, HiddenDirectoriesOnlyWithTheHiddenAttribute) {
+TEST_F(DirectoryWalkTest, AttributesOnlyWhenAskedAndHiddenFoldersOnlyWhenLetIn) {
   ASSERT_TRUE(
       dos::Files().SetAttributes("C:\\PROD\\SUB2", dos::DosAttr(dos::DosAttr::kHidden)).ok());
-  WalkLog directoriesOnly = Walk(dos::DosAttr(dos::DosAttr::kDirectory));
-  EXPECT_EQ(directoriesOnly.exits,
-            (std::vector<std::string>{"C:\\PROD\\SUB1\\DEEP", "C:\\PROD\\SUB1"}));
-  EXPECT_EQ(Walk().exits.size(), 3u);
+  ASSERT_TRUE(
+      dos::Files().SetAttributes("C:\\PROD\\A.TXT", dos::DosAttr(dos::DosAttr::kSystem)).ok());
+  EXPECT_EQ(Folders(Read({.hiddenFolders = false})),
+            (std::vector<std::string>{"", "SUB1\\", "SUB1\\DEEP\\"}));
+  EXPECT_EQ(Read().folders[0].entries[0].found.attr, dos::DosAttr(dos::DosAttr::kSystem));
+  EXPECT_EQ(Read({.attributes = false}).folders[0].entries[0].found.attr, dos::DosAttr());
 }
 
-TEST_F(DirectoryWalkTest, ADirectoryThatCannotBeEnteredIsSkippedAndTheWalkGoesOn) {
+TEST_F(DirectoryWalkTest, AFolderThatCannotBeOpenedIsLeftAndTheWalkGoesOn) {
   StepFiles files;
   files.refuseEntering = {"SUB1"};
-  WalkLog log = Walk();
-  EXPECT_EQ(log.entries, (std::vector<std::string>{"C:\\PROD|A.TXT", "C:\\PROD\\SUB2|D.TXT"}));
-  EXPECT_EQ(log.exits, std::vector<std::string>{"C:\\PROD\\SUB2"});
-  EXPECT_EQ(dos::CurrentDirectoryText(), "C:\\PROD");
+  EXPECT_EQ(Entries(Read()), (std::vector<std::string>{"|A.TXT", "SUB2\\|D.TXT"}));
 }
 
-TEST_F(DirectoryWalkTest, WithoutDotDotTheWalkGoesBackByTheFullPath) {
-  StepFiles files;
-  files.refuseDotDot = true;
-  WalkLog log = Walk();
-  EXPECT_EQ(log.exits.size(), 3u);
-  EXPECT_EQ(log.entries.back(), "C:\\PROD\\SUB2|D.TXT");
-  EXPECT_EQ(dos::CurrentDirectoryText(), "C:\\PROD");
-}
-
-TEST_F(DirectoryWalkTest, BelowThirtyTwoLevelsNothingIsEntered) {
+TEST_F(DirectoryWalkTest, BelowThirtyTwoLevelsNothingIsReadHoweverLongThePath) {
   std::string folder = "PROD/SUB2";
   for (int level = 3; level <= 34; ++level) {
-    folder += "/L" + std::to_string(level);
+    folder += "/LEVEL" + std::to_string(level);
     machine.WriteFile(folder + "/F.TXT", "f");
   }
-  WalkLog log = Walk();
+  TreeListing listing = Read();
   int deepest = 0;
-  for (const std::string& entry : log.entries) {
-    std::size_t levels = std::count(entry.begin(), entry.end(), '\\');  // 1 for C:\PROD
-    deepest = std::max(deepest, static_cast<int>(levels));
-  }
+  for (const WalkedFolder& walked : listing.folders) deepest = std::max(deepest, walked.level);
   EXPECT_EQ(deepest, kWalkLevels);
-  EXPECT_EQ(log.exits.size(), 3u + 30u);  // SUB1, DEEP, SUB2 and L3 to L32
-  EXPECT_EQ(dos::CurrentDirectoryText(), "C:\\PROD");
+  EXPECT_GT(listing.folders.back().relative.size(), dos::PathText::kMax);
+  EXPECT_EQ(listing.folders.size(), 4u + 30u);  // SUB2 and LEVEL3 to LEVEL32 below it
 }
 
 TEST_F(DirectoryWalkTest, NamesThatDosReadsAsPathsAreLeftAlone) {
@@ -112,11 +107,68 @@ TEST_F(DirectoryWalkTest, NamesThatDosReadsAsPathsAreLeftAlone) {
   machine.WriteFile("X/OUTSIDE.TXT", "o");  // where "..\..\X" leads from C:\PROD
   machine.WriteFile("PROD/C:OUTSIDE.TXT", "z");
   machine.WriteFile("PROD/" + std::string(80, 'N'), "long");
-  WalkLog log = Walk();
-  EXPECT_EQ(log.entries.size(), 4u);
-  for (const std::string& entry : log.entries) EXPECT_EQ(entry.rfind("C:\\PROD", 0), 0u) << entry;
-  EXPECT_EQ(log.exits.size(), 3u);
-  EXPECT_EQ(dos::CurrentDirectoryText(), "C:\\PROD");
+  TreeListing listing = Read();
+  EXPECT_EQ(Entries(listing).size(), 4u);
+  EXPECT_EQ(listing.folders.size(), 4u);
+}
+
+TEST_F(DirectoryWalkTest, LinksAreEntriesOfTheirOwnAndNeverEntered) {
+  namespace fs = std::filesystem;
+  fs::create_directory_symlink(machine.Host("X"), machine.Host("PROD/TOFOLDER"));
+  machine.WriteFile("X/FAR.TXT", "far");
+  fs::create_symlink(machine.Host("OUTSIDE.TXT"), machine.Host("PROD/TOFILE"));
+  fs::create_symlink(machine.Host("NOWHERE"), machine.Host("PROD/DANGLING"));
+  TreeListing listing = Read();
+  std::map<std::string, dos::EntryKind> kinds;
+  for (const dos::FolderEntry& entry : listing.folders[0].entries)
+    kinds[entry.found.name] = entry.kind;
+  EXPECT_EQ(kinds["TOFOLDER"], dos::EntryKind::kOtherLink);
+  EXPECT_EQ(kinds["DANGLING"], dos::EntryKind::kOtherLink);
+  EXPECT_EQ(kinds["TOFILE"], dos::EntryKind::kLinkToFile);
+  EXPECT_EQ(Folders(listing), (std::vector<std::string>{"", "SUB1\\", "SUB1\\DEEP\\", "SUB2\\"}));
+}
+
+TEST_F(DirectoryWalkTest, EachFolderEndsAfterAllBelowItWithItsParentOpen) {
+  for (int i = 0; i < 40; ++i) machine.WriteFile("PROD/WIDE/F" + std::to_string(i) + "/X.TXT", "x");
+  std::mutex lock;
+  std::vector<std::string> ended;
+  std::vector<std::string> acted;
+  TreeListing listing = ReadTree(
+      "C:\\PROD", {},
+      [&](dos::FolderHandle, WalkedFolder& folder) {
+        std::lock_guard guard(lock);
+        acted.push_back(folder.relative);
+      },
+      [&](dos::FolderHandle parent, const WalkedFolder& folder) {
+        // The parent is open: its sub-folder's entry can be read there.
+        auto entries = dos::Files().ReadFolder(parent, false);
+        std::lock_guard guard(lock);
+        bool there = entries.ok() && std::any_of(entries.value.begin(), entries.value.end(),
+                                                 [&](const dos::FolderEntry& e) {
+                                                   return e.found.name == folder.name;
+                                                 });
+        EXPECT_TRUE(there) << folder.relative;
+        ended.push_back(folder.relative);
+      });
+  EXPECT_EQ(acted.size(), listing.folders.size());
+  EXPECT_EQ(ended.size(), listing.folders.size() - 1);  // all but the top
+  for (std::size_t i = 0; i < ended.size(); ++i)
+    for (std::size_t later = i + 1; later < ended.size(); ++later)
+      EXPECT_NE(ended[later].rfind(ended[i], 0), 0u) << ended[later] << " ended after " << ended[i];
+}
+
+TEST_F(DirectoryWalkTest, AVisitOpensTheFoldersListedAgain) {
+  TreeListing listing = Read();
+  std::mutex lock;
+  std::vector<std::string> visited;
+  VisitTree("C:\\PROD", listing, [&](dos::FolderHandle folder, WalkedFolder& walked) {
+    auto entries = dos::Files().ReadFolder(folder, false);
+    std::lock_guard guard(lock);
+    EXPECT_EQ(entries.ok() ? entries.value.size() : 0u, walked.entries.size());
+    visited.push_back(walked.relative);
+  });
+  std::sort(visited.begin(), visited.end());
+  EXPECT_EQ(visited, (std::vector<std::string>{"", "SUB1\\", "SUB1\\DEEP\\", "SUB2\\"}));
 }
 
 }  // namespace

@@ -68,10 +68,29 @@ int64_t HostTime(const std::string& host) {
 StepFiles::StepFiles() : ForwardingFiles(dos::Files()) { dos::SetFiles(this); }
 StepFiles::~StepFiles() { dos::SetFiles(&inner_); }
 
-dos::DosStatus StepFiles::ChangeDirectory(const dos::DosPath& path) {
-  if (refuseDotDot && path.view() == "..") return dos::Failed(dos::kPathNotFound);
-  if (refuseEntering.count(LastComponent(path))) return dos::Failed(dos::kAccessDenied);
-  return inner_.ChangeDirectory(path);
+dos::DosResult<dos::FolderHandle> StepFiles::OpenSubFolder(dos::FolderHandle folder,
+                                                           std::string_view name) {
+  if (refuseEntering.count(std::string(name)))
+    return dos::DosResult<dos::FolderHandle>::Failure(dos::kAccessDenied);
+  return inner_.OpenSubFolder(folder, name);
+}
+
+void StepFiles::DeleteEntries(dos::FolderHandle folder, std::span<const dos::FolderEntry> entries,
+                              std::span<dos::DosStatus> outcomes) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (refuseDeleting.count(entries[i].found.name))
+      outcomes[i] = dos::Failed(dos::kAccessDenied);
+    else
+      inner_.DeleteEntries(folder, entries.subspan(i, 1), outcomes.subspan(i, 1));
+  }
+}
+
+dos::DosStatus StepFiles::RemoveSubFolder(dos::FolderHandle folder, std::string_view name) {
+  {
+    std::lock_guard lock(lock_);
+    removedDirectories.emplace_back(name);
+  }
+  return inner_.RemoveSubFolder(folder, name);
 }
 
 dos::DosStatus StepFiles::Delete(const dos::DosPath& path) {
@@ -85,6 +104,7 @@ dos::DosStatus StepFiles::ForceDelete(const dos::DosPath& path) {
 }
 
 dos::DosStatus StepFiles::RemoveDirectory(const dos::DosPath& path) {
+  std::lock_guard lock(lock_);
   removedDirectories.push_back(path.str());
   return inner_.RemoveDirectory(path);
 }

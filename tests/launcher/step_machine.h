@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,13 +54,20 @@ class StepFiles final : public ForwardingFiles {
 
   std::set<std::string> refuseEntering;  // last components, as the walk names them
   std::set<std::string> refuseDeleting;  // last components
-  bool refuseDotDot = false;
-  std::vector<std::string> removedDirectories;  // as asked, in order
+  // Directories removed as asked, in order: a path, or a sub-folder's name.
+  std::vector<std::string> removedDirectories;
 
-  dos::DosStatus ChangeDirectory(const dos::DosPath& path) override;
+  dos::DosResult<dos::FolderHandle> OpenSubFolder(dos::FolderHandle folder,
+                                                  std::string_view name) override;
+  void DeleteEntries(dos::FolderHandle folder, std::span<const dos::FolderEntry> entries,
+                     std::span<dos::DosStatus> outcomes) override;
+  dos::DosStatus RemoveSubFolder(dos::FolderHandle folder, std::string_view name) override;
   dos::DosStatus Delete(const dos::DosPath& path) override;
   dos::DosStatus ForceDelete(const dos::DosPath& path) override;
   dos::DosStatus RemoveDirectory(const dos::DosPath& path) override;
+
+ private:
+  std::mutex lock_;  // the walk calls from several threads
 };
 
 // A file the host can start as a program (a script), below the root.

@@ -86,6 +86,33 @@ class ForwardingFiles : public dos::FileSystem {
   dos::DosStatus SetAttributes(const dos::DosPath& path, dos::DosAttr attr) override {
     return inner_.SetAttributes(path, attr);
   }
+  dos::DosResult<dos::FolderHandle> OpenFolder(const dos::DosPath& path) override {
+    return inner_.OpenFolder(path);
+  }
+  dos::DosResult<dos::FolderHandle> OpenSubFolder(dos::FolderHandle folder,
+                                                  std::string_view name) override {
+    return inner_.OpenSubFolder(folder, name);
+  }
+  dos::DosStatus CloseFolder(dos::FolderHandle folder) override {
+    return inner_.CloseFolder(folder);
+  }
+  dos::DosResult<std::vector<dos::FolderEntry>> ReadFolder(dos::FolderHandle folder,
+                                                           bool attributes) override {
+    return inner_.ReadFolder(folder, attributes);
+  }
+  void DeleteEntries(dos::FolderHandle folder, std::span<const dos::FolderEntry> entries,
+                     std::span<dos::DosStatus> outcomes) override {
+    inner_.DeleteEntries(folder, entries, outcomes);
+  }
+  dos::DosStatus RemoveSubFolder(dos::FolderHandle folder, std::string_view name) override {
+    return inner_.RemoveSubFolder(folder, name);
+  }
+  dos::DosStatus SetEntryAttributes(dos::FolderHandle folder, dos::FolderEntry& entry,
+                                    dos::DosAttr attr) override {
+    return inner_.SetEntryAttributes(folder, entry, attr);
+  }
+  int64_t StampClock() override { return inner_.StampClock(); }
+  int64_t StampClockTick() override { return inner_.StampClockTick(); }
   dos::DosStatus MakeDirectory(const dos::DosPath& path) override {
     return inner_.MakeDirectory(path);
   }
