@@ -127,16 +127,15 @@ DosDateTime TurnedToDos(time_t seconds) {
   return DosDateTime::FromParts(date, time);
 }
 
-}  // namespace
-
-DosDateTime DosTimeFromHost(time_t seconds) {
-  // Files walked together mostly share a few times: each thread keeps the
-  // last ones it turned in the zone TZ names, and asks the C library (which
-  // locks its zone for every call) only for a new one.
+// Files walked or unpacked together mostly share a few times: each thread
+// keeps the last ones it turned in the zone TZ names, and asks the C
+// library (which locks its zone for every call) only for a new one.
+template <typename From, typename To, typename Turn>
+To TurnedInZone(From from, Turn turn) {
   struct Turned {
     bool kept = false;
-    time_t seconds = 0;
-    DosDateTime time;
+    From from{};
+    To to{};
   };
   constexpr std::size_t kKept = 8;
   thread_local std::array<Turned, kKept> turned{};
@@ -149,45 +148,14 @@ DosDateTime DosTimeFromHost(time_t seconds) {
     zoneOf = zoneNow;
   }
   for (const Turned& known : turned)
-    if (known.kept && known.seconds == seconds) return known.time;
-  DosDateTime time = TurnedToDos(seconds);
-  turned[next] = {true, seconds, time};
+    if (known.kept && known.from == from) return known.to;
+  To to = turn(from);
+  turned[next] = {true, from, to};
   next = (next + 1) % kKept;
-  return time;
+  return to;
 }
 
-FileStamp StampOf(const struct stat& info) {
-  auto nanoseconds = [](const struct timespec& at) {
-    return static_cast<int64_t>(at.tv_sec) * 1000000000 + at.tv_nsec;
-  };
-  return {{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)},
-          static_cast<uint32_t>(info.st_nlink),
-          nanoseconds(info.st_mtim),
-          nanoseconds(info.st_ctim)};
-}
-
-time_t HostTimeFromDos(DosDateTime when) {
-  // Files unpacked together mostly share a few dates: each thread keeps
-  // the last ones it turned in the zone TZ names, and asks mktime only for
-  // a new one.
-  struct Turned {
-    bool kept = false;
-    uint32_t packed = 0;
-    time_t seconds = 0;
-  };
-  constexpr std::size_t kKept = 8;
-  thread_local std::array<Turned, kKept> turned{};
-  thread_local std::size_t next = 0;
-  thread_local std::string zoneOf;  // TZ as it was when they were turned
-  const char* named = std::getenv("TZ");
-  std::string_view zoneNow = named ? named : "\n";  // no TZ: the host's
-  if (zoneNow != zoneOf) {
-    turned = {};
-    zoneOf = zoneNow;
-  }
-  uint32_t packed = when.packed();
-  for (const Turned& known : turned)
-    if (known.kept && known.packed == packed) return known.seconds;
+time_t LocalTimeOf(DosDateTime when) {
   // mktime reads the time zone again on every call; the C library locks
   // it, but where the checkers cannot see, so threads take turns here.
   static std::mutex zone;
@@ -204,9 +172,27 @@ time_t HostTimeFromDos(DosDateTime when) {
     std::lock_guard lock(zone);
     seconds = mktime(&local);
   }
-  turned[next] = {true, packed, seconds};
-  next = (next + 1) % kKept;
   return seconds;
+}
+
+}  // namespace
+
+DosDateTime DosTimeFromHost(time_t seconds) {
+  return TurnedInZone<time_t, DosDateTime>(seconds, TurnedToDos);
+}
+
+FileStamp StampOf(const struct stat& info) {
+  auto nanoseconds = [](const struct timespec& at) {
+    return static_cast<int64_t>(at.tv_sec) * 1000000000 + at.tv_nsec;
+  };
+  return {{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)},
+          static_cast<uint32_t>(info.st_nlink),
+          nanoseconds(info.st_mtim),
+          nanoseconds(info.st_ctim)};
+}
+
+time_t HostTimeFromDos(DosDateTime when) {
+  return TurnedInZone<DosDateTime, time_t>(when, LocalTimeOf);
 }
 
 }  // namespace dos
