@@ -146,10 +146,18 @@ void ForgetFilesBeforePacking() { FilesBeforePacking().clear(); }
 
 bool ArchiveHoldsProduct(const ProductConfig& config, const TreeListing& now,
                          std::set<std::string>* heldLinks) {
-  // A file still there counts with its size now: that is what would be lost.
-  std::unordered_map<std::string, uint32_t> wanted;
-  for (const ProductFile& file : FilesBeforePacking()) wanted[file.relativePath] = file.size;
-  for (const ProductFile& file : RemovableFiles(config, now)) wanted[file.relativePath] = file.size;
+  // A file still there counts with its size now: that is what would be
+  // lost. A packer that moved them all leaves none, and the record serves
+  // as it is.
+  std::vector<ProductFile> still = RemovableFiles(config, now);
+  std::vector<ProductFile> merged;
+  if (!still.empty()) {
+    std::unordered_map<std::string, uint32_t> sizes;
+    for (const ProductFile& file : FilesBeforePacking()) sizes[file.relativePath] = file.size;
+    for (const ProductFile& file : still) sizes[file.relativePath] = file.size;
+    for (auto& [path, size] : sizes) merged.push_back({path, size});
+  }
+  const std::vector<ProductFile>& wanted = still.empty() ? FilesBeforePacking() : merged;
   std::vector<std::string> links;
   ForEachProductLink(config, now,
                      [&links](const WalkedFolder&, const dos::FolderEntry&,
@@ -161,8 +169,8 @@ bool ArchiveHoldsProduct(const ProductConfig& config, const TreeListing& now,
   if (heldLinks)
     for (const std::string& link : links)
       if (HoldsLink(*held, format, link)) heldLinks->insert(link);
-  return std::all_of(wanted.begin(), wanted.end(), [&](const auto& file) {
-    return TakeEntry(*held, format, file.first, file.second);
+  return std::all_of(wanted.begin(), wanted.end(), [&](const ProductFile& file) {
+    return TakeEntry(*held, format, file.relativePath, file.size);
   });
 }
 
