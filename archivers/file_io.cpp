@@ -326,10 +326,11 @@ bool OutputFile::PlaceAs(const dos::DosPath& name) {
   if (unnamed_) {
     if (!open_) return false;
     dos::FileSystem& files = dos::Files();
-    dos::DosStatus named = files.GiveName(handle_, name);
+    dos::DosStatus closed;
+    dos::DosStatus named = files.GiveNameAndClose(handle_, name, closed);
     // Something took the name since the file was begun: it is replaced.
     if (named.error == dos::kFileExists) return NameAside(name);
-    dos::DosStatus closed = files.Close(handle_);
+    if (!named.ok()) closed = files.Close(handle_);
     open_ = unnamed_ = false;
     if (!named.ok() || !closed.ok()) {
       if (named.ok()) DeleteFile(name);

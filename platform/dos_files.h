@@ -361,6 +361,14 @@ class FileSystem {
   // another host file system. The handle stays open, and its sharing is a
   // compatibility open's from now on.
   virtual DosStatus GiveName(FileHandle, const DosPath&) { return Failed(kInvalidFunction); }
+  // GiveName, and once the name is given, the close (its outcome in
+  // `closed`): nothing is written after, so no other open need meet this
+  // one's sharing. Refused as GiveName is, the handle stays open.
+  virtual DosStatus GiveNameAndClose(FileHandle handle, const DosPath& name, DosStatus& closed) {
+    DosStatus named = GiveName(handle, name);
+    if (named.ok()) closed = Close(handle);
+    return named;
+  }
 };
 
 // The file system the programs use now.

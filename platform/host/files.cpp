@@ -405,19 +405,13 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosStatus GiveName(FileHandle handle, const DosPath& name) override {
-    OpenFile* file = Find(handle);
-    if (!file || !file->unnamed) return Failed(kInvalidHandle);
-    auto target = ResolveDosPath(name.view(), Lookup::kNew);
-    if (!target.ok()) return Failed(target.error);
-    if (target.value.parts.empty()) return Failed(kAccessDenied);
-    if (target.value.exists) return Failed(kFileExists);
-    ErrorCode shared = TakeSharing(file->fd, kCompatibility);
-    if (shared != kNoError) return Failed(shared);
-    DosStatus named = NameHostFile(file->fd, target.value.host);
-    if (!named.ok()) return named;
-    file->unnamed = false;
-    file->host = target.value.host;
-    return {};
+    return Name(handle, name, true);
+  }
+
+  DosStatus GiveNameAndClose(FileHandle handle, const DosPath& name, DosStatus& closed) override {
+    DosStatus named = Name(handle, name, false);
+    if (named.ok()) closed = Close(handle);
+    return named;
   }
 
   DosStatus Truncate(FileHandle handle) override {
@@ -749,6 +743,27 @@ class HostFileSystem final : public FileSystem {
   }
 
  private:
+  // Links the unnamed file under `name`. Until then no other open can
+  // reach it, so none holds a deny to test; a handle that stays open
+  // (`keptOpen`) takes a compatibility open's sharing first.
+  DosStatus Name(FileHandle handle, const DosPath& name, bool keptOpen) {
+    OpenFile* file = Find(handle);
+    if (!file || !file->unnamed) return Failed(kInvalidHandle);
+    auto target = ResolveDosPath(name.view(), Lookup::kNew);
+    if (!target.ok()) return Failed(target.error);
+    if (target.value.parts.empty()) return Failed(kAccessDenied);
+    if (target.value.exists) return Failed(kFileExists);
+    if (keptOpen) {
+      ErrorCode shared = TakeSharing(file->fd, kCompatibility);
+      if (shared != kNoError) return Failed(shared);
+    }
+    DosStatus named = NameHostFile(file->fd, target.value.host);
+    if (!named.ok()) return named;
+    file->unnamed = false;
+    file->host = target.value.host;
+    return {};
+  }
+
   // Both ends of a rename: a file that exists, and a name on its drive.
   static DosStatus ResolveMove(const DosPath& from, const DosPath& to, ResolvedPath& source,
                                ResolvedPath& target) {
