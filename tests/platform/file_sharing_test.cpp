@@ -1,9 +1,13 @@
 // DOS file sharing: what an open that is there lets another open do, in one
 // program and between programs, and what it keeps from deleting, renaming
 // and creating the file anew.
+#include "platform/file_sharing.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +98,22 @@ TEST(FileSharingTest, AFileHeldWithADenyIsNeitherDeletedRenamedNorCreatedAnew) {
       Files().Close(holder.value);
     }
   }
+}
+
+TEST(FileSharingTest, TheLockCensusNamesAFileWhileAnOpenHoldsIt) {
+  TempMachine machine;
+  machine.WriteFile("HELD.DAT", "x");
+  machine.WriteFile("FREE.DAT", "x");
+  struct stat held, free;
+  ASSERT_EQ(stat(machine.Host("HELD.DAT").c_str(), &held), 0);
+  ASSERT_EQ(stat(machine.Host("FREE.DAT").c_str(), &free), 0);
+  auto open = Files().Open(kFile, kOpenRead | kDenyWrite);
+  ASSERT_TRUE(open.ok());
+  EXPECT_TRUE(LockCensus().MayHold(held.st_ino));
+  Files().Close(open.value);
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "the host lists no locks";
+  EXPECT_FALSE(LockCensus().MayHold(held.st_ino));
+  EXPECT_FALSE(LockCensus().MayHold(free.st_ino));
 }
 
 TEST(FileSharingTest, ASharingValueDosDoesNotKnowIsInvalidAccess) {
