@@ -162,6 +162,12 @@ class FileSystem {
   virtual DosStatus SetFileTime(FileHandle handle, DosDateTime time) = 0;
 
   virtual DosStatus Delete(const DosPath& path) = 0;
+  // Delete for each path, an outcome for each: a host may tell at once for
+  // all which are held open.
+  virtual void DeleteFiles(std::span<const DosPath> paths, std::span<DosStatus> outcomes) {
+    for (std::size_t i = 0; i < paths.size() && i < outcomes.size(); ++i)
+      outcomes[i] = Delete(paths[i]);
+  }
   // Deletes a file whatever its read-only, hidden and system attributes, as
   // clearing them first would, but without changing them: a file with other
   // names keeps them and what they show, and a symbolic link goes itself,

@@ -100,6 +100,30 @@ TEST(FileSharingTest, AFileHeldWithADenyIsNeitherDeletedRenamedNorCreatedAnew) {
   }
 }
 
+TEST(FileSharingTest, ABatchDeleteLeavesWhatAnOpenDeniesAndWhatItWouldRefuse) {
+  TempMachine machine({.folders = {"dir"}});
+  for (const char* name : {"HELD.DAT", "SHARED.DAT", "FREE.DAT", "READONLY.DAT"})
+    machine.WriteFile(std::string("dir/") + name, "x");
+  chmod(machine.Host("dir/READONLY.DAT").c_str(), 0444);
+  auto held = Files().Open("C:\\DIR\\HELD.DAT", kOpenRead | kDenyWrite);
+  auto shared = Files().Open("C:\\DIR\\SHARED.DAT", kOpenRead | kDenyNone);
+  ASSERT_TRUE(held.ok() && shared.ok());
+  const DosPath paths[] = {"C:\\DIR\\HELD.DAT", "C:\\DIR\\SHARED.DAT", "C:\\DIR\\FREE.DAT",
+                           "C:\\DIR\\READONLY.DAT", "C:\\DIR\\MISSING.DAT"};
+  DosStatus outcomes[std::size(paths)];
+  Files().DeleteFiles(paths, outcomes);
+  EXPECT_EQ(outcomes[0].error, kSharingViolation);
+  EXPECT_TRUE(outcomes[1].ok());
+  EXPECT_TRUE(outcomes[2].ok());
+  EXPECT_EQ(outcomes[3].error, kAccessDenied);
+  EXPECT_EQ(outcomes[4].error, kFileNotFound);
+  EXPECT_TRUE(machine.Exists("dir/HELD.DAT"));
+  EXPECT_FALSE(machine.Exists("dir/SHARED.DAT"));
+  EXPECT_FALSE(machine.Exists("dir/FREE.DAT"));
+  Files().Close(held.value);
+  Files().Close(shared.value);
+}
+
 TEST(FileSharingTest, TheLockCensusNamesAFileWhileAnOpenHoldsIt) {
   TempMachine machine;
   machine.WriteFile("HELD.DAT", "x");
