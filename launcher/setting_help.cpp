@@ -61,14 +61,16 @@ std::string DriveMapText() {
 }
 
 std::string IniSearchHelp() {
+  // What to do first: a long PATH may run past the rows the screen has.
   std::vector<std::string> folders = dos::LocateFolders();
-  std::string text = "Looked in the current folder " + WithHostPath(folders[0]);
+  std::string text =
+      "Run QELCFG to make one here, or put QEL.INI in one of the folders looked in (" +
+      DriveMapText() + "): the current folder " + WithHostPath(folders[0]);
   if (folders.size() > 1 && !folders[1].empty()) text += ", QEL's own " + WithHostPath(folders[1]);
   std::string path;
   for (std::size_t i = 2; i < folders.size(); ++i) path += (i > 2 ? ", " : "") + folders[i];
   text += path.empty() ? " and PATH (no folder on a drive)" : " and PATH (" + path + ")";
-  return text + "; " + DriveMapText() +
-         ". Put QEL.INI in one of them, or run QELCFG to make one here.";
+  return text + ".";
 }
 
 std::string DirectoryHelp(std::string_view key, std::string_view directory) {

@@ -82,6 +82,18 @@ void ShowNotices(const std::vector<std::string>& lines) {
     screen.WriteText(kMessageRow + static_cast<int>(i), 1, lines[i], i == 0 ? 0x0E : 0x07);
 }
 
+namespace {
+
+// The last row shown of a text cut short ends in "...".
+void MarkCut(std::string& row, std::size_t columns) {
+  constexpr std::string_view kMark = "...";
+  if (row.size() + kMark.size() > columns)
+    row.resize(columns > kMark.size() ? columns - kMark.size() : 0);
+  row += kMark;
+}
+
+}  // namespace
+
 void ShowStopDetails(const std::vector<std::string>& explanation,
                      const std::vector<std::string>& lines) {
   dos::Screen& screen = dos::TheScreen();
@@ -90,12 +102,15 @@ void ShowStopDetails(const std::vector<std::string>& explanation,
   for (const std::string& paragraph : explanation)
     for (std::string& row : dos::WrapToRows(paragraph, static_cast<std::size_t>(screen.Columns())))
       rows.push_back(std::move(row));
-  // What the rows cannot show goes to the plain output whole.
-  bool cut = rows.size() > room || (!lines.empty() && rows.size() >= room);
   // What to do comes first; the archiver's last lines get what is left,
-  // one row at least.
-  if (!lines.empty() && rows.size() >= room) rows.resize(room > 0 ? room - 1 : 0);
-  if (rows.size() > room) rows.resize(room);
+  // one row at least. What the rows cannot show goes to the plain output
+  // whole.
+  std::size_t kept = std::min(rows.size(), !lines.empty() && room > 0 ? room - 1 : room);
+  bool cut = kept < rows.size();
+  if (cut) {
+    rows.resize(kept);
+    if (kept > 0) MarkCut(rows.back(), static_cast<std::size_t>(screen.Columns()));
+  }
   std::size_t first = lines.size() > room - rows.size() ? lines.size() - (room - rows.size()) : 0;
   for (std::size_t i = first; i < lines.size(); ++i) rows.push_back(lines[i]);
   for (std::size_t i = 0; i < rows.size(); ++i)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -98,8 +99,14 @@ bool WriteFile(const std::string& path, const std::string& text) {
 }
 
 std::string ReadFile(const std::string& path, std::size_t kept) {
-  std::ifstream file(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // Through the C library: a failed read ends the text where it failed,
+  // where a stream buffer's iterator would throw.
+  std::string text;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    char chunk[4096];
+    while (std::size_t got = std::fread(chunk, 1, sizeof chunk, file)) text.append(chunk, got);
+    std::fclose(file);
+  }
   if (text.size() > kept) text.erase(0, text.size() - kept);
   return text;
 }

@@ -59,8 +59,8 @@ const FirstContact kCases[] = {
      {"FOO"},
      "C=%ROOT%",
      "QEL.INI not found",
-     {"Looked in the current folder C:\\WORK (%ROOT%/WORK), QEL's own Z:\\ (", "QELDRIVES=C=%ROOT%",
-      "run QELCFG to make one here"}},
+     {"Run QELCFG to make one here, or put QEL.INI in one of the folders looked in "
+      "(QELDRIVES=C=%ROOT%): the current folder C:\\WORK (%ROOT%/WORK), QEL's own Z:\\ ("}},
     {"QELDRIVES not set",
      [](ProductMachine& p) {
        Ini(p, Lines({"[Common]", "TemporaryArchiveDir=C:\\QEL-TEST-NO-SUCH-FOLDER"}) + kHello);
@@ -197,6 +197,33 @@ TEST_P(FirstContactTest, TheRowsUnderTheMessageSayWhatToDo) {
     std::string said = machine.Expand(line);
     EXPECT_NE(shown.find(said), std::string::npos) << said << "\non the terminal\n" << tmux.Text();
   }
+}
+
+// A search too long for the rows under the message (a PATH of many
+// folders) keeps what to do in view and ends its last row in "...": the
+// plain output has it whole.
+TEST(FirstContactCutTest, ALongSearchKeepsWhatToDoAndMarksTheCut) {
+  ProductMachine product;
+  TempMachine& machine = product.machine();
+  machine.MakeFolder("WORK");
+  std::string path;
+  for (int i = 0; i < 12; ++i) {
+    std::string folder = "A-FOLDER-OF-PROGRAMS-WITH-A-LONG-NAME-" + std::to_string(i);
+    machine.MakeFolder(folder);
+    if (i) path += ':';
+    path += machine.Host(folder);
+  }
+  RunResult piped = product.RunQel(
+      {"FOO"}, {.environment = {"PATH=" + path}, .currentFolder = "WORK", .timeoutSeconds = 60});
+  EXPECT_EQ(piped.exitStatus, 255) << piped.output;
+  ASSERT_TRUE(piped.screen);
+  EXPECT_EQ(piped.screen->Text(20, 1, 27), "Run QELCFG to make one here");
+  std::string last = piped.screen->Text(piped.screen->rows, 1);
+  while (!last.empty() && last.back() == ' ') last.pop_back();
+  EXPECT_TRUE(last.ends_with("...")) << RowsFrom(*piped.screen, 20);
+  EXPECT_NE(Flowed(piped.output).find("C:\\A-FOLDER-OF-PROGRAMS-WITH-A-LONG-NAME-11\\)."),
+            std::string::npos)
+      << piped.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FirstContactTest, ::testing::ValuesIn(kCases),

@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -141,8 +142,14 @@ pid_t ProductMachine::RunningDosBox() const {
   for (const auto& entry : fs::directory_iterator("/proc", error)) {
     std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-    std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Read with the C library: a process that ends meanwhile fails the read
+    // (ESRCH), which a stream buffer's iterator throws on.
+    std::string line;
+    if (std::FILE* file = std::fopen((entry.path() / "cmdline").c_str(), "rb")) {
+      char chunk[4096];
+      while (std::size_t got = std::fread(chunk, 1, sizeof chunk, file)) line.append(chunk, got);
+      std::fclose(file);
+    }
     if (line.find(TempFolder()) != std::string::npos &&
         line.find("-noautoexec") != std::string::npos)
       return static_cast<pid_t>(std::stol(name));

@@ -118,7 +118,7 @@ TEST_P(TmuxTest, QelLeavesItsScreenInTheTerminal) {
   ASSERT_EQ(dump.rows, 40);
   EXPECT_EQ(dump.Text(8, 42, 4), "Busy");
   EXPECT_EQ(dump.Text(19, 1, 17), "QEL.INI not found");
-  EXPECT_EQ(dump.Text(20, 1, 11), "Looked in t");
+  EXPECT_EQ(dump.Text(20, 1, 11), "Run QELCFG ");
   int last = dump.rows;
   while (last > 20 && dump.Text(last, 1).find_first_not_of(' ') == std::string::npos) --last;
   ExpectShown(tmux.Capture(), dump, 1, last, "after the end");
