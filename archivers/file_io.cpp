@@ -46,15 +46,23 @@ dos::DosStatus SeekTo(dos::FileHandle handle, uint64_t offset) {
   return at.ok() ? dos::DosStatus{} : dos::Failed(at.error);
 }
 
-dos::DosStatus DeleteFile(const dos::DosPath& path) {
+namespace {
+
+// After the plain deletion `deleted` of `path`.
+dos::DosStatus DeletedAsItIs(const dos::DosPath& path, dos::DosStatus deleted) {
   dos::FileSystem& files = dos::Files();
-  dos::DosStatus deleted = files.Delete(path);
   bool linkToNothing = deleted.error == dos::kFileNotFound && files.IsLink(path);
   if (deleted.error != dos::kAccessDenied && !linkToNothing) return deleted;
   // Read-only, or a link to a folder or to nothing: deleted as it is, since
   // clearing the attribute would act through a link, or on the file's other
   // names.
   return files.ForceDelete(path);
+}
+
+}  // namespace
+
+dos::DosStatus DeleteFile(const dos::DosPath& path) {
+  return DeletedAsItIs(path, dos::Files().Delete(path));
 }
 
 std::vector<dos::DosStatus> DeleteFiles(const std::vector<dos::DosPath>& paths, int threads) {
@@ -74,8 +82,10 @@ std::vector<dos::DosStatus> DeleteFiles(const std::vector<dos::DosPath>& paths, 
            dos::DirectoryOf(paths[end].str()) == directory)
       ++end;
     work.Submit([&paths, first, end] {
-      std::vector<dos::DosStatus> batch;
-      for (std::size_t i = first; i < end; ++i) batch.push_back(DeleteFile(paths[i]));
+      std::span<const dos::DosPath> some(paths.data() + first, end - first);
+      std::vector<dos::DosStatus> batch(some.size());
+      dos::Files().DeleteFiles(some, batch);
+      for (std::size_t i = 0; i < some.size(); ++i) batch[i] = DeletedAsItIs(some[i], batch[i]);
       return batch;
     });
     first = end;
@@ -326,10 +336,11 @@ bool OutputFile::PlaceAs(const dos::DosPath& name) {
   if (unnamed_) {
     if (!open_) return false;
     dos::FileSystem& files = dos::Files();
-    dos::DosStatus named = files.GiveName(handle_, name);
+    dos::DosStatus closed;
+    dos::DosStatus named = files.GiveNameAndClose(handle_, name, closed);
     // Something took the name since the file was begun: it is replaced.
     if (named.error == dos::kFileExists) return NameAside(name);
-    dos::DosStatus closed = files.Close(handle_);
+    if (!named.ok()) closed = files.Close(handle_);
     open_ = unnamed_ = false;
     if (!named.ok() || !closed.ok()) {
       if (named.ok()) DeleteFile(name);

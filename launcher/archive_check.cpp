@@ -1,8 +1,10 @@
 #include "launcher/archive_check.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 #include "archive/arc_reader.h"
@@ -10,6 +12,7 @@
 #include "fileutil/own_names.h"
 #include "launcher/product_files.h"
 #include "platform/paths.h"
+#include "platform/startup.h"
 
 namespace qel {
 namespace {
@@ -19,23 +22,33 @@ std::vector<ProductFile>& FilesBeforePacking() {
   return files;
 }
 
+// The text in capitals, with "\\" for "/", after `to`.
+void AppendNormal(std::string& to, std::string_view text) {
+  for (char c : text) to += c == '/' ? '\\' : dos::DosUpCase(c);
+}
+
 std::string Normal(std::string_view text) {
-  std::string normal = dos::DosUpper(text);
-  std::replace(normal.begin(), normal.end(), '/', '\\');
+  std::string normal;
+  AppendNormal(normal, text);
   return normal;
 }
 
+// Made for every entry of the archive and every file: in one string.
 std::string Key(std::string_view path, std::string_view name) {
-  std::string key = Normal(path);
+  std::string key;
+  key.reserve(path.size() + name.size() + 12);
+  AppendNormal(key, path);
   if (!key.empty() && key.back() == '\\') key.pop_back();
   key += '\0';
-  key += Normal(name);
+  AppendNormal(key, name);
   return key;
 }
 
 std::string WithSize(std::string key, uint32_t size) {
+  char digits[12];
+  auto end = std::to_chars(digits, digits + sizeof digits, size).ptr;
   key += '\0';
-  key += std::to_string(size);
+  key.append(digits, end);
   return key;
 }
 
@@ -44,10 +57,7 @@ using HeldFiles = std::unordered_map<std::string, int>;
 // The files the archive holds (as its format tells them from the rest),
 // counted by kept name and size; none when it cannot be opened or read to
 // its end.
-std::optional<HeldFiles> ReadBack(const ProductConfig& config, uint8_t& format) {
-  ArcReader reader;
-  if (!reader.Open(ArchivePath(config))) return std::nullopt;
-  format = reader.Format();
+std::optional<HeldFiles> ReadBack(ArcReader& reader) {
   HeldFiles held;
   ArcEntry entry;
   while (reader.NextEntry(entry)) {
@@ -58,16 +68,34 @@ std::optional<HeldFiles> ReadBack(const ProductConfig& config, uint8_t& format) 
   return held;
 }
 
-// Takes one entry for the file; false when none is left for it.
-bool TakeEntry(HeldFiles& held, uint8_t format, const std::string& relativePath, uint32_t size) {
-  for (const std::string& name : KeptNames(format, relativePath)) {
-    auto it = held.find(WithSize(name, size));
+std::optional<HeldFiles> ReadBack(const ProductConfig& config, uint8_t& format) {
+  ArcReader reader;
+  if (!reader.Open(ArchivePath(config))) return std::nullopt;
+  format = reader.Format();
+  return ReadBack(reader);
+}
+
+// The keys a file may be held under, its kept names with its size.
+std::vector<std::string> HeldKeys(uint8_t format, const std::string& relativePath, uint32_t size) {
+  std::vector<std::string> keys = KeptNames(format, relativePath);
+  for (std::string& key : keys) key = WithSize(std::move(key), size);
+  return keys;
+}
+
+// Takes one entry under any of the keys; false when none is left for it.
+bool TakeHeld(HeldFiles& held, const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    auto it = held.find(key);
     if (it != held.end() && it->second > 0) {
       --it->second;
       return true;
     }
   }
   return false;
+}
+
+bool TakeEntry(HeldFiles& held, uint8_t format, const std::string& relativePath, uint32_t size) {
+  return TakeHeld(held, HeldKeys(format, relativePath, size));
 }
 
 // Whether the archive has an entry of the link's name, whatever its size
@@ -146,24 +174,44 @@ void ForgetFilesBeforePacking() { FilesBeforePacking().clear(); }
 
 bool ArchiveHoldsProduct(const ProductConfig& config, const TreeListing& now,
                          std::set<std::string>* heldLinks) {
-  // A file still there counts with its size now: that is what would be lost.
-  std::unordered_map<std::string, uint32_t> wanted;
-  for (const ProductFile& file : FilesBeforePacking()) wanted[file.relativePath] = file.size;
-  for (const ProductFile& file : RemovableFiles(config, now)) wanted[file.relativePath] = file.size;
+  // A file still there counts with its size now: that is what would be
+  // lost. A packer that moved them all leaves none, and the record serves
+  // as it is.
+  std::vector<ProductFile> still = RemovableFiles(config, now);
+  std::vector<ProductFile> merged;
+  if (!still.empty()) {
+    std::unordered_map<std::string, uint32_t> sizes;
+    for (const ProductFile& file : FilesBeforePacking()) sizes[file.relativePath] = file.size;
+    for (const ProductFile& file : still) sizes[file.relativePath] = file.size;
+    for (auto& [path, size] : sizes) merged.push_back({path, size});
+  }
+  const std::vector<ProductFile>& wanted = still.empty() ? FilesBeforePacking() : merged;
   std::vector<std::string> links;
   ForEachProductLink(config, now,
                      [&links](const WalkedFolder&, const dos::FolderEntry&,
                               const std::string& relative) { links.push_back(relative); });
   if (wanted.empty() && links.empty()) return true;
-  uint8_t format = 0;
-  std::optional<HeldFiles> held = ReadBack(config, format);
+  ArcReader reader;
+  if (!reader.Open(ArchivePath(config))) return false;
+  const uint8_t format = reader.Format();
+  // The names the files are kept under are worked out while the archive
+  // is read.
+  std::vector<std::vector<std::string>> keys(wanted.size());
+  std::thread keying([&keys, &wanted, format] {
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+      keys[i] = HeldKeys(format, wanted[i].relativePath, wanted[i].size);
+  });
+  std::optional<HeldFiles> held = ReadBack(reader);
+  {
+    dos::Waiting waiting;
+    keying.join();
+  }
   if (!held) return false;
   if (heldLinks)
     for (const std::string& link : links)
       if (HoldsLink(*held, format, link)) heldLinks->insert(link);
-  return std::all_of(wanted.begin(), wanted.end(), [&](const auto& file) {
-    return TakeEntry(*held, format, file.first, file.second);
-  });
+  return std::all_of(keys.begin(), keys.end(),
+                     [&](const std::vector<std::string>& each) { return TakeHeld(*held, each); });
 }
 
 }  // namespace qel

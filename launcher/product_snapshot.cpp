@@ -44,7 +44,7 @@ ProductSnapshot SnapshotOf(const ProductConfig& config, const TreeListing& listi
     // Never packed: whatever becomes of one changes nothing packed.
     if (IsOwnFileName(file.entry.found.name)) return;
     const dos::FoundFile& found = file.entry.found;
-    snapshot.files[file.relativePath] = {found.size, found.stamp};
+    snapshot.files.emplace_back(file.relativePath, ProductSnapshot::File{found.size, found.stamp});
     snapshot.fine = snapshot.fine || found.stamp.changed % kNanosecondsPerSecond != 0;
     snapshot.latestChange = std::max(snapshot.latestChange, found.stamp.changed);
   });

@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "launcher/directory_walk.h"
 #include "launcher/product_config.h"
@@ -30,7 +32,10 @@ struct ProductSnapshot {
   // Whether the stamps can tell a change apart: a file system that keeps
   // no times finer than whole seconds cannot, within a second.
   bool fine = false;
-  std::map<std::string, File> files;  // by path below the product directory
+  // By path below the product directory, in the listing's order: two
+  // walks of the same tree list it alike, and a vector is quicker built
+  // and compared than a map of as many names.
+  std::vector<std::pair<std::string, File>> files;
   std::set<std::string> directories;
   std::map<std::string, std::string> links;  // the symbolic links, with their targets
   int64_t latestChange = 0;                  // the latest change time among the files

@@ -1,8 +1,10 @@
 // "Delete of remaining files": every file left in the product directory but
 // the archive, once the archive is known to hold them and to be on the
-// disk, and every link the archive holds. One walk tells what is there; the archive is
-// checked against it, and only what it listed goes, each folder's files in
-// one platform call, the folders side by side on the cores.
+// disk, and every link the archive holds. One walk tells what is there; the
+// archive is checked against it, and only what it listed goes, each
+// folder's files in one platform call, the folders side by side on the
+// cores; and each folder so emptied, which the removal of sub-directories
+// would take next.
 #include <algorithm>
 #include <set>
 
@@ -59,6 +61,27 @@ Doomed ChooseDoomed(const ProductConfig& config, const TreeListing& listing,
   return doomed;
 }
 
+// The folders that go once emptied, as the removal of sub-directories
+// would take them: below the top, neither hidden nor system, nor below one
+// that is. One whose attributes cannot be told here (its path past the
+// DOS length) is left to that step.
+std::vector<bool> EmptiedFoldersGo(const ProductConfig& config, const TreeListing& listing) {
+  std::vector<bool> goes(listing.folders.size(), false);
+  if (!config.UseSubdirectories) return goes;
+  const std::string top(ProductTop(config).view());
+  for (const WalkedFolder& folder : listing.folders) {
+    // Parents come before their children in the listing.
+    if (folder.level < 2 || (folder.level > 2 && !goes[folder.parent])) continue;
+    dos::DosPath path;
+    std::string relative = folder.relative.substr(0, folder.relative.size() - 1);
+    if (!dos::ToDosPath(dos::JoinPath(top, relative), path)) continue;
+    auto attr = dos::Files().GetAttributes(path);
+    goes[folder.index] =
+        attr.ok() && attr.value.Directory() && !attr.value.Hidden() && !attr.value.System();
+  }
+  return goes;
+}
+
 }  // namespace
 
 StepOutcome DeleteRemainingFiles(ProductRun& run) {
@@ -80,13 +103,21 @@ StepOutcome DeleteRemainingFiles(ProductRun& run) {
   StepOutcome retired = RetireKeptArchive(run);
   if (retired.Stops()) return retired;
   Doomed doomed = ChooseDoomed(config, listing, heldLinks);
+  const std::vector<bool> folderGoes = EmptiedFoldersGo(config, listing);
   // Each only while it is what the walk saw, so what was checked: a file
-  // changed since, or a name that became a link, stays.
-  VisitTree(ProductTop(config), listing, [&doomed](dos::FolderHandle folder, WalkedFolder& walked) {
-    std::vector<dos::FolderEntry>& entries = doomed.entries[walked.index];
-    std::vector<dos::DosStatus> outcomes(entries.size());
-    if (!entries.empty()) dos::Files().DeleteEntries(folder, entries, outcomes);
-  });
+  // changed since, or a name that became a link, stays. A folder emptied
+  // goes as soon as all below it is done, while the other cores delete
+  // elsewhere: the host removes one parent's folders one at a time.
+  VisitTree(
+      ProductTop(config), listing,
+      [&doomed](dos::FolderHandle folder, WalkedFolder& walked) {
+        std::vector<dos::FolderEntry>& entries = doomed.entries[walked.index];
+        std::vector<dos::DosStatus> outcomes(entries.size());
+        if (!entries.empty()) dos::Files().DeleteEntries(folder, entries, outcomes);
+      },
+      [&folderGoes](dos::FolderHandle parent, const WalkedFolder& walked) {
+        if (folderGoes[walked.index]) dos::Files().RemoveSubFolder(parent, walked.name);
+      });
   NoteKept(run.launch, doomed.kept);
   ShowDone(kDeleteFilesLine);
   return GoOn();

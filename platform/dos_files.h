@@ -162,6 +162,12 @@ class FileSystem {
   virtual DosStatus SetFileTime(FileHandle handle, DosDateTime time) = 0;
 
   virtual DosStatus Delete(const DosPath& path) = 0;
+  // Delete for each path, an outcome for each: a host may tell at once for
+  // all which are held open.
+  virtual void DeleteFiles(std::span<const DosPath> paths, std::span<DosStatus> outcomes) {
+    for (std::size_t i = 0; i < paths.size() && i < outcomes.size(); ++i)
+      outcomes[i] = Delete(paths[i]);
+  }
   // Deletes a file whatever its read-only, hidden and system attributes, as
   // clearing them first would, but without changing them: a file with other
   // names keeps them and what they show, and a symbolic link goes itself,
@@ -361,6 +367,14 @@ class FileSystem {
   // another host file system. The handle stays open, and its sharing is a
   // compatibility open's from now on.
   virtual DosStatus GiveName(FileHandle, const DosPath&) { return Failed(kInvalidFunction); }
+  // GiveName, and once the name is given, the close (its outcome in
+  // `closed`): nothing is written after, so no other open need meet this
+  // one's sharing. Refused as GiveName is, the handle stays open.
+  virtual DosStatus GiveNameAndClose(FileHandle handle, const DosPath& name, DosStatus& closed) {
+    DosStatus named = GiveName(handle, name);
+    if (named.ok()) closed = Close(handle);
+    return named;
+  }
 };
 
 // The file system the programs use now.

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "platform/dos_error.h"
 
@@ -40,5 +41,21 @@ ErrorCode TakeSharing(int fd, const Sharing& sharing);
 // True when an open other than the descriptor's own holds the file with a
 // deny (deny all, deny write or deny read).
 bool HeldWithDeny(int fd);
+
+// The files that any lock is held on at one moment, as the host lists its
+// locks (/proc/locks), by inode number: a file not among them is held with
+// no deny then, and its deletion needs no open to tell. Taken once for a
+// batch of deletions, it stands for the test just before each, as that test
+// stands for the moment of the change itself: a deny taken since does not
+// stop it. Where the host does not list its locks, every file may be held.
+class LockCensus {
+ public:
+  LockCensus();
+  bool MayHold(uint64_t inode) const { return !listed_ || inodes_.count(inode) > 0; }
+
+ private:
+  bool listed_ = false;
+  std::unordered_set<uint64_t> inodes_;
+};
 
 }  // namespace dos

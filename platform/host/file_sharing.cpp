@@ -17,6 +17,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace dos {
 namespace {
@@ -130,6 +134,26 @@ ErrorCode TakeSharing(int fd, const Sharing& sharing) {
 bool HeldWithDeny(int fd) {
   return !ForEachRun(Bit(DeniesByte(Sharing::kRead)) | Bit(DeniesByte(Sharing::kWrite)),
                      [fd](off_t start, off_t length) { return !Held(fd, start, length); });
+}
+
+LockCensus::LockCensus() {
+  // "1: OFDLCK ADVISORY READ -1 08:02:1234 0 EOF", a waiter's with "->"
+  // before the kind: the inode is the last part of the one word that
+  // holds two colons.
+  std::ifstream table("/proc/locks");
+  if (!table) return;
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+      std::size_t second = word.find(':', word.find(':') + 1);
+      if (second == std::string::npos || word.find(':') == word.size() - 1) continue;
+      char* end = nullptr;
+      unsigned long long inode = std::strtoull(word.c_str() + second + 1, &end, 10);
+      if (end && *end == '\0' && end != word.c_str() + second + 1) inodes_.insert(inode);
+      break;
+    }
+  }
+  listed_ = !table.bad();
 }
 
 }  // namespace dos

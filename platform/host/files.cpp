@@ -405,19 +405,13 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosStatus GiveName(FileHandle handle, const DosPath& name) override {
-    OpenFile* file = Find(handle);
-    if (!file || !file->unnamed) return Failed(kInvalidHandle);
-    auto target = ResolveDosPath(name.view(), Lookup::kNew);
-    if (!target.ok()) return Failed(target.error);
-    if (target.value.parts.empty()) return Failed(kAccessDenied);
-    if (target.value.exists) return Failed(kFileExists);
-    ErrorCode shared = TakeSharing(file->fd, kCompatibility);
-    if (shared != kNoError) return Failed(shared);
-    DosStatus named = NameHostFile(file->fd, target.value.host);
-    if (!named.ok()) return named;
-    file->unnamed = false;
-    file->host = target.value.host;
-    return {};
+    return Name(handle, name, true);
+  }
+
+  DosStatus GiveNameAndClose(FileHandle handle, const DosPath& name, DosStatus& closed) override {
+    DosStatus named = Name(handle, name, false);
+    if (named.ok()) closed = Close(handle);
+    return named;
   }
 
   DosStatus Truncate(FileHandle handle) override {
@@ -427,16 +421,12 @@ class HostFileSystem final : public FileSystem {
                                                     : Failed(DosErrorFromErrno(errno));
   }
 
-  DosStatus Delete(const DosPath& path) override {
-    auto resolved = ResolveDosPath(path.view());
-    if (!resolved.ok()) return Failed(resolved.error);
-    struct stat info;
-    if (!StatOf(resolved.value, info)) return Failed(kFileNotFound);
-    if (S_ISDIR(info.st_mode) || IsReadOnly(info)) return Failed(kAccessDenied);
-    if (S_ISREG(info.st_mode) && HeldAgainstChange(resolved.value.host))
-      return Failed(kSharingViolation);
-    return unlink(resolved.value.host.c_str()) == 0 ? DosStatus{}
-                                                    : Failed(DosErrorFromErrno(errno));
+  DosStatus Delete(const DosPath& path) override { return DeleteUnless(path, nullptr); }
+
+  void DeleteFiles(std::span<const DosPath> paths, std::span<DosStatus> outcomes) override {
+    const LockCensus locks;
+    for (std::size_t i = 0; i < paths.size() && i < outcomes.size(); ++i)
+      outcomes[i] = DeleteUnless(paths[i], &locks);
   }
 
   DosStatus ForceDelete(const DosPath& path) override {
@@ -749,6 +739,42 @@ class HostFileSystem final : public FileSystem {
   }
 
  private:
+  // A file held with a deny stays; with a census of the locks, only a file
+  // it names is opened to tell.
+  static DosStatus DeleteUnless(const DosPath& path, const LockCensus* locks) {
+    auto resolved = ResolveDosPath(path.view());
+    if (!resolved.ok()) return Failed(resolved.error);
+    struct stat info;
+    if (!StatOf(resolved.value, info)) return Failed(kFileNotFound);
+    if (S_ISDIR(info.st_mode) || IsReadOnly(info)) return Failed(kAccessDenied);
+    if (S_ISREG(info.st_mode) && (!locks || locks->MayHold(info.st_ino)) &&
+        HeldAgainstChange(resolved.value.host))
+      return Failed(kSharingViolation);
+    return unlink(resolved.value.host.c_str()) == 0 ? DosStatus{}
+                                                    : Failed(DosErrorFromErrno(errno));
+  }
+
+  // Links the unnamed file under `name`. Until then no other open can
+  // reach it, so none holds a deny to test; a handle that stays open
+  // (`keptOpen`) takes a compatibility open's sharing first.
+  DosStatus Name(FileHandle handle, const DosPath& name, bool keptOpen) {
+    OpenFile* file = Find(handle);
+    if (!file || !file->unnamed) return Failed(kInvalidHandle);
+    auto target = ResolveDosPath(name.view(), Lookup::kNew);
+    if (!target.ok()) return Failed(target.error);
+    if (target.value.parts.empty()) return Failed(kAccessDenied);
+    if (target.value.exists) return Failed(kFileExists);
+    if (keptOpen) {
+      ErrorCode shared = TakeSharing(file->fd, kCompatibility);
+      if (shared != kNoError) return Failed(shared);
+    }
+    DosStatus named = NameHostFile(file->fd, target.value.host);
+    if (!named.ok()) return named;
+    file->unnamed = false;
+    file->host = target.value.host;
+    return {};
+  }
+
   // Both ends of a rename: a file that exists, and a name on its drive.
   static DosStatus ResolveMove(const DosPath& from, const DosPath& to, ResolvedPath& source,
                                ResolvedPath& target) {

@@ -53,6 +53,8 @@ TEST_F(CleanUpTest, EveryFileGoesAndTheEmptiedTreeAfterIt) {
                   .SetAttributes("C:\\PROD\\A.TXT",
                                  dos::DosAttr(dos::DosAttr::kReadOnly | dos::DosAttr::kHidden))
                   .ok());
+  // The folders emptied go with their files, bottom up.
+  qeltest::StepFiles files;
   EXPECT_EQ(DeleteRemainingFiles(step.run).message, "");
   EXPECT_EQ(StatusText(kDeleteFilesLine, 4), "Done");
   EXPECT_EQ(StatusAttr(kDeleteFilesLine), 0x0B);
@@ -60,11 +62,10 @@ TEST_F(CleanUpTest, EveryFileGoesAndTheEmptiedTreeAfterIt) {
   EXPECT_FALSE(machine.Exists("PROD/SUB/DEEP/C.TXT"));
   EXPECT_TRUE(machine.Exists("ARC/EDITOR.ZIP"));
   EXPECT_EQ(dos::CurrentDirectoryText(), qeltest::kLaunchDirectory);
-
-  qeltest::StepFiles files;
-  RemoveRemainingDirectories(step.run);
-  EXPECT_EQ(files.removedDirectories, (std::vector<std::string>{"DEEP", "SUB"}));  // bottom up
+  EXPECT_EQ(files.removedDirectories, (std::vector<std::string>{"DEEP", "SUB"}));
   EXPECT_FALSE(machine.Exists("PROD/SUB"));
+
+  RemoveRemainingDirectories(step.run);
   EXPECT_TRUE(machine.Exists("PROD"));
   EXPECT_EQ(StatusText(kDeleteDirectoriesLine, 4), "Done");
   EXPECT_EQ(dos::CurrentDirectoryText(), qeltest::kLaunchDirectory);
@@ -170,6 +171,16 @@ TEST_F(CleanUpTest, AHiddenDirectoryLosesItsFilesButStays) {
   EXPECT_EQ(DeleteRemainingFiles(step.run).message, "");
   RemoveRemainingDirectories(step.run);
   EXPECT_FALSE(machine.Exists("PROD/SUB/DEEP/C.TXT"));
+  EXPECT_TRUE(machine.Exists("PROD/SUB/DEEP"));
+}
+
+TEST_F(CleanUpTest, ASystemDirectoryStaysAndSoDoesTheFolderThatHoldsIt) {
+  ASSERT_TRUE(
+      dos::Files().SetAttributes("C:\\PROD\\SUB\\DEEP", dos::DosAttr(dos::DosAttr::kSystem)).ok());
+  EXPECT_EQ(DeleteRemainingFiles(step.run).message, "");
+  RemoveRemainingDirectories(step.run);
+  EXPECT_FALSE(machine.Exists("PROD/SUB/DEEP/C.TXT"));
+  EXPECT_FALSE(machine.Exists("PROD/SUB/B.TXT"));
   EXPECT_TRUE(machine.Exists("PROD/SUB/DEEP"));
 }
 

@@ -1,9 +1,13 @@
 // DOS file sharing: what an open that is there lets another open do, in one
 // program and between programs, and what it keeps from deleting, renaming
 // and creating the file anew.
+#include "platform/file_sharing.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +98,46 @@ TEST(FileSharingTest, AFileHeldWithADenyIsNeitherDeletedRenamedNorCreatedAnew) {
       Files().Close(holder.value);
     }
   }
+}
+
+TEST(FileSharingTest, ABatchDeleteLeavesWhatAnOpenDeniesAndWhatItWouldRefuse) {
+  TempMachine machine({.folders = {"dir"}});
+  for (const char* name : {"HELD.DAT", "SHARED.DAT", "FREE.DAT", "READONLY.DAT"})
+    machine.WriteFile(std::string("dir/") + name, "x");
+  chmod(machine.Host("dir/READONLY.DAT").c_str(), 0444);
+  auto held = Files().Open("C:\\DIR\\HELD.DAT", kOpenRead | kDenyWrite);
+  auto shared = Files().Open("C:\\DIR\\SHARED.DAT", kOpenRead | kDenyNone);
+  ASSERT_TRUE(held.ok() && shared.ok());
+  const DosPath paths[] = {"C:\\DIR\\HELD.DAT", "C:\\DIR\\SHARED.DAT", "C:\\DIR\\FREE.DAT",
+                           "C:\\DIR\\READONLY.DAT", "C:\\DIR\\MISSING.DAT"};
+  DosStatus outcomes[std::size(paths)];
+  Files().DeleteFiles(paths, outcomes);
+  EXPECT_EQ(outcomes[0].error, kSharingViolation);
+  EXPECT_TRUE(outcomes[1].ok());
+  EXPECT_TRUE(outcomes[2].ok());
+  EXPECT_EQ(outcomes[3].error, kAccessDenied);
+  EXPECT_EQ(outcomes[4].error, kFileNotFound);
+  EXPECT_TRUE(machine.Exists("dir/HELD.DAT"));
+  EXPECT_FALSE(machine.Exists("dir/SHARED.DAT"));
+  EXPECT_FALSE(machine.Exists("dir/FREE.DAT"));
+  Files().Close(held.value);
+  Files().Close(shared.value);
+}
+
+TEST(FileSharingTest, TheLockCensusNamesAFileWhileAnOpenHoldsIt) {
+  TempMachine machine;
+  machine.WriteFile("HELD.DAT", "x");
+  machine.WriteFile("FREE.DAT", "x");
+  struct stat held, free;
+  ASSERT_EQ(stat(machine.Host("HELD.DAT").c_str(), &held), 0);
+  ASSERT_EQ(stat(machine.Host("FREE.DAT").c_str(), &free), 0);
+  auto open = Files().Open(kFile, kOpenRead | kDenyWrite);
+  ASSERT_TRUE(open.ok());
+  EXPECT_TRUE(LockCensus().MayHold(held.st_ino));
+  Files().Close(open.value);
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "the host lists no locks";
+  EXPECT_FALSE(LockCensus().MayHold(held.st_ino));
+  EXPECT_FALSE(LockCensus().MayHold(free.st_ino));
 }
 
 TEST(FileSharingTest, ASharingValueDosDoesNotKnowIsInvalidAccess) {

@@ -62,5 +62,25 @@ TEST(UnnamedFileTest, ANameThatIsTakenIsRefusedAndLeftAlone) {
   EXPECT_EQ(machine.ReadFile("dir/FREE.TXT"), "mine");
 }
 
+TEST(UnnamedFileTest, NamedAndClosedInOneCallItIsWholeAndFreeToOpen) {
+  TempMachine machine({.folders = {"dir"}});
+  machine.WriteFile("dir/Taken.Txt", "theirs");
+  auto handle = Unnamed("C:\\DIR", "whole");
+  ASSERT_TRUE(handle.ok());
+  // Refused, it stays open, to be named otherwise.
+  DosStatus closed = Failed(kGeneralFailure);
+  EXPECT_EQ(Files().GiveNameAndClose(handle.value, "C:\\DIR\\TAKEN.TXT", closed).error,
+            kFileExists);
+  EXPECT_EQ(closed.error, kGeneralFailure);
+  EXPECT_EQ(machine.ReadFile("dir/Taken.Txt"), "theirs");
+  ASSERT_TRUE(Files().GiveNameAndClose(handle.value, "C:\\DIR\\NAMED.TXT", closed).ok());
+  EXPECT_TRUE(closed.ok());
+  EXPECT_EQ(Files().Close(handle.value).error, kInvalidHandle);
+  EXPECT_EQ(machine.ReadFile("dir/NAMED.TXT"), "whole");
+  auto opened = Files().Open("C:\\DIR\\NAMED.TXT", kOpenRead | kDenyAll);
+  ASSERT_TRUE(opened.ok()) << opened.error;
+  Files().Close(opened.value);
+}
+
 }  // namespace
 }  // namespace dos
