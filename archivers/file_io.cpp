@@ -14,6 +14,10 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 constexpr std::size_t kDirectWrite = 64 << 10;
 constexpr std::size_t kDeleteBatch = 128;
+// Deleted in batches, files are tested against one census of the host's
+// locks each; taking the first makes the host wait for its lock lists to
+// settle (about 10 ms, once), so fewer files go one by one.
+constexpr std::size_t kCensusFiles = 2048;
 
 }  // namespace
 
@@ -84,7 +88,10 @@ std::vector<dos::DosStatus> DeleteFiles(const std::vector<dos::DosPath>& paths, 
     work.Submit([&paths, first, end] {
       std::span<const dos::DosPath> some(paths.data() + first, end - first);
       std::vector<dos::DosStatus> batch(some.size());
-      dos::Files().DeleteFiles(some, batch);
+      if (paths.size() >= kCensusFiles)
+        dos::Files().DeleteFiles(some, batch);
+      else
+        for (std::size_t i = 0; i < some.size(); ++i) batch[i] = dos::Files().Delete(some[i]);
       for (std::size_t i = 0; i < some.size(); ++i) batch[i] = DeletedAsItIs(some[i], batch[i]);
       return batch;
     });

@@ -48,6 +48,8 @@ bool HeldWithDeny(int fd);
 // batch of deletions, it stands for the test just before each, as that test
 // stands for the moment of the change itself: a deny taken since does not
 // stop it. Where the host does not list its locks, every file may be held.
+// The listing stops lock changes on the whole host until they settle
+// (about 10 ms for the first in a while): for many files only.
 class LockCensus {
  public:
   LockCensus();

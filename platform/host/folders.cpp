@@ -84,15 +84,6 @@ DosStatus DeleteUnreadable(int fd, const char* name, const FileStamp& stamp) {
   return unlinkat(fd, name, 0) == 0 ? DosStatus{} : Failed(DosErrorFromErrno(errno));
 }
 
-// A file no lock is held on: its stat tells all an open would.
-DosStatus DeleteUnheld(int fd, const char* name, const FileStamp& stamp) {
-  struct stat info;
-  if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-    return Failed(errno == ENOENT ? kFileNotFound : kAccessDenied);
-  if (!S_ISREG(info.st_mode) || !(StampOf(info) == stamp)) return Failed(kAccessDenied);
-  return unlinkat(fd, name, 0) == 0 ? DosStatus{} : Failed(DosErrorFromErrno(errno));
-}
-
 DosStatus DeleteFile(int fd, const char* name, const FileStamp& stamp) {
   int file = openat(fd, name, kLookFlags);
   if (file < 0) {
@@ -181,7 +172,6 @@ DosResult<std::vector<FolderEntry>> HostFolders::Read(FolderHandle folder, bool 
 
 void HostFolders::Delete(FolderHandle folder, std::span<const FolderEntry> entries,
                          std::span<DosStatus> outcomes) {
-  const LockCensus locks;
   for (std::size_t i = 0; i < entries.size() && i < outcomes.size(); ++i) {
     const FolderEntry& entry = entries[i];
     const char* name = entry.found.name.c_str();
@@ -189,8 +179,6 @@ void HostFolders::Delete(FolderHandle folder, std::span<const FolderEntry> entri
       outcomes[i] = Failed(kAccessDenied);
     else if (entry.IsLink())
       outcomes[i] = DeleteLink(folder, name);
-    else if (!locks.MayHold(entry.found.stamp.id.file))
-      outcomes[i] = DeleteUnheld(folder, name, entry.found.stamp);
     else
       outcomes[i] = DeleteFile(folder, name, entry.found.stamp);
   }
