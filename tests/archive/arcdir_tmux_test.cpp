@@ -30,11 +30,8 @@ TEST(LineProgramsOnATerminalTest, WhatTheyWroteStaysInTheTerminal) {
       {{ProgramPath("QEL"), "--version"}, {"QEL (QEL) "}},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> command = {"/bin/sh", "-c",
-                                        "\"$@\"; echo \"[exit $?]\"; exec sleep 300", "sh"};
-    command.insert(command.end(), c.command.begin(), c.command.end());
-    TmuxSession tmux(command, {"QELDRIVES=C=" + machine.root(), "LANG=C.UTF-8"}, machine.root(),
-                     "xterm-256color");
+    TmuxSession tmux(AsFromAShell(c.command), {"QELDRIVES=C=" + machine.root(), "LANG=C.UTF-8"},
+                     machine.root(), "xterm-256color");
     ASSERT_TRUE(tmux.WaitForText("[exit ")) << c.command[0] << "\n" << tmux.Text();
     std::string text = tmux.Text();
     for (const std::string& line : c.shown) {

@@ -32,8 +32,7 @@ TEST(QelcfgTmuxTest, TheFormIsDrawnScrollsAndAnswersTheKeys) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   QelcfgMachine cfg;
   // As a shell runs it: the exit status shows on the line the prompt takes.
-  std::vector<std::string> command = {"/bin/sh", "-c", "\"$@\"; echo \"[exit $?]\"; exec sleep 300",
-                                      "sh", cfg.machine.Host("BIN/QELCFG")};
+  std::vector<std::string> command = AsFromAShell({cfg.machine.Host("BIN/QELCFG")});
   TmuxSession tmux(
       command,
       {"QELDRIVES=C=" + cfg.machine.root(), "TEMP=" + cfg.machine.Host("TMP"), "LANG=C.UTF-8"},
@@ -78,8 +77,7 @@ TEST(QelcfgTmuxTest, TheFormIsDrawnScrollsAndAnswersTheKeys) {
 TEST(QelcfgTmuxTest, APasteLongerThanTheTypeAheadBufferArrivesWhole) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   QelcfgMachine cfg;
-  std::vector<std::string> command = {"/bin/sh", "-c", "\"$@\"; echo \"[exit $?]\"; exec sleep 300",
-                                      "sh", cfg.machine.Host("BIN/QELCFG")};
+  std::vector<std::string> command = AsFromAShell({cfg.machine.Host("BIN/QELCFG")});
   TmuxSession tmux(
       command,
       {"QELDRIVES=C=" + cfg.machine.root(), "TEMP=" + cfg.machine.Host("TMP"), "LANG=C.UTF-8"},
@@ -102,8 +100,7 @@ TEST(QelcfgTmuxTest, At80By24TheLegendIsOnTheLastRowAndAltXLeaves) {
   QelcfgMachine cfg;
   const std::string ini = "[Common]\r\nUseArchiver=ARJ\r\n";
   cfg.WriteIni(ini);
-  std::vector<std::string> command = {"/bin/sh", "-c", "\"$@\"; echo \"[exit $?]\"; exec sleep 300",
-                                      "sh", cfg.machine.Host("BIN/QELCFG")};
+  std::vector<std::string> command = AsFromAShell({cfg.machine.Host("BIN/QELCFG")});
   TmuxSession tmux(command, {"QELDRIVES=C=" + cfg.machine.root(), "LANG=C.UTF-8"},
                    cfg.machine.Host("WORK"), "tmux-256color", 80, 24);
   ASSERT_TRUE(tmux.WaitForText("Alt-X Quit")) << tmux.Text();
@@ -134,8 +131,7 @@ class QelcfgLineTerminalTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(QelcfgLineTerminalTest, TheFormIsShownAsLinesAndTakesTheKeys) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   QelcfgMachine cfg;
-  std::vector<std::string> command = {"/bin/sh", "-c", "\"$@\"; echo \"[exit $?]\"; exec sleep 300",
-                                      "sh", cfg.machine.Host("BIN/QELCFG")};
+  std::vector<std::string> command = AsFromAShell({cfg.machine.Host("BIN/QELCFG")});
   TmuxSession tmux(
       command,
       {"QELDRIVES=C=" + cfg.machine.root(), "TEMP=" + cfg.machine.Host("TMP"), "LANG=C.UTF-8"},

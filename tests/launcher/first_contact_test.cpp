@@ -185,11 +185,11 @@ TEST_P(FirstContactTest, TheRowsUnderTheMessageSayWhatToDo) {
   if (!TmuxSession::Available()) return;
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
   if (!drives.empty()) environment.push_back("QELDRIVES=" + drives);
-  std::vector<std::string> command = {"/bin/sh", "-c", "\"$@\"; echo \"[exit $?]\"; exec sleep 300",
-                                      "sh", ProgramPath("QEL")};
-  command.insert(command.end(), c.arguments.begin(), c.arguments.end());
-  TmuxSession tmux(command, environment, c.folder.empty() ? machine.root() : machine.Host(c.folder),
-                   "xterm-256color", 80, 40);
+  std::vector<std::string> program = {ProgramPath("QEL")};
+  program.insert(program.end(), c.arguments.begin(), c.arguments.end());
+  TmuxSession tmux(AsFromAShell(program), environment,
+                   c.folder.empty() ? machine.root() : machine.Host(c.folder), "xterm-256color", 80,
+                   40);
   ASSERT_TRUE(tmux.WaitForText("[exit 255]")) << tmux.Text();
   std::string shown = Flowed(tmux.Text());
   EXPECT_NE(shown.find(c.message), std::string::npos) << shown;

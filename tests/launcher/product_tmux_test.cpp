@@ -35,8 +35,7 @@ TEST(ProductTmuxTest, AWholeRunOnATerminal) {
   product.WriteIni({.waitAfterExecute = true, .more = {"PKUNZIPPath=C:\\BIN\\PKUNZIP.EXE"}});
 
   TempMachine& machine = product.machine();
-  TmuxSession tmux({"/bin/sh", "-c", "\"$@\"; echo \"[exit $?]\"; exec sleep 300", "sh",
-                    ProgramPath("QEL"), "EDITOR"},
+  TmuxSession tmux(AsFromAShell({ProgramPath("QEL"), "EDITOR"}),
                    {"QELDRIVES=C=" + machine.root(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8"},
                    machine.root(), "xterm-256color");
 
@@ -119,8 +118,7 @@ TEST_P(LineTerminalTest, TheWaitAfterTheMainProgramTakesAKey) {
   product.PlaceProduct(ProductMachine::StandardProduct());
   product.WriteMainProgram("PROD/MAIN.EXE", "echo 'Press a key to go back to QEL.'");
   TempMachine& machine = product.machine();
-  TmuxSession tmux({"/bin/sh", "-c", "\"$@\"; echo \"[exit $?]\"; exec sleep 300", "sh",
-                    ProgramPath("QEL"), "EDITOR", "/QELFIRSTTIME"},
+  TmuxSession tmux(AsFromAShell({ProgramPath("QEL"), "EDITOR", "/QELFIRSTTIME"}),
                    {"QELDRIVES=C=" + machine.root(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8"},
                    machine.root(), GetParam(), 80, 60);
   ASSERT_TRUE(tmux.WaitForText("Press a key to go back to QEL.")) << tmux.Text();

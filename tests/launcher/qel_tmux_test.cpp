@@ -11,6 +11,7 @@
 
 namespace {
 
+using qeltest::AsFromAShell;
 using qeltest::ScreenDump;
 using qeltest::TmuxSession;
 
@@ -38,15 +39,6 @@ void ExpectShown(const std::vector<std::vector<qeltest::TerminalCell>>& shown,
                       << int(attr);
       }
     }
-}
-
-// Runs the program the way a shell does, and says how it ended on the line
-// the shell's prompt would take.
-std::vector<std::string> AsFromAShell(std::vector<std::string> program) {
-  std::vector<std::string> command = {"/bin/sh", "-c", "\"$@\"; echo \"[exit $?]\"; exec sleep 300",
-                                      "sh"};
-  command.insert(command.end(), program.begin(), program.end());
-  return command;
 }
 
 // Where the prompt goes after the program: the first row that shows it.

@@ -76,6 +76,13 @@ struct Pen {
 
 }  // namespace
 
+std::vector<std::string> AsFromAShell(std::vector<std::string> program) {
+  std::vector<std::string> command = {"/bin/sh", "-c", "\"$@\"; echo \"[exit $?]\"; exec sleep 300",
+                                      "sh"};
+  command.insert(command.end(), program.begin(), program.end());
+  return command;
+}
+
 bool TmuxSession::Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 TmuxSession::TmuxSession(const std::vector<std::string>& command,

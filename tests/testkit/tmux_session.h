@@ -14,6 +14,11 @@ struct TerminalCell {
   uint8_t attr = 0x07;  // the colours shown, as a PC attribute
 };
 
+// A command that runs the program the way a shell does and says how it
+// ended on the line the shell's prompt would take ("[exit N]"); the pane
+// stays.
+std::vector<std::string> AsFromAShell(std::vector<std::string> program);
+
 class TmuxSession {
  public:
   // Runs `command` (words, no shell) with exactly `environment` in `folder`,
