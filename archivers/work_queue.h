@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/processors.h"
 #include "platform/startup.h"
 
 namespace qel::archivers {
 
-// The threads a run uses beside its own: the processors the process may
-// use (its affinity and CPU quota), at most 8.
-int WorkerThreads();
+// The threads a run uses beside its own.
+using dos::WorkerThreads;
 
 template <class Result>
 class OrderedWork {

@@ -13,17 +13,13 @@
 namespace qel {
 namespace {
 
-// The threads a walk uses beside the caller's, as the archivers count them.
-constexpr int kMostThreads = 8;
-
 // Folder tasks run on the caller's thread and, once there is a second one
 // to run, on the other cores too; each task may add more. Run returns when
 // all are done. Tasks are taken newest first, so that a tree is walked
 // much as depth first and few folders are open at once.
 class FolderWork {
  public:
-  explicit FolderWork(bool onTheCores)
-      : helpers_(onTheCores ? std::clamp(dos::UsableProcessors(), 1, kMostThreads) - 1 : 0) {}
+  explicit FolderWork(bool onTheCores) : helpers_(onTheCores ? dos::WorkerThreads() - 1 : 0) {}
   ~FolderWork() {
     {
       std::lock_guard lock(lock_);
